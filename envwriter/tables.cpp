@@ -1,0 +1,37 @@
+#include "envwriter/environment.h"
+
+namespace tandrivo {
+namespace {
+
+constexpr const char* kInclude = "\\include";
+constexpr const char* kLib = "\\lib";
+
+}  // namespace
+
+const TableEntry kSetTable[] = {
+    {"C_INCLUDE_PATH", kInclude},
+    {"CPLUS_INCLUDE_PATH", "\\include\\g++"},
+    {"LIBRARY_PATH", kLib},
+    {"GCC_EXEC_PREFIX", "\\lib\\gcc-lib\\"},
+    {"BISON_SIMPLE", "\\share\\bison.simple"},
+    {"BISON_HAIRY", "\\share\\bison.hairy"},
+    {"RUKLIBDIR", kLib},
+    {"RUKINCLUDEDIR", kInclude},
+    {"RUKTMPDIR", "\\tmp"},
+    {nullptr, nullptr},
+};
+
+const TableEntry kAppendTable[] = {
+    {"PATH", "\\bin"},
+    {"CPLUS_INCLUDE_PATH", kInclude},
+    {nullptr, nullptr},
+};
+
+std::string composeDirectory(std::string_view root, std::string_view suffix) {
+  std::string directory;
+  directory.reserve(root.size() + suffix.size());
+  directory.append(root).append(suffix);
+  return directory;
+}
+
+}  // namespace tandrivo

@@ -1,0 +1,17 @@
+// The program's entry logic: chooses refusal, usage or the environment update
+// from the arguments, prints every text and gives the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontend/console.h"
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// `args` are the command-line arguments in UTF-8, the program's name first.
+// Returns 0 on success, refusal and usage, 1 when something was not done.
+int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console);
+
+}  // namespace tandrivo

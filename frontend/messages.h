@@ -1,0 +1,39 @@
+// Every text the program shows, in one place.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "envwriter/environment.h"
+
+namespace tandrivo::messages {
+
+inline constexpr std::string_view kRefusal[] = {
+    "Tandrivo is useful only for NT environment.\n",
+    "No changes to registry was made.\n",
+};
+
+inline constexpr std::string_view kUsage[] = {
+    "This utility sets the system registry for ruk/mingw environment on NT.\n",
+    "Usage:    Tandrivo <path_to_rukroot_dir>\n",
+    "Example:  Tandrivo C:\\ruk\n",
+};
+
+inline constexpr std::string_view kSeparator =
+    "*************************************************************\n";
+
+// The completion texts, the first of them naming the root directory.
+std::string completionHeading(std::string_view root);
+inline constexpr std::string_view kCompletionTail[] = {
+    kSeparator,
+    "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\n",
+    kSeparator,
+};
+
+// Messages for standard error, each a whole line.
+std::string rootHasSeparator();
+std::string rootTooLong(std::size_t length);
+std::string failure(const Failure& failure, std::string_view reason);
+
+}  // namespace tandrivo::messages

@@ -1,0 +1,76 @@
+// The narrow seam between the program and Windows: the platform query and the
+// current user's environment key. Everything behind it lives in *_win32.cpp;
+// tests use MemoryPlatform instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tandrivo {
+
+// A Windows error code (ERROR_*); 0 means success.
+using SystemError = std::uint32_t;
+constexpr SystemError kSuccess = 0;
+
+// Registry value types, numbered as the registry numbers them.
+enum class ValueType : std::uint32_t {
+  None = 0,
+  String = 1,          // REG_SZ
+  ExpandString = 2,    // REG_EXPAND_SZ
+  Binary = 3,          // REG_BINARY
+  Dword = 4,           // REG_DWORD
+  DwordBigEndian = 5,  // REG_DWORD_BIG_ENDIAN
+  Link = 6,            // REG_LINK
+  MultiString = 7,     // REG_MULTI_SZ
+  ResourceList = 8,
+  FullResourceDescriptor = 9,
+  ResourceRequirementsList = 10,
+  Qword = 11,  // REG_QWORD
+};
+
+bool isText(ValueType type);
+// "REG_SZ", "REG_DWORD", ... or "type 42" for a number Windows does not name.
+std::string typeName(ValueType type);
+
+// The result of reading one value. A value that does not exist is an outcome of
+// its own, not a failure.
+struct ValueRead {
+  enum class Outcome { Found, NotFound, Failed };
+  Outcome outcome = Outcome::NotFound;
+  ValueType type = ValueType::None;
+  // The stored text (UTF-8) when the type is REG_SZ or REG_EXPAND_SZ; it ends
+  // at the first zero character or at the end of the stored data.
+  std::string text;
+  SystemError error = kSuccess;  // set when outcome is Failed
+
+  static ValueRead found(ValueType type, std::string text) {
+    return {Outcome::Found, type, std::move(text), kSuccess};
+  }
+  static ValueRead notFound() { return {Outcome::NotFound, ValueType::None, {}, kSuccess}; }
+  static ValueRead failed(SystemError error) {
+    return {Outcome::Failed, ValueType::None, {}, error};
+  }
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // True when the version query succeeds and reports the Windows NT platform.
+  virtual bool isWindowsNT() = 0;
+
+  // Opens HKEY_CURRENT_USER\Environment (never creates it) for the calls below.
+  virtual SystemError openUserEnvironment() = 0;
+  virtual ValueRead readValue(std::string_view name) = 0;
+  // Stores `text` whole, with its terminating zero, as a value of `type`.
+  virtual SystemError writeValue(std::string_view name, ValueType type,
+                                 std::string_view text) = 0;
+  // Writes the user's registry hive (HKEY_CURRENT_USER) to disk.
+  virtual SystemError flushUserHive() = 0;
+
+  // The system's own description of an error, one line without a full stop.
+  virtual std::string describeError(SystemError error) = 0;
+};
+
+}  // namespace tandrivo

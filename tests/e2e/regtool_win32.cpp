@@ -1,0 +1,145 @@
+// regtool: plants and dumps values under HKEY_CURRENT_USER for the end-to-end
+// tests, byte for byte, through the wide registry API.
+//
+//   regtool [key SUBKEY] [clear] [set NAMEHEX TYPE DATAHEX] [del NAMEHEX] [dump] [lock] [unlock] ...
+//
+// Operations run in order on HKCU\Environment, or on the SUBKEY named by the
+// last "key". Names and data are hex of their UTF-16LE bytes, so that any
+// name, type and content (no terminating zero, odd sizes) can be planted.
+// "dump" prints one line a value: NAMEHEX TYPE DATAHEX. "lock" denies all
+// access to the key, "unlock" allows it again.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<BYTE> fromHex(const wchar_t* hex) {
+  std::vector<BYTE> bytes;
+  for (std::size_t i = 0; hex[i] != 0 && hex[i + 1] != 0; i += 2) {
+    const wchar_t pair[3] = {hex[i], hex[i + 1], 0};
+    bytes.push_back(static_cast<BYTE>(std::wcstoul(pair, nullptr, 16)));
+  }
+  return bytes;
+}
+
+void printHex(const BYTE* bytes, DWORD size) {
+  if (size == 0) std::printf("-");
+  for (DWORD i = 0; i < size; ++i) std::printf("%02x", bytes[i]);
+}
+
+int fail(const char* what, LONG status) {
+  std::fprintf(stderr, "regtool: %s failed with error %ld\n", what, status);
+  return 2;
+}
+
+// The key that value operations act on, opened (or created) when first needed.
+class CurrentKey {
+ public:
+  ~CurrentKey() { close(); }
+  void select(std::wstring path) {
+    close();
+    path_ = std::move(path);
+  }
+  const std::wstring& path() const { return path_; }
+  HKEY get() {
+    if (key_ == nullptr) {
+      const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0,
+                                          KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+      if (status != ERROR_SUCCESS) {
+        fail("RegCreateKeyExW", status);
+        std::exit(2);
+      }
+    }
+    return key_;
+  }
+
+ private:
+  void close() {
+    if (key_ != nullptr) RegCloseKey(key_);
+    key_ = nullptr;
+  }
+  std::wstring path_ = L"Environment";
+  HKEY key_ = nullptr;
+};
+
+int dump(HKEY key) {
+  std::vector<wchar_t> name(16384);
+  std::vector<BYTE> data(1 << 20);
+  for (DWORD index = 0;; ++index) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD size = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    const LONG status =
+        RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+    if (status == ERROR_NO_MORE_ITEMS) return 0;
+    if (status != ERROR_SUCCESS) return fail("RegEnumValueW", status);
+    printHex(reinterpret_cast<const BYTE*>(name.data()), nameLength * 2);
+    std::printf(" %lu ", type);
+    printHex(data.data(), size);
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  CurrentKey key;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring op = argv[i];
+    const auto needs = [&](int count) { return i + count < argc; };
+    if (op == L"key" && needs(1)) {
+      key.select(argv[++i]);
+    } else if (op == L"clear") {
+      for (;;) {
+        wchar_t name[16384];
+        DWORD length = 16384;
+        if (RegEnumValueW(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+          break;
+        }
+        if (const LONG status = RegDeleteValueW(key.get(), name)) return fail("RegDeleteValueW", status);
+      }
+    } else if (op == L"set" && needs(3)) {
+      std::vector<BYTE> name = fromHex(argv[i + 1]);
+      name.push_back(0), name.push_back(0);
+      const DWORD type = std::wcstoul(argv[i + 2], nullptr, 10);
+      const std::vector<BYTE> data = fromHex(argv[i + 3]);
+      i += 3;
+      const LONG status = RegSetValueExW(key.get(), reinterpret_cast<const wchar_t*>(name.data()), 0,
+                                         type, data.data(), static_cast<DWORD>(data.size()));
+      if (status != ERROR_SUCCESS) return fail("RegSetValueExW", status);
+    } else if (op == L"del" && needs(1)) {
+      std::vector<BYTE> name = fromHex(argv[++i]);
+      name.push_back(0), name.push_back(0);
+      RegDeleteValueW(key.get(), reinterpret_cast<const wchar_t*>(name.data()));
+    } else if (op == L"dump") {
+      if (const int status = dump(key.get())) return status;
+    } else if (op == L"lock" || op == L"unlock") {
+      // An empty access list denies everyone; no list at all allows everyone.
+      // The owner may always change the list, so "unlock" undoes "lock".
+      SECURITY_DESCRIPTOR descriptor;
+      ACL empty;
+      InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+      InitializeAcl(&empty, sizeof empty, ACL_REVISION);
+      SetSecurityDescriptorDacl(&descriptor, TRUE, op == L"lock" ? &empty : nullptr, FALSE);
+      HKEY dacl = nullptr;
+      if (const LONG status =
+              RegOpenKeyExW(HKEY_CURRENT_USER, key.path().c_str(), 0, WRITE_DAC, &dacl)) {
+        return fail("RegOpenKeyExW", status);
+      }
+      const LONG status = RegSetKeySecurity(dacl, DACL_SECURITY_INFORMATION, &descriptor);
+      RegCloseKey(dacl);
+      if (status != ERROR_SUCCESS) return fail("RegSetKeySecurity", status);
+    } else {
+      std::fprintf(stderr, "regtool: bad operation at argument %d\n", i);
+      return 2;
+    }
+  }
+  RegFlushKey(HKEY_CURRENT_USER);
+  return 0;
+}

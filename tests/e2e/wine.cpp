@@ -1,0 +1,147 @@
+#include "wine.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string toHex(std::string_view bytes) {
+  std::ostringstream out;
+  for (const unsigned char c : bytes) out << std::hex << std::setw(2) << std::setfill('0') << +c;
+  return out.str();
+}
+
+std::string fromHex(std::string_view hex) {
+  std::string bytes;
+  if (hex == "-") return bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
+std::string nameFromUtf16(const std::string& bytes) {
+  std::string name;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(bytes[i]) |
+                          (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    name += unit < 0x80 ? static_cast<char>(unit) : '?';
+  }
+  return name;
+}
+
+}  // namespace
+
+Result runWine(const std::vector<std::string>& args) {
+  setenv("WINEPREFIX", WINE_PREFIX, 1);
+  setenv("WINEDEBUG", "-all", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);  // Wine reads Unix arguments in the locale's charset
+
+  char outPath[] = "/tmp/tandrivo-e2e-out-XXXXXX";
+  char errPath[] = "/tmp/tandrivo-e2e-err-XXXXXX";
+  const int outFd = mkstemp(outPath);
+  const int errFd = mkstemp(errPath);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+
+  std::vector<std::string> command = {WINE_PROGRAM};
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : command) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  Result result;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, WINE_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(outFd);
+  close(errFd);
+  result.out = slurp(outPath);
+  result.err = slurp(errPath);
+  std::remove(outPath);
+  std::remove(errPath);
+  return result;
+}
+
+void PrintTo(const Value& value, std::ostream* os) {
+  *os << "{type " << value.type << ", \"";
+  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(value.data[i]) |
+                          (static_cast<unsigned char>(value.data[i + 1]) << 8);
+    if (unit >= 0x20 && unit < 0x7F) {
+      *os << static_cast<char>(unit);
+    } else {
+      *os << "\\u" << std::hex << std::setw(4) << std::setfill('0') << unit << std::dec;
+    }
+  }
+  if (value.data.size() % 2 != 0) *os << "<odd byte>";
+  *os << "\", " << value.data.size() << " bytes}";
+}
+
+std::string utf16(std::u16string_view text, bool terminated) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  if (terminated) bytes.append(2, '\0');
+  return bytes;
+}
+
+Value sz(std::u16string_view text) { return {kRegSz, utf16(text)}; }
+Value expandSz(std::u16string_view text) { return {kRegExpandSz, utf16(text)}; }
+
+std::string regtool(const std::vector<std::string>& ops) {
+  std::vector<std::string> args = {REGTOOL_EXE};
+  args.insert(args.end(), ops.begin(), ops.end());
+  const Result result = runWine(args);
+  EXPECT_EQ(result.status, 0) << "regtool failed: " << result.err;
+  return result.out;
+}
+
+std::vector<std::string> setOps(const Values& values) {
+  std::vector<std::string> ops;
+  for (const auto& [name, value] : values) {
+    std::u16string wideName(name.begin(), name.end());
+    ops.insert(ops.end(), {"set", toHex(utf16(wideName, false)), std::to_string(value.type),
+                           value.data.empty() ? "-" : toHex(value.data)});
+  }
+  return ops;
+}
+
+Values dump(const std::string& subkey) {
+  Values values;
+  std::istringstream lines(regtool({"key", subkey, "dump"}));
+  std::string name, data;
+  std::uint32_t type = 0;
+  while (lines >> name >> type >> data) values[nameFromUtf16(fromHex(name))] = {type, fromHex(data)};
+  return values;
+}
+
+}  // namespace e2e

@@ -1,0 +1,49 @@
+// Runs Windows programs under Wine in the tests' private prefix, and reads and
+// plants registry values through regtool.exe, which shares no code with the
+// program under test.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Result {
+  int status = -1;
+  std::string out;  // as the program wrote it, CR LF and all
+  std::string err;
+};
+
+// Runs `args` (a Windows program and its arguments) under Wine.
+Result runWine(const std::vector<std::string>& args);
+
+// A registry value as stored: its type and its bytes.
+struct Value {
+  std::uint32_t type;
+  std::string data;
+  bool operator==(const Value& other) const { return type == other.type && data == other.data; }
+};
+void PrintTo(const Value& value, std::ostream* os);
+
+// Value names (ASCII, as stored) and values of one key.
+using Values = std::map<std::string, Value>;
+
+constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegExpandSz = 2;
+
+// UTF-16LE bytes of `text`, with the terminating zero unless told otherwise.
+std::string utf16(std::u16string_view text, bool terminated = true);
+Value sz(std::u16string_view text);
+Value expandSz(std::u16string_view text);
+
+// Runs regtool with `ops` (see regtool_win32.cpp); fails the test on error.
+std::string regtool(const std::vector<std::string>& ops);
+// The operations that plant `values` in the current key.
+std::vector<std::string> setOps(const Values& values);
+// The values of HKEY_CURRENT_USER\Environment (or of `subkey`).
+Values dump(const std::string& subkey = "Environment");
+
+}  // namespace e2e

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontend/console.h"
+
+namespace tandrivo {
+
+// Keeps every text in the order printed, one element a call.
+class RecordingConsole : public Console {
+ public:
+  std::vector<std::string> printed;  // standard output
+  std::vector<std::string> errors;   // standard error
+  void out(std::string_view text) override { printed.emplace_back(text); }
+  void err(std::string_view text) override { errors.emplace_back(text); }
+};
+
+}  // namespace tandrivo
