@@ -1,7 +1,8 @@
 #include "envwriter/environment.h"
 
+#include "envwriter/passes.h"
+
 namespace tandrivo {
-namespace {
 
 void setPass(std::string_view root, Platform& platform, std::vector<Failure>& failures) {
   for (const TableEntry* entry = kSetTable; entry->name != nullptr; ++entry) {
@@ -12,8 +13,6 @@ void setPass(std::string_view root, Platform& platform, std::vector<Failure>& fa
   }
 }
 
-}  // namespace
-
 std::vector<Failure> updateEnvironment(std::string_view root, Platform& platform) {
   std::vector<Failure> failures;
   if (const SystemError error = platform.openUserEnvironment()) {
@@ -21,6 +20,7 @@ std::vector<Failure> updateEnvironment(std::string_view root, Platform& platform
     return failures;
   }
   setPass(root, platform, failures);
+  appendPass(root, platform, failures);
   if (const SystemError error = platform.flushUserHive()) {
     failures.push_back({Failure::Kind::Flush, {}, error});
   }

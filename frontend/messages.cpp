@@ -15,9 +15,8 @@ std::string rootHasSeparator() {
 }
 
 std::string rootTooLong(std::size_t length) {
-  return "Error: the root directory is " + std::to_string(length) +
-         " characters long; at most " + std::to_string(kMaxRootLength) +
-         " are supported. No changes to registry was made.\n";
+  return "Error: the root directory is " + std::to_string(length) + " characters long; at most " +
+         std::to_string(kMaxRootLength) + " are supported. No changes to registry was made.\n";
 }
 
 std::string failure(const Failure& failure, std::string_view reason) {
@@ -26,8 +25,8 @@ std::string failure(const Failure& failure, std::string_view reason) {
     case Failure::Kind::OpenKey:
       return "Error: cannot open registry key HKEY_CURRENT_USER\\Environment" + because;
     case Failure::Kind::ReadValue:
-      return "Error: cannot read environment variable " + failure.variable +
-             ", left unchanged" + because;
+      return "Error: cannot read environment variable " + failure.variable + ", left unchanged" +
+             because;
     case Failure::Kind::NotText:
       return "Error: environment variable " + failure.variable + " is of type " +
              typeName(failure.type) + ", not text; left unchanged\n";

@@ -27,11 +27,12 @@ void writeTo(DWORD which, std::string_view text) {
     if (c == L'\n') lines += L'\r';
     lines += c;
   }
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, lines.data(), static_cast<int>(lines.size()),
-                                       nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, lines.data(),
+                          static_cast<int>(lines.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, lines.data(), static_cast<int>(lines.size()), bytes.data(), size,
-                      nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, lines.data(), static_cast<int>(lines.size()),
+                      bytes.data(), size, nullptr, nullptr);
   WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
@@ -43,6 +44,8 @@ class Win32Console : public Console {
 
 }  // namespace
 
-std::unique_ptr<Console> makeWin32Console() { return std::make_unique<Win32Console>(); }
+std::unique_ptr<Console> makeWin32Console() {
+  return std::make_unique<Win32Console>();
+}
 
 }  // namespace tandrivo

@@ -30,7 +30,9 @@ std::optional<MemoryPlatform::Value> MemoryPlatform::get(const std::string& name
   return found->second;
 }
 
-bool MemoryPlatform::isWindowsNT() { return record("version") == kSuccess && nt; }
+bool MemoryPlatform::isWindowsNT() {
+  return record("version") == kSuccess && nt;
+}
 
 SystemError MemoryPlatform::openUserEnvironment() {
   const SystemError error = record("open");
@@ -40,7 +42,8 @@ SystemError MemoryPlatform::openUserEnvironment() {
 
 ValueRead MemoryPlatform::readValue(std::string_view name) {
   if (!open_) throw std::logic_error("read before the key was opened");
-  if (const SystemError error = record("read " + std::string(name))) return ValueRead::failed(error);
+  if (const SystemError error = record("read " + std::string(name)))
+    return ValueRead::failed(error);
   const auto found = values_.find(std::string(name));
   if (found == values_.end()) return ValueRead::notFound();
   const Value& value = found->second;
@@ -62,7 +65,9 @@ SystemError MemoryPlatform::writeValue(std::string_view name, ValueType type,
   return kSuccess;
 }
 
-SystemError MemoryPlatform::flushUserHive() { return record("flush"); }
+SystemError MemoryPlatform::flushUserHive() {
+  return record("flush");
+}
 
 std::string MemoryPlatform::describeError(SystemError error) {
   return "system error " + std::to_string(error);

@@ -17,9 +17,7 @@ class MemoryPlatform : public Platform {
   struct Value {
     ValueType type;
     std::string text;
-    bool operator==(const Value& other) const {
-      return type == other.type && text == other.text;
-    }
+    bool operator==(const Value& other) const { return type == other.type && text == other.text; }
   };
 
   // Value names are case-insensitive, as in the registry.

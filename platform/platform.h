@@ -64,8 +64,7 @@ class Platform {
   virtual SystemError openUserEnvironment() = 0;
   virtual ValueRead readValue(std::string_view name) = 0;
   // Stores `text` whole, with its terminating zero, as a value of `type`.
-  virtual SystemError writeValue(std::string_view name, ValueType type,
-                                 std::string_view text) = 0;
+  virtual SystemError writeValue(std::string_view name, ValueType type, std::string_view text) = 0;
   // Writes the user's registry hive (HKEY_CURRENT_USER) to disk.
   virtual SystemError flushUserHive() = 0;
 

@@ -91,6 +91,8 @@ class Win32Platform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> makeWin32Platform() { return std::make_unique<Win32Platform>(); }
+std::unique_ptr<Platform> makeWin32Platform() {
+  return std::make_unique<Win32Platform>();
+}
 
 }  // namespace tandrivo

@@ -5,8 +5,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighSurrogate(char32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 void appendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -100,7 +104,8 @@ std::u16string toUtf16(std::string_view narrow) {
 
 std::size_t utf16Length(std::string_view narrow) {
   std::size_t units = 0;
-  for (std::size_t pos = 0; pos < narrow.size();) units += decodeUtf8(narrow, pos) >= 0x10000 ? 2 : 1;
+  for (std::size_t pos = 0; pos < narrow.size();)
+    units += decodeUtf8(narrow, pos) >= 0x10000 ? 2 : 1;
   return units;
 }
 

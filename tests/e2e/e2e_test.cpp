@@ -1,6 +1,7 @@
 // The Windows program, run under Wine, with the registry read back by regtool.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,22 @@ Values setValues(const std::u16string& root) {
   };
 }
 
-std::u16string widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+// Everything a run for `root` leaves in an environment that held nothing.
+Values completeRun(const std::u16string& root) {
+  Values values = setValues(root);
+  values["CPLUS_INCLUDE_PATH"] = sz(root + u"\\include\\g++;" + root + u"\\include");
+  values["PATH"] = sz(root + u"\\bin");
+  return values;
+}
+
+std::u16string widen(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+std::string toAscii(const std::u16string& text) {
+  std::string ascii;
+  for (const char16_t unit : text) ascii += unit < 0x80 ? static_cast<char>(unit) : '?';
+  return ascii;
+}
 
 class TandrivoTest : public ::testing::Test {
  protected:
@@ -67,16 +83,12 @@ TEST_F(TandrivoTest, SetsTheVariablesAndReportsCompletion) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, completion("C:\\ruk"));
   EXPECT_EQ(result.err, "");
-  const Values values = dump();
-  for (const auto& [name, value] : setValues(u"C:\\ruk")) {
-    if (name != "CPLUS_INCLUDE_PATH") {
-      EXPECT_EQ(values.at(name), value) << name;
-    }
-  }
+  EXPECT_EQ(dump(), completeRun(u"C:\\ruk"));
 }
 
 TEST_F(TandrivoTest, RootsAreWrittenAndShownAsTyped) {
-  for (const std::string root : {"C:\\ruk\\", "ruk", "C:\\100%s%d\\ruk", "C:\\Program Files\\ruk"}) {
+  for (const std::string root :
+       {"C:\\ruk\\", "ruk", "C:\\100%s%d\\ruk", "C:\\Program Files\\ruk"}) {
     plant({});
     const Result result = tandrivo({root});
     EXPECT_EQ(result.status, 0) << root;
@@ -134,13 +146,9 @@ TEST_F(TandrivoTest, KeepsRootsOutsideTheAnsiCodePage) {
   const Result result = tandrivo({u8"D:\\Łódź\\ruk"});
   EXPECT_EQ(result.status, 0);
   // Redirected output is in the ANSI code page (1252 here), which has no Ł or ź.
-  EXPECT_EQ(result.out, completion("D:\\?\xF3" "d?\\ruk"));
-  const Values values = dump();
-  for (const auto& [name, value] : setValues(u"D:\\Łódź\\ruk")) {
-    if (name != "CPLUS_INCLUDE_PATH") {
-      EXPECT_EQ(values.at(name), value) << name;
-    }
-  }
+  EXPECT_EQ(result.out, completion("D:\\?\xF3"
+                                   "d?\\ruk"));
+  EXPECT_EQ(dump(), completeRun(u"D:\\Łódź\\ruk"));
 }
 
 TEST_F(TandrivoTest, StoresTheLongestRootWhole) {
@@ -148,12 +156,7 @@ TEST_F(TandrivoTest, StoresTheLongestRootWhole) {
   const Result result = tandrivo({root});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, completion(root));
-  const Values values = dump();
-  for (const auto& [name, value] : setValues(widen(root))) {
-    if (name != "CPLUS_INCLUDE_PATH") {
-      EXPECT_EQ(values.at(name), value) << name;
-    }
-  }
+  EXPECT_EQ(dump(), completeRun(widen(root)));
 }
 
 TEST_F(TandrivoTest, RefusedRootsLeaveTheRegistryAsItWas) {
@@ -193,6 +196,101 @@ TEST_F(TandrivoTest, ReportsAKeyThatCannotBeOpened) {
   EXPECT_EQ(result.err.substr(result.err.size() - 2), "\r\n");
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
   EXPECT_EQ(dump(), before);
+}
+
+// PATH is planted without a terminating zero, so any rewrite shows: what the
+// program writes always carries one.
+TEST_F(TandrivoTest, ExtendsPathOnlyWhenTheDirectoryIsNotAnEntry) {
+  const struct {
+    std::optional<std::u16string> before;  // nullopt: no PATH at all
+    std::optional<std::u16string> after;   // nullopt: left exactly as it was
+  } cases[] = {
+      {std::nullopt, u"C:\\ruk\\bin"},
+      {u"", u"C:\\ruk\\bin"},
+      {u"C:\\ruk\\bin", std::nullopt},
+      {u"C:\\x;C:\\ruk\\bin;C:\\y", std::nullopt},
+      {u"C:\\x;C:\\ruk\\bin", std::nullopt},
+      {u"C:\\x", u"C:\\x;C:\\ruk\\bin"},
+      {u"C:\\x;", u"C:\\x;;C:\\ruk\\bin"},
+      {u"C:\\RUK\\BIN", u"C:\\RUK\\BIN;C:\\ruk\\bin"},
+      {u"C:\\ruk\\bin\\", u"C:\\ruk\\bin\\;C:\\ruk\\bin"},
+      {u"C:\\ruk\\bin2;C:\\ruk\\bin", std::nullopt},
+      {u"C:\\Users\\Łukasz\\bin", u"C:\\Users\\Łukasz\\bin;C:\\ruk\\bin"},
+  };
+  for (const auto& c : cases) {
+    const std::string row = c.before ? "\"" + toAscii(*c.before) + "\"" : "(none)";
+    Values before;
+    if (c.before) before["PATH"] = {kRegSz, utf16(*c.before, false)};
+    plant(before);
+    const Result result = tandrivo({"C:\\ruk"});
+    EXPECT_EQ(result.status, 0) << row;
+    EXPECT_EQ(result.out, completion("C:\\ruk")) << row;
+    const Value expected = c.after ? sz(*c.after) : before.at("PATH");
+    EXPECT_EQ(dump().at("PATH"), expected) << row;
+  }
+}
+
+TEST_F(TandrivoTest, StoredTextEndsAtItsFirstZero) {
+  plant({{"PATH", {kRegSz, utf16(u"C:\\x", true) + utf16(u"junk", false)}}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  EXPECT_EQ(dump().at("PATH"), sz(u"C:\\x;C:\\ruk\\bin"));
+}
+
+TEST_F(TandrivoTest, KeepsLongPathsWhole) {
+  for (const std::size_t length : {499u, 500u, 501u, 5000u, 30000u}) {
+    std::u16string path;
+    while (path.size() < length)
+      path += u"C:\\Łukasz\\tools" + widen(std::to_string(path.size())) + u";";
+    path.resize(length, u'x');
+    plant({{"PATH", sz(path)}});
+    const Result result = tandrivo({"C:\\ruk"});
+    EXPECT_EQ(result.status, 0) << length;
+    EXPECT_EQ(result.err, "") << length;
+    EXPECT_EQ(dump().at("PATH"), sz(path + u";C:\\ruk\\bin")) << length;
+  }
+}
+
+TEST_F(TandrivoTest, KeepsExpandablePathsExpandable) {
+  plant({{"Path", expandSz(u"%USERPROFILE%\\bin;%SystemRoot%")}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  const Values values = dump();
+  ASSERT_EQ(values.count("Path"), 1u) << "the name's spelling changed";
+  EXPECT_EQ(values.at("Path"), expandSz(u"%USERPROFILE%\\bin;%SystemRoot%;C:\\ruk\\bin"));
+}
+
+TEST_F(TandrivoTest, LeavesValuesThatAreNotTextAndSaysSo) {
+  const struct {
+    Value value;
+    const char* typeName;
+  } cases[] = {
+      {{4, std::string("\x01\0\0\0", 4)}, "REG_DWORD"},
+      {{3, "C:\\x"}, "REG_BINARY"},
+      {{7, utf16(u"C:\\x") + utf16(u"")}, "REG_MULTI_SZ"},
+      {{0, ""}, "REG_NONE"},
+  };
+  for (const auto& c : cases) {
+    plant({{"PATH", c.value}});
+    const Result result = tandrivo({"C:\\ruk"});
+    EXPECT_EQ(result.status, 1) << c.typeName;
+    EXPECT_EQ(result.out, "") << c.typeName;
+    EXPECT_EQ(result.err, std::string("Error: environment variable PATH is of type ") + c.typeName +
+                              ", not text; left unchanged\r\n");
+    Values expected = completeRun(u"C:\\ruk");
+    expected["PATH"] = c.value;
+    EXPECT_EQ(dump(), expected) << c.typeName;
+  }
+}
+
+TEST_F(TandrivoTest, ASecondRunChangesNothing) {
+  plant({{"PATH", expandSz(u"%USERPROFILE%\\bin;C:\\Users\\Łukasz\\bin")},
+         {"CPLUS_INCLUDE_PATH", sz(u"C:\\mine")}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  const Values first = dump();
+  EXPECT_EQ(first.at("CPLUS_INCLUDE_PATH"), sz(u"C:\\ruk\\include\\g++;C:\\ruk\\include"));
+  const Result second = tandrivo({"C:\\ruk"});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, completion("C:\\ruk"));
+  EXPECT_EQ(dump(), first);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // regtool: plants and dumps values under HKEY_CURRENT_USER for the end-to-end
 // tests, byte for byte, through the wide registry API.
 //
-//   regtool [key SUBKEY] [clear] [set NAMEHEX TYPE DATAHEX] [del NAMEHEX] [dump] [lock] [unlock] ...
+//   regtool [key SUBKEY] [clear] [set NAMEHEX TYPE DATAHEX] [setfile NAMEHEX TYPE FILE]
+//           [del NAMEHEX] [dump] [lock] [unlock] ...
 //
 // Operations run in order on HKCU\Environment, or on the SUBKEY named by the
 // last "key". Names and data are hex of their UTF-16LE bytes, so that any
-// name, type and content (no terminating zero, odd sizes) can be planted.
+// name, type and content (no terminating zero, odd sizes) can be planted;
+// "setfile" takes the data from a file, for values too long for a command line.
 // "dump" prints one line a value: NAMEHEX TYPE DATAHEX. "lock" denies all
 // access to the key, "unlock" allows it again.
 #include <windows.h>
@@ -25,6 +27,21 @@ std::vector<BYTE> fromHex(const wchar_t* hex) {
     bytes.push_back(static_cast<BYTE>(std::wcstoul(pair, nullptr, 16)));
   }
   return bytes;
+}
+
+std::vector<BYTE> readFile(const wchar_t* path) {
+  std::vector<BYTE> data;
+  if (FILE* file = _wfopen(path, L"rb")) {
+    BYTE chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+      data.insert(data.end(), chunk, chunk + n);
+    }
+    std::fclose(file);
+  } else {
+    std::fprintf(stderr, "regtool: cannot read %ls\n", path);
+    std::exit(2);
+  }
+  return data;
 }
 
 void printHex(const BYTE* bytes, DWORD size) {
@@ -102,16 +119,22 @@ int wmain(int argc, wchar_t** argv) {
             ERROR_SUCCESS) {
           break;
         }
-        if (const LONG status = RegDeleteValueW(key.get(), name)) return fail("RegDeleteValueW", status);
+        if (const LONG status = RegDeleteValueW(key.get(), name))
+          return fail("RegDeleteValueW", status);
       }
-    } else if (op == L"set" && needs(3)) {
+    } else if ((op == L"set" || op == L"setfile") && needs(3)) {
       std::vector<BYTE> name = fromHex(argv[i + 1]);
       name.push_back(0), name.push_back(0);
       const DWORD type = std::wcstoul(argv[i + 2], nullptr, 10);
-      const std::vector<BYTE> data = fromHex(argv[i + 3]);
+      std::vector<BYTE> data = op == L"set" ? fromHex(argv[i + 3]) : readFile(argv[i + 3]);
       i += 3;
-      const LONG status = RegSetValueExW(key.get(), reinterpret_cast<const wchar_t*>(name.data()), 0,
-                                         type, data.data(), static_cast<DWORD>(data.size()));
+      // The registry adds a terminating zero that the size leaves out when one
+      // follows the data in memory; a character that is not zero keeps the
+      // data exactly as given.
+      const auto size = static_cast<DWORD>(data.size());
+      data.insert(data.end(), {0xFF, 0xFF});
+      const LONG status = RegSetValueExW(key.get(), reinterpret_cast<const wchar_t*>(name.data()),
+                                         0, type, data.data(), size);
       if (status != ERROR_SUCCESS) return fail("RegSetValueExW", status);
     } else if (op == L"del" && needs(1)) {
       std::vector<BYTE> name = fromHex(argv[++i]);

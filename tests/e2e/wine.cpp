@@ -41,8 +41,8 @@ std::string fromHex(std::string_view hex) {
 std::string nameFromUtf16(const std::string& bytes) {
   std::string name;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const unsigned unit = static_cast<unsigned char>(bytes[i]) |
-                          (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    const unsigned unit =
+        static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
     name += unit < 0x80 ? static_cast<char>(unit) : '?';
   }
   return name;
@@ -114,13 +114,26 @@ std::string utf16(std::u16string_view text, bool terminated) {
   return bytes;
 }
 
-Value sz(std::u16string_view text) { return {kRegSz, utf16(text)}; }
-Value expandSz(std::u16string_view text) { return {kRegExpandSz, utf16(text)}; }
+Value sz(std::u16string_view text) {
+  return {kRegSz, utf16(text)};
+}
+Value expandSz(std::u16string_view text) {
+  return {kRegExpandSz, utf16(text)};
+}
+
+namespace {
+
+// Data files made by setOps for the next regtool run.
+std::vector<std::string> dataFiles;
+
+}  // namespace
 
 std::string regtool(const std::vector<std::string>& ops) {
   std::vector<std::string> args = {REGTOOL_EXE};
   args.insert(args.end(), ops.begin(), ops.end());
   const Result result = runWine(args);
+  for (const std::string& file : dataFiles) std::remove(file.c_str());
+  dataFiles.clear();
   EXPECT_EQ(result.status, 0) << "regtool failed: " << result.err;
   return result.out;
 }
@@ -128,9 +141,23 @@ std::string regtool(const std::vector<std::string>& ops) {
 std::vector<std::string> setOps(const Values& values) {
   std::vector<std::string> ops;
   for (const auto& [name, value] : values) {
-    std::u16string wideName(name.begin(), name.end());
-    ops.insert(ops.end(), {"set", toHex(utf16(wideName, false)), std::to_string(value.type),
-                           value.data.empty() ? "-" : toHex(value.data)});
+    const std::string wideName = toHex(utf16(std::u16string(name.begin(), name.end()), false));
+    const std::string type = std::to_string(value.type);
+    if (value.data.size() <= 4096) {
+      ops.insert(ops.end(), {"set", wideName, type, value.data.empty() ? "-" : toHex(value.data)});
+      continue;
+    }
+    // Too long for a command line: regtool reads it from a file, through
+    // Wine's Z: drive.
+    char path[] = "/tmp/tandrivo-e2e-data-XXXXXX";
+    const int fd = mkstemp(path);
+    const ssize_t written = write(fd, value.data.data(), value.data.size());
+    close(fd);
+    EXPECT_EQ(written, static_cast<ssize_t>(value.data.size()));
+    dataFiles.push_back(path);
+    std::string windowsPath = std::string("Z:") + path;
+    for (char& c : windowsPath) c = c == '/' ? '\\' : c;
+    ops.insert(ops.end(), {"setfile", wideName, type, windowsPath});
   }
   return ops;
 }
@@ -140,7 +167,8 @@ Values dump(const std::string& subkey) {
   std::istringstream lines(regtool({"key", subkey, "dump"}));
   std::string name, data;
   std::uint32_t type = 0;
-  while (lines >> name >> type >> data) values[nameFromUtf16(fromHex(name))] = {type, fromHex(data)};
+  while (lines >> name >> type >> data)
+    values[nameFromUtf16(fromHex(name))] = {type, fromHex(data)};
   return values;
 }
 

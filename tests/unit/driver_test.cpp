@@ -106,12 +106,15 @@ TEST_F(DriverTest, RefusesRootsThatWouldBreakPath) {
     std::string root;
     const char* message;
   } cases[] = {
-      {"C:\\ruk;D:\\evil", "Error: the root directory must not contain \";\", which separates "
-                           "the entries of PATH. No changes to registry was made.\n"},
-      {";", "Error: the root directory must not contain \";\", which separates the entries of "
-            "PATH. No changes to registry was made.\n"},
-      {"C:\\" + std::string(482, 'r'), "Error: the root directory is 485 characters long; at most "
-                                       "484 are supported. No changes to registry was made.\n"},
+      {"C:\\ruk;D:\\evil",
+       "Error: the root directory must not contain \";\", which separates "
+       "the entries of PATH. No changes to registry was made.\n"},
+      {";",
+       "Error: the root directory must not contain \";\", which separates the entries of "
+       "PATH. No changes to registry was made.\n"},
+      {"C:\\" + std::string(482, 'r'),
+       "Error: the root directory is 485 characters long; at most "
+       "484 are supported. No changes to registry was made.\n"},
   };
   for (const auto& c : cases) {
     MemoryPlatform fresh;

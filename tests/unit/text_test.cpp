@@ -9,10 +9,10 @@ TEST(TextTest, RoundTripsEveryKindOfCharacter) {
   const std::u16string cases[] = {
       u"",
       u"C:\\ruk\\bin",
-      u"C:\\Users\\\u0141ukasz\\bin",       // outside code page 1252
-      u"D:\\\u0141\u00f3d\u017a\\ruk",      // Łódź
-      u"E:\\\U0001F600\\bin",               // a surrogate pair
-      std::u16string(1, u'\xD800'),         // unpaired high surrogate
+      u"C:\\Users\\\u0141ukasz\\bin",           // outside code page 1252
+      u"D:\\\u0141\u00f3d\u017a\\ruk",          // Łódź
+      u"E:\\\U0001F600\\bin",                   // a surrogate pair
+      std::u16string(1, u'\xD800'),             // unpaired high surrogate
       std::u16string(u"a") + u'\xDC00' + u"b",  // unpaired low surrogate
       std::u16string(u"x") + u'\xDBFF',
   };
@@ -22,7 +22,10 @@ TEST(TextTest, RoundTripsEveryKindOfCharacter) {
 }
 
 TEST(TextTest, EncodesUtf8) {
-  EXPECT_EQ(toUtf8(u"\u0141\u00f3d\u017a"), "\xC5\x81\xC3\xB3" "d" "\xC5\xBA");
+  EXPECT_EQ(toUtf8(u"\u0141\u00f3d\u017a"),
+            "\xC5\x81\xC3\xB3"
+            "d"
+            "\xC5\xBA");
   EXPECT_EQ(toUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
 }
 
@@ -32,8 +35,8 @@ TEST(TextTest, MalformedUtf8BecomesReplacementCharacters) {
     std::u16string wide;
   } cases[] = {
       {"\xFF", u"\uFFFD"},
-      {"a\xC5", u"a\uFFFD"},              // cut short
-      {"\xC0\x80", u"\uFFFD\uFFFD"},      // overlong
+      {"a\xC5", u"a\uFFFD"},               // cut short
+      {"\xC0\x80", u"\uFFFD\uFFFD"},       // overlong
       {"\xE2\x28\xA1", u"\uFFFD(\uFFFD"},  // bad continuation
   };
   for (const auto& c : cases) EXPECT_EQ(toUtf16(c.narrow), c.wide) << c.narrow;

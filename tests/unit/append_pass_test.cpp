@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+
+#include "envwriter/entry_list.h"
+#include "envwriter/environment.h"
+#include "frontend/driver.h"
+#include "platform/memory_platform.h"
+#include "recording_console.h"
+
+namespace tandrivo {
+namespace {
+
+using Value = MemoryPlatform::Value;
+
+std::vector<std::string> split(const std::string& list) {
+  std::vector<std::string> entries;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = list.find(';', start);
+    entries.push_back(list.substr(start, end - start));
+    if (end == std::string::npos) return entries;
+    start = end + 1;
+  }
+}
+
+TEST(EntryListTest, FindsWholeEntriesOnly) {
+  const struct {
+    const char* list;
+    bool present;
+  } cases[] = {
+      {"", false},
+      {"C:\\ruk\\bin", true},
+      {"C:\\x;C:\\ruk\\bin;C:\\y", true},
+      {"C:\\x;C:\\ruk\\bin", true},
+      {"C:\\ruk\\bin;C:\\x", true},
+      {";C:\\ruk\\bin", true},
+      {"C:\\ruk\\bin;", true},
+      {"C:\\x;;C:\\ruk\\bin", true},
+      {"C:\\ruk\\bin2;C:\\ruk\\bin", true},  // a longer entry first hides nothing
+      {"C:\\ruk\\bin\\;C:\\ruk\\bin", true},
+      {"C:\\x", false},
+      {"C:\\x;", false},
+      {"C:\\RUK\\BIN", false},  // letter case counts
+      {"C:\\ruk\\bin\\", false},
+      {"C:\\ruk\\bin2", false},
+      {"xC:\\ruk\\bin", false},
+      {" C:\\ruk\\bin", false},
+      {"C:\\ruk\\bin ;C:\\y", false},
+      {";", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(containsEntry(c.list, "C:\\ruk\\bin"), c.present) << '"' << c.list << '"';
+  }
+}
+
+class AppendPassTest : public ::testing::Test {
+ protected:
+  MemoryPlatform platform;
+
+  std::vector<Failure> run() { return updateEnvironment("C:\\ruk", platform); }
+  bool wrote(const std::string& name) const {
+    for (const auto& write : platform.writes) {
+      if (write.first == name) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(AppendPassTest, ExtendsPathUnlessTheDirectoryIsAnEntry) {
+  const struct {
+    std::optional<std::string> before;  // nullopt: no such value
+    std::optional<std::string> after;   // nullopt: not written at all
+  } cases[] = {
+      {std::nullopt, "C:\\ruk\\bin"},
+      {"", "C:\\ruk\\bin"},
+      {"C:\\ruk\\bin", std::nullopt},
+      {"C:\\x;C:\\ruk\\bin;C:\\y", std::nullopt},
+      {"C:\\x;C:\\ruk\\bin", std::nullopt},
+      {"C:\\x", "C:\\x;C:\\ruk\\bin"},
+      {"C:\\x;", "C:\\x;;C:\\ruk\\bin"},
+      {"C:\\RUK\\BIN", "C:\\RUK\\BIN;C:\\ruk\\bin"},
+      {"C:\\ruk\\bin\\", "C:\\ruk\\bin\\;C:\\ruk\\bin"},
+      {"C:\\ruk\\bin2;C:\\ruk\\bin", std::nullopt},
+      {"C:\\ruk\\bin2", "C:\\ruk\\bin2;C:\\ruk\\bin"},
+      {";;C:\\x;;", ";;C:\\x;;;C:\\ruk\\bin"},
+      {"C:\\ruk\\bin;C:\\ruk\\bin", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string row = c.before ? '"' + *c.before + '"' : "(none)";
+    platform = MemoryPlatform();
+    if (c.before) platform.set("PATH", ValueType::String, *c.before);
+    EXPECT_TRUE(run().empty()) << row;
+    EXPECT_EQ(wrote("PATH"), c.after.has_value()) << row;
+    const std::string expected = c.after ? *c.after : *c.before;
+    EXPECT_EQ(platform.get("PATH"), (Value{ValueType::String, expected})) << row;
+  }
+}
+
+TEST_F(AppendPassTest, CplusIncludePathGainsTheIncludeDirectory) {
+  platform.set("CPLUS_INCLUDE_PATH", ValueType::ExpandString, "%MY%\\include");
+  EXPECT_TRUE(run().empty());
+  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"),
+            (Value{ValueType::String, "C:\\ruk\\include\\g++;C:\\ruk\\include"}));
+}
+
+TEST_F(AppendPassTest, WritesBackTheTypeThatWasRead) {
+  platform.set("Path", ValueType::ExpandString, "%USERPROFILE%\\bin;C:\\x");
+  EXPECT_TRUE(run().empty());
+  EXPECT_EQ(platform.get("PATH"),
+            (Value{ValueType::ExpandString, "%USERPROFILE%\\bin;C:\\x;C:\\ruk\\bin"}));
+  EXPECT_EQ(platform.values().find("PATH")->first, "Path") << "the name's spelling changed";
+}
+
+TEST_F(AppendPassTest, KeepsLongValuesWhole) {
+  for (const std::size_t length : {499u, 500u, 501u, 5000u, 30000u}) {
+    platform = MemoryPlatform();
+    std::string path;
+    while (path.size() < length) path += "C:\\dir" + std::to_string(path.size()) + ";";
+    path.resize(length, 'x');
+    platform.set("PATH", ValueType::String, path);
+    EXPECT_TRUE(run().empty()) << length;
+    EXPECT_EQ(platform.get("PATH")->text, path + ";C:\\ruk\\bin") << length;
+  }
+}
+
+TEST_F(AppendPassTest, LeavesValuesThatAreNotTextAndSaysSo) {
+  for (const ValueType type : {ValueType::None, ValueType::Binary, ValueType::Dword,
+                               ValueType::MultiString, ValueType::Qword}) {
+    platform = MemoryPlatform();
+    platform.set("PATH", type, "");
+    const std::vector<Failure> failures = run();
+    ASSERT_EQ(failures.size(), 1u) << typeName(type);
+    EXPECT_EQ(failures[0].kind, Failure::Kind::NotText);
+    EXPECT_EQ(failures[0].variable, "PATH");
+    EXPECT_EQ(failures[0].type, type);
+    EXPECT_FALSE(wrote("PATH")) << typeName(type);
+    EXPECT_TRUE(wrote("CPLUS_INCLUDE_PATH")) << "the pass stopped";
+    EXPECT_EQ(platform.calls.back(), "flush");
+  }
+}
+
+TEST_F(AppendPassTest, FailedReadIsNeverTakenForEmpty) {
+  platform.set("PATH", ValueType::String, "C:\\x");
+  platform.fail("read PATH", 5);
+  const std::vector<Failure> failures = run();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, Failure::Kind::ReadValue);
+  EXPECT_EQ(failures[0].error, 5u);
+  EXPECT_FALSE(wrote("PATH"));
+  EXPECT_EQ(platform.get("PATH")->text, "C:\\x");
+  EXPECT_TRUE(wrote("CPLUS_INCLUDE_PATH"));
+}
+
+TEST_F(AppendPassTest, FailedWriteDoesNotStopThePass) {
+  platform.fail("write PATH", 5);
+  const std::vector<Failure> failures = run();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, Failure::Kind::WriteValue);
+  EXPECT_EQ(failures[0].variable, "PATH");
+  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH")->text, "C:\\ruk\\include\\g++;C:\\ruk\\include");
+  EXPECT_EQ(platform.calls.back(), "flush");
+}
+
+TEST_F(AppendPassTest, CallsInOrder) {
+  run();
+  const std::vector<std::string> tail = {"read PATH", "write PATH", "read CPLUS_INCLUDE_PATH",
+                                         "write CPLUS_INCLUDE_PATH", "flush"};
+  ASSERT_GE(platform.calls.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 5, platform.calls.end()), tail);
+}
+
+TEST_F(AppendPassTest, DriverReportsEveryFailureAndNoCompletion) {
+  platform.set("PATH", ValueType::Dword, "");
+  platform.fail("read CPLUS_INCLUDE_PATH", 5);
+  RecordingConsole console;
+  EXPECT_EQ(runTandrivo({"tandrivo.exe", "C:\\ruk"}, platform, console), 1);
+  EXPECT_TRUE(console.printed.empty());
+  EXPECT_EQ(console.errors,
+            (std::vector<std::string>{
+                "Error: environment variable PATH is of type REG_DWORD, not text; left unchanged\n",
+                "Error: cannot read environment variable CPLUS_INCLUDE_PATH, left unchanged: "
+                "system error 5\n"}));
+}
+
+// Over generated lists: a second run changes nothing, and no entry that was
+// there is lost, changed or moved.
+TEST_F(AppendPassTest, RunningTwiceEqualsRunningOnceAndKeepsEveryEntry) {
+  const std::string pool[] = {
+      "",      "C:\\ruk\\bin", "C:\\ruk\\bin\\", "C:\\RUK\\bin", "C:\\ruk\\bin2",
+      "C:\\x", "%PATH%",       " C:\\ruk\\bin",  "C:\\ruk",      "\\bin"};
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 500; ++round) {
+    std::string before;
+    const int count = std::uniform_int_distribution<int>(0, 6)(random);
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) before += ';';
+      before += pool[std::uniform_int_distribution<std::size_t>(0, std::size(pool) - 1)(random)];
+    }
+    platform = MemoryPlatform();
+    platform.set("PATH", ValueType::ExpandString, before);
+    run();
+    const Value once = *platform.get("PATH");
+    platform.writes.clear();
+    run();
+    EXPECT_EQ(*platform.get("PATH"), once) << '"' << before << '"';
+    EXPECT_FALSE(wrote("PATH")) << '"' << before << '"';
+
+    const std::vector<std::string> entries = split(once.text);
+    ASSERT_TRUE(containsEntry(once.text, "C:\\ruk\\bin")) << '"' << before << '"';
+    if (once.text != before) {
+      const std::vector<std::string> kept =
+          before.empty() ? std::vector<std::string>{} : split(before);
+      ASSERT_EQ(entries.size(), kept.size() + 1) << '"' << before << '"';
+      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), entries.begin())) << '"' << before << '"';
+      EXPECT_EQ(entries.back(), "C:\\ruk\\bin");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tandrivo
