@@ -1,0 +1,79 @@
+// What a user downloading the program gets: a standalone, versioned program
+// in a complete package.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "wine.h"
+
+namespace e2e {
+namespace {
+
+std::string capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+  }
+  return out;
+}
+
+std::string windowsPath(const std::string& unixPath) {
+  std::string path = "Z:" + unixPath;
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
+TEST(ReleaseTest, ImportsOnlyDllsThatShipWithWindows) {
+  const std::set<std::string> system = {"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll"};
+  std::istringstream lines(capture(std::string(OBJDUMP_PROGRAM) + " -p " + TANDRIVO_EXE));
+  std::set<std::string> imported;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string tag = "DLL Name: ";
+    if (const std::size_t at = line.find(tag); at != std::string::npos) {
+      imported.insert(line.substr(at + tag.size()));
+    }
+  }
+  EXPECT_FALSE(imported.empty());
+  for (const std::string& dll : imported) EXPECT_TRUE(system.count(dll)) << dll;
+}
+
+TEST(ReleaseTest, CarriesVersionAndManifest) {
+  const Result result = runWine({FILEINFO_EXE, windowsPath(TANDRIVO_EXE)});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string version = TANDRIVO_VERSION;
+  const std::string lines[] = {"Fixed=" + version + ".0", "ProductName=Tandrivo",
+                               "FileVersion=" + version, "ProductVersion=" + version,
+                               "OriginalFilename=tandrivo.exe"};
+  for (const std::string& line : lines) {
+    EXPECT_NE(result.out.find(line + "\r\n"), std::string::npos) << line << " in\n" << result.out;
+  }
+  EXPECT_NE(result.out.find("FileDescription=Sets the user environment"), std::string::npos);
+  EXPECT_NE(result.out.find("LegalCopyright=Copyright (c) 2026"), std::string::npos);
+  EXPECT_NE(result.out.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+  for (const char* windows : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a",     // 7
+                              "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",     // 8
+                              "1f676c76-80e1-4239-95bb-83d0f6d0da78",     // 8.1
+                              "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) {  // 10, 11
+    EXPECT_NE(result.out.find(std::string("<supportedOS Id=\"{") + windows + "}\"/>"),
+              std::string::npos)
+        << windows;
+  }
+}
+
+TEST(ReleaseTest, PackageHoldsTheProgramAndItsDocuments) {
+  std::istringstream lines(capture(std::string(CMAKE_PROGRAM) + " -E tar tf " + TANDRIVO_PACKAGE));
+  std::set<std::string> files;
+  for (std::string line; std::getline(lines, line);) files.insert(line);
+  const std::string folder = std::string("tandrivo-") + TANDRIVO_VERSION + "-win64/";
+  EXPECT_EQ(files, (std::set<std::string>{folder + "tandrivo.exe", folder + "README.md",
+                                          folder + "LICENSE"}));
+}
+
+}  // namespace
+}  // namespace e2e
