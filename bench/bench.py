@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Times tandrivo.exe under Wine against the floor and a reg-add script.
+
+Cases run alternated, round after round, so that a slow spell of the machine
+touches them all alike; each is reported by its median wall time.
+
+  floor      bench_floor.exe: opens HKCU\\Environment and exits
+  tandrivo   tandrivo.exe C:\\ruk, with no PATH before it
+  long-path  tandrivo.exe C:\\ruk, with a 27,500-character PATH before it
+  script     a batch file of one `reg add` per variable tandrivo sets
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+BUILD = ROOT / "build" / "windows"
+PREFIX = ROOT / "build" / "wine-bench"
+
+VARIABLES = [
+    ("C_INCLUDE_PATH", r"C:\ruk\include"),
+    ("CPLUS_INCLUDE_PATH", r"C:\ruk\include\g++;C:\ruk\include"),
+    ("LIBRARY_PATH", r"C:\ruk\lib"),
+    ("GCC_EXEC_PREFIX", "C:\\ruk\\lib\\gcc-lib\\"),
+    ("BISON_SIMPLE", r"C:\ruk\share\bison.simple"),
+    ("BISON_HAIRY", r"C:\ruk\share\bison.hairy"),
+    ("RUKLIBDIR", r"C:\ruk\lib"),
+    ("RUKINCLUDEDIR", r"C:\ruk\include"),
+    ("RUKTMPDIR", r"C:\ruk\tmp"),
+    ("PATH", r"C:\ruk\bin"),
+]
+
+TARGETS = [
+    # (label, numerator, denominator, bound, at most?)
+    ("tandrivo / floor", "tandrivo", "floor", 1.25, True),
+    ("script / tandrivo", "script", "tandrivo", 5.0, False),
+    ("long-path / tandrivo", "long-path", "tandrivo", 1.25, True),
+]
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def utf16_hex(text):
+    return text.encode("utf-16-le").hex()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--rounds", type=int, default=30, help="runs of each case (default 30)")
+    args = parser.parse_args()
+
+    env = dict(os.environ, WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LC_ALL="C.UTF-8")
+    if not (PREFIX / "system.reg").exists():
+        PREFIX.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["wineboot", "-i"], env=env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A warm server for the whole run, as a user's Windows session would be.
+    subprocess.run(["wineserver", "-p", "60"], env=env, check=False,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wine(*command):
+        return subprocess.run(["wine", *command], env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+    with tempfile.TemporaryDirectory() as scratch:
+        scratch = Path(scratch)
+        long_path = ";".join(f"C:\\Program Files\\Tool {i:05d}\\bin" for i in range(1000))
+        long_path = (long_path + ";C:\\x" * 27500)[:27500]
+        (scratch / "path.bin").write_bytes(long_path.encode("utf-16-le") + b"\0\0")
+        script = scratch / "settings.cmd"
+        script.write_text("@echo off\r\n" + "".join(
+            f"reg add HKCU\\Environment /v {name} /t REG_SZ /d {value} /f >nul\r\n"
+            for name, value in VARIABLES), encoding="ascii")
+
+        regtool = str(BUILD / "regtool.exe")
+        path_name = utf16_hex("PATH")
+        no_path = [regtool, "del", path_name]
+        with_long_path = [regtool, "setfile", path_name, "1", windows_path(scratch / "path.bin")]
+        tandrivo = [str(BUILD / "tandrivo.exe"), "C:\\ruk"]
+        cases = {
+            "floor": (no_path, [str(BUILD / "bench_floor.exe")]),
+            "tandrivo": (no_path, tandrivo),
+            "long-path": (with_long_path, tandrivo),
+            "script": (no_path, ["cmd", "/c", windows_path(script)]),
+        }
+
+        times = {name: [] for name in cases}
+        names = list(cases)
+        for round_ in range(args.rounds):
+            # Rotate the order so that no case always follows the same one.
+            for name in names[round_ % len(names):] + names[:round_ % len(names)]:
+                reset, command = cases[name]
+                if wine(*reset) != 0:
+                    raise SystemExit(f"resetting the registry for {name} failed")
+                start = time.perf_counter()
+                status = wine(*command)
+                times[name].append(time.perf_counter() - start)
+                if status != 0:
+                    raise SystemExit(f"{name} exited with status {status}")
+
+    medians = {name: statistics.median(values) for name, values in times.items()}
+    print(f"{args.rounds} rounds under Wine, median wall time of each case:")
+    for name, median in medians.items():
+        print(f"  {name:<10} {median * 1000:8.1f} ms")
+    print("ratios:")
+    for label, numerator, denominator, bound, at_most in TARGETS:
+        ratio = medians[numerator] / medians[denominator]
+        met = ratio <= bound if at_most else ratio >= bound
+        target = f"{'at most' if at_most else 'at least'} {bound:g}x"
+        print(f"  {label:<22} {ratio:6.2f}x  (target {target}: {'met' if met else 'MISSED'})")
+
+
+if __name__ == "__main__":
+    main()
