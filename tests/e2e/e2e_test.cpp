@@ -293,5 +293,16 @@ TEST_F(TandrivoTest, ASecondRunChangesNothing) {
   EXPECT_EQ(dump(), first);
 }
 
+// On a console the text goes out as UTF-16, so the root shows as typed even
+// outside the ANSI code page. `script` gives Wine a terminal to run in.
+TEST_F(TandrivoTest, ShowsTheRootAsTypedOnAConsole) {
+  const std::string command = std::string(WINE_PROGRAM) + " " + TANDRIVO_EXE + u8" 'D:\\Łódź\\ruk'";
+  const Result result = runProcess({"/usr/bin/script", "-qec", command, "/dev/null"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find(u8"to the ruk root directory: D:\\Łódź\\ruk"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"D:\\Łódź\\ruk\\tmp"));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -50,7 +50,7 @@ std::string nameFromUtf16(const std::string& bytes) {
 
 }  // namespace
 
-Result runWine(const std::vector<std::string>& args) {
+Result runProcess(const std::vector<std::string>& args) {
   setenv("WINEPREFIX", WINE_PREFIX, 1);
   setenv("WINEDEBUG", "-all", 1);
   setenv("LC_ALL", "C.UTF-8", 1);  // Wine reads Unix arguments in the locale's charset
@@ -66,15 +66,14 @@ Result runWine(const std::vector<std::string>& args) {
   posix_spawn_file_actions_adddup2(&actions, outFd, 1);
   posix_spawn_file_actions_adddup2(&actions, errFd, 2);
 
-  std::vector<std::string> command = {WINE_PROGRAM};
-  command.insert(command.end(), args.begin(), args.end());
+  std::vector<std::string> command = args;
   std::vector<char*> argv;
   for (std::string& arg : command) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
   Result result;
   pid_t pid = 0;
-  if (posix_spawn(&pid, WINE_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -87,6 +86,12 @@ Result runWine(const std::vector<std::string>& args) {
   std::remove(outPath);
   std::remove(errPath);
   return result;
+}
+
+Result runWine(const std::vector<std::string>& args) {
+  std::vector<std::string> command = {WINE_PROGRAM};
+  command.insert(command.end(), args.begin(), args.end());
+  return runProcess(command);
 }
 
 void PrintTo(const Value& value, std::ostream* os) {

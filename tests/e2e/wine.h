@@ -17,6 +17,9 @@ struct Result {
   std::string err;
 };
 
+// Runs the program `args[0]` with its arguments, in an environment that puts
+// Wine on the tests' prefix.
+Result runProcess(const std::vector<std::string>& args);
 // Runs `args` (a Windows program and its arguments) under Wine.
 Result runWine(const std::vector<std::string>& args);
 
