@@ -39,7 +39,9 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
 
   const std::vector<Failure> failures = updateEnvironment(root, platform);
   for (const Failure& failure : failures) {
-    console.err(messages::failure(failure, platform.describeError(failure.error)));
+    const std::string reason =
+        failure.error != kSuccess ? platform.describeError(failure.error) : "";
+    console.err(messages::failure(failure, reason));
   }
   if (!failures.empty()) return 1;
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "frontend/console.h"
+#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace tandrivo {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/console.h"
+#include "platform/console.h"
 
 namespace tandrivo {
 
