@@ -115,31 +115,38 @@ TEST_F(TandrivoTest, IgnoresFurtherArguments) {
   EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"C:\\ruk\\tmp"));
 }
 
-TEST_F(TandrivoTest, UsageWritesNothing) {
-  const Values before = {{"PATH", sz(u"C:\\x")}};
-  for (const Args& args : {Args{}, Args{""}, Args{"/?"}, Args{"-?"}, Args{"-h"}, Args{"--help"}}) {
-    plant(before);
-    const Result result = tandrivo(args);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, kUsage);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(dump(), before);
-  }
+// Wine reports Windows 98 (platform 1) while HKCU\Software\Wine says so.
+void pretendWindows98(bool on) {
+  Args ops = {"key", "Software\\Wine"};
+  const Args set = setOps({{"Version", sz(u"win98")}});
+  if (on) ops.insert(ops.end(), set.begin(), set.end());
+  if (!on) ops.insert(ops.end(), {"del", set[1]});
+  regtool(ops);
 }
 
-TEST_F(TandrivoTest, RefusesOffNt) {
-  regtool({"key", "Software\\Wine", "set", "560065007200730069006f006e00" /* Version */, "1",
-           "770069006e0039003800000000" /* win98 */});
+TEST_F(TandrivoTest, RefusalAndUsageWriteNothing) {
+  const struct {
+    bool windows98;
+    Args args;
+    const std::string& out;
+  } cases[] = {
+      {false, {}, kUsage},           {false, {""}, kUsage},   {false, {"/?"}, kUsage},
+      {false, {"-?"}, kUsage},       {false, {"-h"}, kUsage}, {false, {"--help"}, kUsage},
+      {true, {"C:\\ruk"}, kRefusal}, {true, {}, kRefusal},
+  };
   const Values before = {{"PATH", sz(u"C:\\x")}};
-  for (const Args& args : {Args{"C:\\ruk"}, Args{}}) {
+  for (const auto& c : cases) {
+    const std::string row = (c.windows98 ? "Windows 98, " : "") + std::to_string(c.args.size()) +
+                            " argument(s) " + (c.args.empty() ? "" : c.args[0]);
     plant(before);
-    const Result result = tandrivo(args);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, kRefusal);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(dump(), before);
+    pretendWindows98(c.windows98);
+    const Result result = tandrivo(c.args);
+    pretendWindows98(false);
+    EXPECT_EQ(result.status, 0) << row;
+    EXPECT_EQ(result.out, c.out) << row;
+    EXPECT_EQ(result.err, "") << row;
+    EXPECT_EQ(dump(), before) << row;
   }
-  regtool({"key", "Software\\Wine", "del", "560065007200730069006f006e00"});
 }
 
 TEST_F(TandrivoTest, KeepsRootsOutsideTheAnsiCodePage) {

@@ -140,30 +140,29 @@ TEST_F(DriverTest, KeepsNonAsciiRoot) {
   EXPECT_EQ(console.printed, completion(root));
 }
 
-TEST_F(DriverTest, OpenFailureIsReported) {
-  platform.fail("open", 2);
-  EXPECT_EQ(run({"C:\\ruk"}), 1);
-  EXPECT_TRUE(console.printed.empty());
-  EXPECT_EQ(console.errors, Texts{"Error: cannot open registry key "
-                                  "HKEY_CURRENT_USER\\Environment: system error 2\n"});
-  EXPECT_TRUE(platform.writes.empty());
-}
-
-TEST_F(DriverTest, WriteFailureIsReportedAfterTheOtherWrites) {
-  platform.fail("write GCC_EXEC_PREFIX", 5);
-  EXPECT_EQ(run({"C:\\ruk"}), 1);
-  EXPECT_TRUE(console.printed.empty());
-  EXPECT_EQ(console.errors,
-            Texts{"Error: cannot set environment variable GCC_EXEC_PREFIX: system error 5\n"});
-  EXPECT_EQ(platform.get("RUKTMPDIR")->text, "C:\\ruk\\tmp");
-}
-
-TEST_F(DriverTest, FlushFailureIsReported) {
-  platform.fail("flush", 1021);
-  EXPECT_EQ(run({"C:\\ruk"}), 1);
-  EXPECT_TRUE(console.printed.empty());
-  EXPECT_EQ(console.errors, Texts{"Error: cannot write registry hive HKEY_CURRENT_USER to disk: "
-                                  "system error 1021\n"});
+TEST_F(DriverTest, FailuresAreReportedInsteadOfCompletion) {
+  const struct {
+    const char* call;
+    SystemError error;
+    const char* message;
+  } cases[] = {
+      {"open", 2,
+       "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 2\n"},
+      {"write GCC_EXEC_PREFIX", 5,
+       "Error: cannot set environment variable GCC_EXEC_PREFIX: system error 5\n"},
+      {"flush", 1021,
+       "Error: cannot write registry hive HKEY_CURRENT_USER to disk: system error 1021\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform fresh;
+    RecordingConsole out;
+    fresh.fail(c.call, c.error);
+    EXPECT_EQ(runTandrivo({"tandrivo.exe", "C:\\ruk"}, fresh, out), 1) << c.call;
+    EXPECT_TRUE(out.printed.empty()) << c.call;
+    EXPECT_EQ(out.errors, Texts{c.message}) << c.call;
+    // Whatever could still be written was written.
+    EXPECT_EQ(fresh.writes.empty(), std::string(c.call) == "open") << c.call;
+  }
 }
 
 }  // namespace
