@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/text.h"
 #include "platform/win32.h"
 
 namespace tandrivo {
@@ -14,8 +13,7 @@ namespace {
 void writeTo(DWORD which, std::string_view text) {
   const HANDLE handle = GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  const std::u16string units = toUtf16(text);
-  const std::wstring wide(units.begin(), units.end());
+  const std::wstring wide = toWide(text);
   DWORD written = 0;
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {

@@ -9,15 +9,6 @@
 namespace tandrivo {
 namespace {
 
-std::wstring wide(std::string_view narrow) {
-  const std::u16string units = toUtf16(narrow);
-  return std::wstring(units.begin(), units.end());
-}
-
-std::string narrow(const wchar_t* text, std::size_t length) {
-  return toUtf8(std::u16string(text, text + length));
-}
-
 class Win32Platform : public Platform {
  public:
   ~Win32Platform() override {
@@ -36,7 +27,7 @@ class Win32Platform : public Platform {
   }
 
   ValueRead readValue(std::string_view name) override {
-    const std::wstring valueName = wide(name);
+    const std::wstring valueName = toWide(name);
     // Most values fit the first buffer; a longer one is read again at the size
     // the registry asks for, and again if it grew in the meantime.
     std::vector<unsigned char> data(4096);
@@ -58,8 +49,8 @@ class Win32Platform : public Platform {
   }
 
   SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override {
-    const std::wstring valueName = wide(name);
-    const std::wstring data = wide(text);
+    const std::wstring valueName = toWide(name);
+    const std::wstring data = toWide(text);
     const auto size = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
     return static_cast<SystemError>(
         RegSetValueExW(key_, valueName.c_str(), 0, static_cast<DWORD>(type),
@@ -75,7 +66,7 @@ class Win32Platform : public Platform {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::string text = length > 0 ? narrow(message, length) : std::string();
+    std::string text = length > 0 ? fromWide(std::wstring_view(message, length)) : std::string();
     LocalFree(message);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
                              text.back() == '.')) {
@@ -90,6 +81,15 @@ class Win32Platform : public Platform {
 };
 
 }  // namespace
+
+std::wstring toWide(std::string_view text) {
+  const std::u16string units = toUtf16(text);
+  return std::wstring(units.begin(), units.end());
+}
+
+std::string fromWide(std::wstring_view text) {
+  return toUtf8(std::u16string(text.begin(), text.end()));
+}
 
 std::unique_ptr<Platform> makeWin32Platform() {
   return std::make_unique<Win32Platform>();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/platform.h"
@@ -10,5 +12,9 @@ namespace tandrivo {
 
 std::unique_ptr<Platform> makeWin32Platform();
 std::unique_ptr<Console> makeWin32Console();
+
+// The program's UTF-8 text as Windows' wide strings, and back.
+std::wstring toWide(std::string_view text);
+std::string fromWide(std::wstring_view text);
 
 }  // namespace tandrivo
