@@ -54,11 +54,6 @@ Values completeRun(const std::u16string& root) {
 std::u16string widen(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
-std::string toAscii(const std::u16string& text) {
-  std::string ascii;
-  for (const char16_t unit : text) ascii += unit < 0x80 ? static_cast<char>(unit) : '?';
-  return ascii;
-}
 
 class TandrivoTest : public ::testing::Test {
  protected:

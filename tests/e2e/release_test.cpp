@@ -2,36 +2,26 @@
 // in a complete package.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "wine.h"
 
 namespace e2e {
 namespace {
 
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-  }
-  return out;
-}
-
-std::string windowsPath(const std::string& unixPath) {
-  std::string path = "Z:" + unixPath;
-  for (char& c : path) c = c == '/' ? '\\' : c;
-  return path;
+// The standard output of a Unix program that must succeed.
+std::string capture(const std::vector<std::string>& command) {
+  const Result result = runProcess(command);
+  EXPECT_EQ(result.status, 0) << command[0] << ": " << result.err;
+  return result.out;
 }
 
 TEST(ReleaseTest, ImportsOnlyDllsThatShipWithWindows) {
   const std::set<std::string> system = {"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll"};
-  std::istringstream lines(capture(std::string(OBJDUMP_PROGRAM) + " -p " + TANDRIVO_EXE));
+  std::istringstream lines(capture({OBJDUMP_PROGRAM, "-p", TANDRIVO_EXE}));
   std::set<std::string> imported;
   for (std::string line; std::getline(lines, line);) {
     const std::string tag = "DLL Name: ";
@@ -67,7 +57,7 @@ TEST(ReleaseTest, CarriesVersionAndManifest) {
 }
 
 TEST(ReleaseTest, PackageHoldsTheProgramAndItsDocuments) {
-  std::istringstream lines(capture(std::string(CMAKE_PROGRAM) + " -E tar tf " + TANDRIVO_PACKAGE));
+  std::istringstream lines(capture({CMAKE_PROGRAM, "-E", "tar", "tf", TANDRIVO_PACKAGE}));
   std::set<std::string> files;
   for (std::string line; std::getline(lines, line);) files.insert(line);
   const std::string folder = std::string("tandrivo-") + TANDRIVO_VERSION + "-win64/";

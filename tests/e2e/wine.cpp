@@ -38,14 +38,13 @@ std::string fromHex(std::string_view hex) {
   return bytes;
 }
 
-std::string nameFromUtf16(const std::string& bytes) {
-  std::string name;
+std::u16string fromUtf16(const std::string& bytes) {
+  std::u16string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const unsigned unit =
-        static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-    name += unit < 0x80 ? static_cast<char>(unit) : '?';
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                  (static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
-  return name;
+  return text;
 }
 
 }  // namespace
@@ -92,6 +91,18 @@ Result runWine(const std::vector<std::string>& args) {
   std::vector<std::string> command = {WINE_PROGRAM};
   command.insert(command.end(), args.begin(), args.end());
   return runProcess(command);
+}
+
+std::string windowsPath(const std::string& unixPath) {
+  std::string path = "Z:" + unixPath;
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
+std::string toAscii(std::u16string_view text) {
+  std::string ascii;
+  for (const char16_t unit : text) ascii += unit < 0x80 ? static_cast<char>(unit) : '?';
+  return ascii;
 }
 
 void PrintTo(const Value& value, std::ostream* os) {
@@ -160,9 +171,7 @@ std::vector<std::string> setOps(const Values& values) {
     close(fd);
     EXPECT_EQ(written, static_cast<ssize_t>(value.data.size()));
     dataFiles.push_back(path);
-    std::string windowsPath = std::string("Z:") + path;
-    for (char& c : windowsPath) c = c == '/' ? '\\' : c;
-    ops.insert(ops.end(), {"setfile", wideName, type, windowsPath});
+    ops.insert(ops.end(), {"setfile", wideName, type, windowsPath(path)});
   }
   return ops;
 }
@@ -173,7 +182,7 @@ Values dump(const std::string& subkey) {
   std::string name, data;
   std::uint32_t type = 0;
   while (lines >> name >> type >> data)
-    values[nameFromUtf16(fromHex(name))] = {type, fromHex(data)};
+    values[toAscii(fromUtf16(fromHex(name)))] = {type, fromHex(data)};
   return values;
 }
 

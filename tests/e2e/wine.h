@@ -22,6 +22,10 @@ struct Result {
 Result runProcess(const std::vector<std::string>& args);
 // Runs `args` (a Windows program and its arguments) under Wine.
 Result runWine(const std::vector<std::string>& args);
+// A Unix path as a Windows program under Wine sees it, through drive Z:.
+std::string windowsPath(const std::string& unixPath);
+// ASCII characters as they are, any other as "?": for names and messages.
+std::string toAscii(std::u16string_view text);
 
 // A registry value as stored: its type and its bytes.
 struct Value {
