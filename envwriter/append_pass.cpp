@@ -1,7 +1,53 @@
-#include "envwriter/entry_list.h"
-#include "envwriter/passes.h"
+#include "envwriter/append_pass.h"
+
+#include "envwriter/tables.h"
+#include "platform/text.h"
 
 namespace tandrivo {
+namespace {
+
+void extendList(const char* name, const std::string& directory, Platform& platform,
+                std::vector<Failure>& failures) {
+  ValueRead current = platform.readValue(name);
+  for (int attempt = 0; attempt < kListAttempts; ++attempt) {
+    if (current.outcome == ValueRead::Outcome::Failed) {
+      failures.push_back({Failure::Kind::ReadValue, name, current.error});
+      return;
+    }
+    const bool exists = current.outcome == ValueRead::Outcome::Found;
+    if (exists && !isText(current.type)) {
+      failures.push_back({Failure::Kind::NotText, name, kSuccess, current.type});
+      return;
+    }
+    // The text ends at the first zero; a rewrite must not drop what is stored
+    // after it.
+    const StoredText stored = readStoredText(current.data);
+    if (stored.dataPastText || stored.oddSize) {
+      const auto kind = stored.dataPastText ? Failure::Kind::DataPastText : Failure::Kind::OddSize;
+      failures.push_back({kind, name});
+      return;
+    }
+    if (containsEntry(stored.text, directory)) return;
+    const std::string extended = appendEntry(stored.text, directory);
+    // Other programs share no lock with this one: if one changed the list
+    // since it was read, its change is kept and the list is extended afresh.
+    ValueRead again = platform.readValue(name);
+    if (again != current) {
+      current = std::move(again);
+      continue;
+    }
+    // The type read is the type written back: REG_EXPAND_SZ entries such as
+    // %USERPROFILE%\bin must go on expanding.
+    const ValueType type = exists ? current.type : ValueType::String;
+    if (const SystemError error = platform.writeValue(name, type, extended)) {
+      failures.push_back({Failure::Kind::WriteValue, name, error});
+    }
+    return;
+  }
+  failures.push_back({Failure::Kind::KeptChanging, name});
+}
+
+}  // namespace
 
 bool containsEntry(std::string_view list, std::string_view directory) {
   for (std::size_t start = 0;;) {
@@ -23,25 +69,7 @@ std::string appendEntry(std::string_view list, std::string_view directory) {
 
 void appendPass(std::string_view root, Platform& platform, std::vector<Failure>& failures) {
   for (const TableEntry* entry = kAppendTable; entry->name != nullptr; ++entry) {
-    const ValueRead current = platform.readValue(entry->name);
-    if (current.outcome == ValueRead::Outcome::Failed) {
-      failures.push_back({Failure::Kind::ReadValue, entry->name, current.error});
-      continue;
-    }
-    const bool exists = current.outcome == ValueRead::Outcome::Found;
-    if (exists && !isText(current.type)) {
-      failures.push_back({Failure::Kind::NotText, entry->name, kSuccess, current.type});
-      continue;
-    }
-    const std::string directory = composeDirectory(root, entry->suffix);
-    if (containsEntry(current.text, directory)) continue;
-    // The type read is the type written back: REG_EXPAND_SZ entries such as
-    // %USERPROFILE%\bin must go on expanding.
-    const ValueType type = exists ? current.type : ValueType::String;
-    if (const SystemError error =
-            platform.writeValue(entry->name, type, appendEntry(current.text, directory))) {
-      failures.push_back({Failure::Kind::WriteValue, entry->name, error});
-    }
+    extendList(entry->name, composeDirectory(root, entry->suffix), platform, failures);
   }
 }
 

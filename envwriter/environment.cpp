@@ -1,9 +1,12 @@
 #include "envwriter/environment.h"
 
-#include "envwriter/passes.h"
+#include "envwriter/append_pass.h"
+#include "envwriter/tables.h"
 
 namespace tandrivo {
+namespace {
 
+// Overwrites every set-table variable with root + suffix, as REG_SZ.
 void setPass(std::string_view root, Platform& platform, std::vector<Failure>& failures) {
   for (const TableEntry* entry = kSetTable; entry->name != nullptr; ++entry) {
     const std::string value = composeDirectory(root, entry->suffix);
@@ -13,7 +16,7 @@ void setPass(std::string_view root, Platform& platform, std::vector<Failure>& fa
   }
 }
 
-std::vector<Failure> updateEnvironment(std::string_view root, Platform& platform) {
+std::vector<Failure> updateLocked(std::string_view root, Platform& platform) {
   std::vector<Failure> failures;
   if (const SystemError error = platform.openUserEnvironment()) {
     failures.push_back({Failure::Kind::OpenKey, {}, error});
@@ -24,6 +27,19 @@ std::vector<Failure> updateEnvironment(std::string_view root, Platform& platform
   if (const SystemError error = platform.flushUserHive()) {
     failures.push_back({Failure::Kind::Flush, {}, error});
   }
+  return failures;
+}
+
+}  // namespace
+
+std::vector<Failure> updateEnvironment(std::string_view root, Platform& platform) {
+  const LockResult lock = platform.lockRuns(kLockTimeoutMs);
+  if (lock.outcome == LockResult::Outcome::Busy) return {{Failure::Kind::Busy, {}}};
+  if (lock.outcome == LockResult::Outcome::Failed) {
+    return {{Failure::Kind::LockFailed, {}, lock.error}};
+  }
+  std::vector<Failure> failures = updateLocked(root, platform);
+  platform.unlockRuns();
   return failures;
 }
 

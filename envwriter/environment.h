@@ -1,8 +1,8 @@
-// The registry work of one run: the variable tables and the update that writes
-// them into the current user's environment.
+// The registry work of one run: everything it writes into the current user's
+// environment, under the lock that keeps runs apart.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,44 +11,33 @@
 
 namespace tandrivo {
 
-// A variable the program manages and the suffix that, after the root
-// directory, makes its value. A table ends with an entry whose name is null.
-struct TableEntry {
-  const char* name;
-  const char* suffix;
-};
-
-// Variables overwritten with root + suffix.
-extern const TableEntry kSetTable[];
-// List variables extended with root + suffix unless it is already an entry.
-extern const TableEntry kAppendTable[];
-
-// The longest root directory accepted, in characters as Windows counts them
-// (UTF-16 code units). Values are built to any length, so this is the limit
-// users are promised, not the size of a buffer.
-constexpr std::size_t kMaxRootLength = 484;
-
-// The root directory immediately followed by the suffix, nothing normalised.
-std::string composeDirectory(std::string_view root, std::string_view suffix);
+// How long a run waits for another one to finish.
+constexpr std::uint32_t kLockTimeoutMs = 30000;
 
 // Something that went wrong during the update, for the front end to report.
 struct Failure {
   enum class Kind {
-    OpenKey,    // the environment key could not be opened; nothing was written
-    ReadValue,  // a list variable could not be read and was left as it was
-    NotText,    // a list variable holds no text and was left as it was
+    Busy,          // another run held the lock too long; nothing was done
+    LockFailed,    // the lock could not be created or waited for; nothing was done
+    OpenKey,       // the environment key could not be opened; nothing was written
+    ReadValue,     // a list variable could not be read and was left as it was
+    NotText,       // a list variable holds no text and was left as it was
+    DataPastText,  // a list holds more data after its text, and was left as it was
+    OddSize,       // a list's data has an odd number of bytes, and was left as it was
+    KeptChanging,  // another program kept changing a list; it was left as it was
     WriteValue,
     Flush,
   };
   Kind kind;
-  std::string variable;  // empty for OpenKey and Flush
+  std::string variable;  // empty for Busy, LockFailed, OpenKey and Flush
   SystemError error = kSuccess;
   ValueType type = ValueType::None;  // for NotText
 };
 
-// Opens the user's environment key, overwrites every variable of the set table,
-// extends those of the append table and flushes the user's hive. A failed write
-// does not stop the others; every failure is returned, in the order met.
+// Waits for the lock, opens the user's environment key, overwrites every
+// variable of the set table, extends those of the append table, flushes the
+// user's hive and lets the next run go ahead. A failed write does not stop the
+// others; every failure is returned, in the order met.
 std::vector<Failure> updateEnvironment(std::string_view root, Platform& platform);
 
 }  // namespace tandrivo

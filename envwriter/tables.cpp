@@ -1,4 +1,4 @@
-#include "envwriter/environment.h"
+#include "envwriter/tables.h"
 
 namespace tandrivo {
 namespace {

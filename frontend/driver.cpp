@@ -12,6 +12,11 @@ void print(Console& console, const std::string_view (&texts)[N]) {
   for (const std::string_view text : texts) console.out(text);
 }
 
+// The longest root directory accepted, in characters as Windows counts them
+// (UTF-16 code units). Values are built to any length, so this is the limit
+// users are promised, not the size of a buffer.
+constexpr std::size_t kMaxRootLength = 484;
+
 bool asksForHelp(std::string_view argument) {
   return argument == "/?" || argument == "-?" || argument == "-h" || argument == "--help";
 }
@@ -32,8 +37,12 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
     console.err(messages::rootHasSeparator());
     return 1;
   }
+  if (root.find('"') != std::string::npos) {
+    console.err(messages::rootHasQuote(root));
+    return 1;
+  }
   if (const std::size_t length = utf16Length(root); length > kMaxRootLength) {
-    console.err(messages::rootTooLong(length));
+    console.err(messages::rootTooLong(length, kMaxRootLength));
     return 1;
   }
 

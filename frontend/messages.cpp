@@ -14,14 +14,33 @@ std::string rootHasSeparator() {
          "No changes to registry was made.\n";
 }
 
-std::string rootTooLong(std::size_t length) {
+std::string rootHasQuote(std::string_view root) {
+  // A backslash right before a closing quote escapes it: "C:\ruk\" arrives
+  // as C:\ruk". The root as meant is what stands before the quotation mark.
+  std::string meant(root.substr(0, root.find('"')));
+  if (meant.empty()) meant = "C:\\Program Files\\ruk";
+  return "Error: the root directory " + std::string(root) +
+         " contains a quotation mark, which no Windows path holds: a backslash right before a "
+         "closing quote makes the quote part of the argument. Type the root as \"" +
+         meant + "\" or as \"" + meant + "\\\\\". No changes to registry was made.\n";
+}
+
+std::string rootTooLong(std::size_t length, std::size_t limit) {
   return "Error: the root directory is " + std::to_string(length) + " characters long; at most " +
-         std::to_string(kMaxRootLength) + " are supported. No changes to registry was made.\n";
+         std::to_string(limit) + " are supported. No changes to registry was made.\n";
 }
 
 std::string failure(const Failure& failure, std::string_view reason) {
   const std::string because = std::string(": ").append(reason).append("\n");
+  const std::string leftUnchanged = "; left unchanged\n";
   switch (failure.kind) {
+    case Failure::Kind::Busy:
+      return "Error: another run of Tandrivo is still changing the environment; waited " +
+             std::to_string(kLockTimeoutMs / 1000) +
+             " seconds for it to finish. No changes to registry was made.\n";
+    case Failure::Kind::LockFailed:
+      return "Error: cannot take the lock that keeps runs of Tandrivo apart: " +
+             std::string(reason) + ". No changes to registry was made.\n";
     case Failure::Kind::OpenKey:
       return "Error: cannot open registry key HKEY_CURRENT_USER\\Environment" + because;
     case Failure::Kind::ReadValue:
@@ -29,7 +48,17 @@ std::string failure(const Failure& failure, std::string_view reason) {
              because;
     case Failure::Kind::NotText:
       return "Error: environment variable " + failure.variable + " is of type " +
-             typeName(failure.type) + ", not text; left unchanged\n";
+             typeName(failure.type) + ", not text" + leftUnchanged;
+    case Failure::Kind::DataPastText:
+      return "Error: environment variable " + failure.variable +
+             " holds more data after the end of its text, which rewriting it would lose" +
+             leftUnchanged;
+    case Failure::Kind::OddSize:
+      return "Error: environment variable " + failure.variable +
+             " holds an odd number of bytes, which is not whole text" + leftUnchanged;
+    case Failure::Kind::KeptChanging:
+      return "Error: environment variable " + failure.variable +
+             " kept being changed by another program while it was being extended" + leftUnchanged;
     case Failure::Kind::WriteValue:
       return "Error: cannot set environment variable " + failure.variable + because;
     case Failure::Kind::Flush:

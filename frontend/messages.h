@@ -33,7 +33,8 @@ inline constexpr std::string_view kCompletionTail[] = {
 
 // Messages for standard error, each a whole line.
 std::string rootHasSeparator();
-std::string rootTooLong(std::size_t length);
+std::string rootHasQuote(std::string_view root);
+std::string rootTooLong(std::size_t length, std::size_t limit);
 std::string failure(const Failure& failure, std::string_view reason);
 
 }  // namespace tandrivo::messages

@@ -1,8 +1,10 @@
 // An in-memory stand-in for Windows, for tests. It keeps the values of the
-// user's environment key, records every call in order and can be told to fail
-// any one of them.
+// user's environment key as stored bytes, records every call in order, can be
+// told to fail any one of them, and can run a test's code at any call, to play
+// another program changing the registry meanwhile.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,34 +16,57 @@ namespace tandrivo {
 
 class MemoryPlatform : public Platform {
  public:
+  // A value as a test sees it: for the string types, its text up to the first
+  // zero character; for other types, its bytes.
   struct Value {
     ValueType type;
     std::string text;
     bool operator==(const Value& other) const { return type == other.type && text == other.text; }
+  };
+  // A value as stored.
+  struct Stored {
+    ValueType type;
+    std::string data;
+    bool operator==(const Stored& other) const { return type == other.type && data == other.data; }
   };
 
   // Value names are case-insensitive, as in the registry.
   struct CaseInsensitiveLess {
     bool operator()(const std::string& a, const std::string& b) const;
   };
-  using Values = std::map<std::string, Value, CaseInsensitiveLess>;
+  using Values = std::map<std::string, Stored, CaseInsensitiveLess>;
 
-  // Every call, in order: "version", "open", "read NAME", "write NAME", "flush".
+  // Every call, in order: "version", "lock", "unlock", "open", "read NAME",
+  // "write NAME", "flush".
   std::vector<std::string> calls;
   // Every successful write, in order, with what was written.
   std::vector<std::pair<std::string, Value>> writes;
 
   bool nt = true;
+  // Another run holds the lock: lockRuns reports Busy.
+  bool lockBusy = false;
 
   // Makes the call recorded as `call` (for instance "write PATH" or "open")
   // fail with `error`; "version" makes the version query fail.
   void fail(const std::string& call, SystemError error) { failures_[call] = error; }
+  // Runs `action` each time `call` is made, before it is served; it is given
+  // how many times the call has been made, counting this one.
+  void onCall(const std::string& call, std::function<void(int)> action) {
+    actions_[call] = std::move(action);
+  }
 
-  void set(const std::string& name, ValueType type, std::string text);
+  // Stores `text` as a string type stores it, with its terminating zero, or
+  // as the bytes of any other type.
+  void set(const std::string& name, ValueType type, const std::string& text);
+  void setData(const std::string& name, ValueType type, std::string data);
   std::optional<Value> get(const std::string& name) const;
+  std::optional<Stored> stored(const std::string& name) const;
   const Values& values() const { return values_; }
+  bool lockHeld() const { return lockHeld_; }
 
   bool isWindowsNT() override;
+  LockResult lockRuns(std::uint32_t timeoutMs) override;
+  void unlockRuns() override;
   SystemError openUserEnvironment() override;
   ValueRead readValue(std::string_view name) override;
   SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override;
@@ -49,11 +74,14 @@ class MemoryPlatform : public Platform {
   std::string describeError(SystemError error) override;
 
  private:
-  SystemError record(std::string call);
+  SystemError record(const std::string& call);
 
   Values values_;
   std::map<std::string, SystemError> failures_;
+  std::map<std::string, std::function<void(int)>> actions_;
+  std::map<std::string, int> counts_;
   bool open_ = false;
+  bool lockHeld_ = false;
 };
 
 }  // namespace tandrivo

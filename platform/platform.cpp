@@ -33,7 +33,7 @@ std::string typeName(ValueType type) {
     case ValueType::Qword:
       return "REG_QWORD";
   }
-  return "type " + std::to_string(static_cast<std::uint32_t>(type));
+  return std::to_string(static_cast<std::uint32_t>(type));
 }
 
 }  // namespace tandrivo

@@ -1,6 +1,7 @@
-// The narrow seam between the program and Windows: the platform query and the
-// current user's environment key. Everything behind it lives in *_win32.cpp;
-// tests use MemoryPlatform instead.
+// The narrow seam between the program and Windows: the platform query, the
+// lock that keeps runs of the program apart, and the current user's
+// environment key. Everything behind it lives in *_win32.cpp; tests use
+// MemoryPlatform instead.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ enum class ValueType : std::uint32_t {
 };
 
 bool isText(ValueType type);
-// "REG_SZ", "REG_DWORD", ... or "type 42" for a number Windows does not name.
+// "REG_SZ", "REG_DWORD", ... or just the number for a type Windows does not name.
 std::string typeName(ValueType type);
 
 // The result of reading one value. A value that does not exist is an outcome of
@@ -40,18 +41,30 @@ struct ValueRead {
   enum class Outcome { Found, NotFound, Failed };
   Outcome outcome = Outcome::NotFound;
   ValueType type = ValueType::None;
-  // The stored text (UTF-8) when the type is REG_SZ or REG_EXPAND_SZ; it ends
-  // at the first zero character or at the end of the stored data.
-  std::string text;
+  // The stored bytes, exactly as stored: UTF-16LE for the string types, with
+  // whatever terminating zeros (or none) the value has.
+  std::string data;
   SystemError error = kSuccess;  // set when outcome is Failed
 
-  static ValueRead found(ValueType type, std::string text) {
-    return {Outcome::Found, type, std::move(text), kSuccess};
+  static ValueRead found(ValueType type, std::string data) {
+    return {Outcome::Found, type, std::move(data), kSuccess};
   }
   static ValueRead notFound() { return {Outcome::NotFound, ValueType::None, {}, kSuccess}; }
   static ValueRead failed(SystemError error) {
     return {Outcome::Failed, ValueType::None, {}, error};
   }
+  bool operator==(const ValueRead& other) const {
+    return outcome == other.outcome && type == other.type && data == other.data &&
+           error == other.error;
+  }
+  bool operator!=(const ValueRead& other) const { return !(*this == other); }
+};
+
+// The outcome of waiting for the lock that keeps runs of the program apart.
+struct LockResult {
+  enum class Outcome { Held, Busy, Failed };
+  Outcome outcome = Outcome::Failed;
+  SystemError error = kSuccess;  // set when outcome is Failed
 };
 
 class Platform {
@@ -60,6 +73,13 @@ class Platform {
 
   // True when the version query succeeds and reports the Windows NT platform.
   virtual bool isWindowsNT() = 0;
+
+  // Waits up to `timeoutMs` milliseconds for the lock that one run of the
+  // program at a time holds, per user; Busy when another run still held it
+  // then. A lock left by a run that died is taken over.
+  virtual LockResult lockRuns(std::uint32_t timeoutMs) = 0;
+  // Lets the next run go ahead; does nothing unless the lock is held.
+  virtual void unlockRuns() = 0;
 
   // Opens HKEY_CURRENT_USER\Environment (never creates it) for the calls below.
   virtual SystemError openUserEnvironment() = 0;

@@ -109,14 +109,38 @@ std::size_t utf16Length(std::string_view narrow) {
   return units;
 }
 
-std::u16string textFromRegistryData(const unsigned char* data, std::size_t size) {
+StoredText readStoredText(std::string_view data) {
+  StoredText stored;
+  stored.oddSize = data.size() % 2 != 0;
   std::u16string text;
-  for (std::size_t i = 0; i + 1 < size; i += 2) {
-    const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-    if (unit == 0) break;
-    text += unit;
+  bool ended = false;
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
+                                            (static_cast<unsigned char>(data[i + 1]) << 8));
+    if (unit == 0) {
+      ended = true;
+      ++stored.endingZeros;
+    } else if (ended) {
+      stored.dataPastText = true;
+    } else {
+      text += unit;
+    }
   }
-  return text;
+  if (stored.dataPastText) stored.endingZeros = 0;
+  stored.text = toUtf8(text);
+  return stored;
+}
+
+std::string storedData(std::string_view text) {
+  const std::u16string units = toUtf16(text);
+  std::string data;
+  data.reserve((units.size() + 1) * 2);
+  for (const char16_t unit : units) {
+    data += static_cast<char>(unit & 0xFF);
+    data += static_cast<char>(unit >> 8);
+  }
+  data.append(2, '\0');
+  return data;
 }
 
 }  // namespace tandrivo

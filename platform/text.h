@@ -18,9 +18,19 @@ std::u16string toUtf16(std::string_view narrow);
 // Windows counts in characters.
 std::size_t utf16Length(std::string_view narrow);
 
-// The text held by registry string data of `size` bytes (UTF-16LE): up to the
-// first zero character, or all of it when it carries no terminating zero. A
-// trailing odd byte is not part of any character and is left out.
-std::u16string textFromRegistryData(const unsigned char* data, std::size_t size);
+// What registry string data of UTF-16LE bytes holds.
+struct StoredText {
+  std::string text;             // UTF-8, up to the first zero character or the end
+  std::size_t endingZeros = 0;  // zero characters after the text
+  // Something other than zero characters follows the first zero, or the data
+  // has a trailing odd byte that is not part of any character: rewriting the
+  // text alone would lose it.
+  bool dataPastText = false;
+  bool oddSize = false;
+};
+StoredText readStoredText(std::string_view data);
+
+// `text` as registry string data: UTF-16LE with one terminating zero.
+std::string storedData(std::string_view text);
 
 }  // namespace tandrivo

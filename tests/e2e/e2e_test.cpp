@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ Values completeRun(const std::u16string& root) {
   values["CPLUS_INCLUDE_PATH"] = sz(root + u"\\include\\g++;" + root + u"\\include");
   values["PATH"] = sz(root + u"\\bin");
   return values;
+}
+
+// `text` as one word for sh, whatever it holds.
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 std::u16string widen(const std::string& ascii) {
@@ -232,10 +240,125 @@ TEST_F(TandrivoTest, ExtendsPathOnlyWhenTheDirectoryIsNotAnEntry) {
   }
 }
 
-TEST_F(TandrivoTest, StoredTextEndsAtItsFirstZero) {
-  plant({{"PATH", {kRegSz, utf16(u"C:\\x", true) + utf16(u"junk", false)}}});
-  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
-  EXPECT_EQ(dump().at("PATH"), sz(u"C:\\x;C:\\ruk\\bin"));
+// The text ends at its first zero, but a list is rewritten only when nothing
+// stored after that zero would be lost.
+TEST_F(TandrivoTest, LeavesListsHoldingMoreThanTheirText) {
+  const struct {
+    const char* what;
+    std::string data;
+    const char* message;  // nullptr: extended as usual
+  } cases[] = {
+      {"a second string", utf16(u"C:\\a") + utf16(u"C:\\b"),
+       "Error: environment variable PATH holds more data after the end of its text, which "
+       "rewriting it would lose; left unchanged\r\n"},
+      {"17 bytes", utf16(u"C:\\a;C:\\b", false).substr(0, 17),
+       "Error: environment variable PATH holds an odd number of bytes, which is not whole text; "
+       "left unchanged\r\n"},
+      {"three zeros", utf16(u"C:\\a") + utf16(u"") + utf16(u""), nullptr},
+  };
+  for (const auto& c : cases) {
+    const Value before = {kRegSz, c.data};
+    plant({{"PATH", before}});
+    const Result result = tandrivo({"C:\\ruk"});
+    Values expected = completeRun(u"C:\\ruk");
+    if (c.message != nullptr) {
+      EXPECT_EQ(result.status, 1) << c.what;
+      EXPECT_EQ(result.out, "") << c.what;
+      EXPECT_EQ(result.err, c.message) << c.what;
+      expected["PATH"] = before;
+    } else {
+      EXPECT_EQ(result.status, 0) << c.what;
+      expected["PATH"] = sz(u"C:\\a;C:\\ruk\\bin");
+    }
+    EXPECT_EQ(dump(), expected) << c.what;
+  }
+}
+
+// Reading and setting values is all a run needs of the key.
+TEST_F(TandrivoTest, NeedsOnlyReadAndWriteAccess) {
+  regtool({"readwrite"});
+  const Result result = tandrivo({"C:\\ruk"});
+  regtool({"unlock"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, completion("C:\\ruk"));
+  EXPECT_EQ(dump(), completeRun(u"C:\\ruk"));
+}
+
+// Typed as a user types it: a backslash before the closing quote escapes it.
+TEST_F(TandrivoTest, RefusesARootThatSwallowedItsClosingQuote) {
+  const std::string program = "\"" + windowsPath(TANDRIVO_EXE) + "\"";
+  const Values before = {{"PATH", sz(u"C:\\x")}};
+  plant(before);
+  const Result refused = runWine({LAUNCH_EXE, program + " \"C:\\Program Files\\ruk\\\""});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(
+      refused.err,
+      "Error: the root directory C:\\Program Files\\ruk\" contains a quotation mark, which no "
+      "Windows path holds: a backslash right before a closing quote makes the quote part of "
+      "the argument. Type the root as \"C:\\Program Files\\ruk\" or as \"C:\\Program "
+      "Files\\ruk\\\\\". No changes to registry was made.\r\n");
+  EXPECT_EQ(dump(), before);
+
+  const Result doubled = runWine({LAUNCH_EXE, program + " \"C:\\Program Files\\ruk\\\\\""});
+  EXPECT_EQ(doubled.status, 0) << doubled.err;
+  EXPECT_EQ(doubled.out, completion("C:\\Program Files\\ruk\\"));
+  EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"C:\\Program Files\\ruk\\\\tmp"));
+}
+
+// Runs started at once take turns: every run's entry is in PATH exactly once
+// after what was there, and the ten other values all come from one of them.
+void expectRunsAtOnceToTakeTurns(const std::u16string& path, const std::string& trial) {
+  std::vector<Args> commands;
+  std::vector<std::string> roots;
+  for (int i = 0; i < 20; ++i) {
+    roots.push_back(std::string("C:\\r") + (i < 10 ? "0" : "") + std::to_string(i));
+    commands.push_back({WINE_PROGRAM, TANDRIVO_EXE, roots.back()});
+  }
+  const std::vector<Result> results = runAtOnce(commands);
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    EXPECT_EQ(results[i].status, 0) << trial << roots[i] << ": " << results[i].err;
+    EXPECT_EQ(results[i].out, completion(roots[i])) << trial << roots[i];
+  }
+
+  Values values = dump();
+  const std::u16string stored = fromUtf16(values.at("PATH").data);
+  ASSERT_EQ(stored.substr(0, path.size() + 1), path + u";") << trial << "the earlier PATH changed";
+  ASSERT_EQ(stored.back(), u'\0') << trial;
+  std::multiset<std::u16string> added;
+  const std::u16string tail = stored.substr(path.size() + 1, stored.size() - path.size() - 2);
+  for (std::size_t start = 0;;) {
+    const std::size_t end = tail.find(u';', start);
+    added.insert(tail.substr(start, end - start));
+    if (end == std::u16string::npos) break;
+    start = end + 1;
+  }
+  std::multiset<std::u16string> expected;
+  for (const std::string& root : roots) expected.insert(widen(root) + u"\\bin");
+  EXPECT_EQ(added, expected) << trial;
+
+  values.erase("PATH");
+  // RUKTMPDIR names the root of the run that came last: "C:\\rNN\\tmp" and its zero.
+  const std::u16string tmp = fromUtf16(values.at("RUKTMPDIR").data);
+  Values fromOneRoot = completeRun(tmp.substr(0, tmp.size() < 5 ? 0 : tmp.size() - 5));
+  fromOneRoot.erase("PATH");
+  EXPECT_EQ(values, fromOneRoot) << trial << "values from more than one root";
+}
+
+TEST_F(TandrivoTest, RunsAtOnceTakeTurns) {
+  std::u16string path;
+  while (path.size() < 300) path += u"C:\\tools\\" + widen(std::to_string(path.size())) + u";";
+  path.resize(300, u'x');
+  for (int trial = 1; trial <= 3; ++trial) {
+    plant({{"PATH", sz(path)}});
+    expectRunsAtOnceToTakeTurns(path, "trial " + std::to_string(trial) + ": ");
+  }
+  std::u16string longest;
+  while (longest.size() < 32767)
+    longest += u"C:\\\u0141ukasz\\" + widen(std::to_string(longest.size())) + u";";
+  longest.resize(32767, u'x');
+  plant({{"PATH", sz(longest)}});
+  expectRunsAtOnceToTakeTurns(longest, "32,767 characters: ");
 }
 
 TEST_F(TandrivoTest, KeepsLongPathsWhole) {
@@ -298,7 +421,8 @@ TEST_F(TandrivoTest, ASecondRunChangesNothing) {
 // On a console the text goes out as UTF-16, so the root shows as typed even
 // outside the ANSI code page. `script` gives Wine a terminal to run in.
 TEST_F(TandrivoTest, ShowsTheRootAsTypedOnAConsole) {
-  const std::string command = std::string(WINE_PROGRAM) + " " + TANDRIVO_EXE + u8" 'D:\\Łódź\\ruk'";
+  const std::string command =
+      shellQuoted(WINE_PROGRAM) + " " + shellQuoted(TANDRIVO_EXE) + u8" 'D:\\Łódź\\ruk'";
   const Result result = runProcess({"/usr/bin/script", "-qec", command, "/dev/null"});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find(u8"to the ruk root directory: D:\\Łódź\\ruk"), std::string::npos)

@@ -2,14 +2,15 @@
 // tests, byte for byte, through the wide registry API.
 //
 //   regtool [key SUBKEY] [clear] [set NAMEHEX TYPE DATAHEX] [setfile NAMEHEX TYPE FILE]
-//           [del NAMEHEX] [dump] [lock] [unlock] ...
+//           [del NAMEHEX] [dump] [lock] [readwrite] [unlock] ...
 //
 // Operations run in order on HKCU\Environment, or on the SUBKEY named by the
 // last "key". Names and data are hex of their UTF-16LE bytes, so that any
 // name, type and content (no terminating zero, odd sizes) can be planted;
 // "setfile" takes the data from a file, for values too long for a command line.
 // "dump" prints one line a value: NAMEHEX TYPE DATAHEX. "lock" denies all
-// access to the key, "unlock" allows it again.
+// access to the key, "readwrite" grants everyone reading and writing it but
+// not full control, "unlock" allows everything again.
 #include <windows.h>
 
 #include <cstdio>
@@ -142,14 +143,21 @@ int wmain(int argc, wchar_t** argv) {
       RegDeleteValueW(key.get(), reinterpret_cast<const wchar_t*>(name.data()));
     } else if (op == L"dump") {
       if (const int status = dump(key.get())) return status;
-    } else if (op == L"lock" || op == L"unlock") {
+    } else if (op == L"lock" || op == L"readwrite" || op == L"unlock") {
       // An empty access list denies everyone; no list at all allows everyone.
-      // The owner may always change the list, so "unlock" undoes "lock".
+      // The owner may always change the list, so "unlock" undoes the others.
       SECURITY_DESCRIPTOR descriptor;
-      ACL empty;
+      alignas(DWORD) BYTE aclBuffer[256];
+      auto* acl = reinterpret_cast<ACL*>(aclBuffer);
       InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-      InitializeAcl(&empty, sizeof empty, ACL_REVISION);
-      SetSecurityDescriptorDacl(&descriptor, TRUE, op == L"lock" ? &empty : nullptr, FALSE);
+      InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION);
+      SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+      PSID everyone = nullptr;
+      if (op == L"readwrite") {
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+        AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ | KEY_WRITE, everyone);
+      }
+      SetSecurityDescriptorDacl(&descriptor, TRUE, op == L"unlock" ? nullptr : acl, FALSE);
       HKEY dacl = nullptr;
       if (const LONG status =
               RegOpenKeyExW(HKEY_CURRENT_USER, key.path().c_str(), 0, WRITE_DAC, &dacl)) {
@@ -157,6 +165,7 @@ int wmain(int argc, wchar_t** argv) {
       }
       const LONG status = RegSetKeySecurity(dacl, DACL_SECURITY_INFORMATION, &descriptor);
       RegCloseKey(dacl);
+      if (everyone != nullptr) FreeSid(everyone);
       if (status != ERROR_SUCCESS) return fail("RegSetKeySecurity", status);
     } else {
       std::fprintf(stderr, "regtool: bad operation at argument %d\n", i);

@@ -38,6 +38,8 @@ std::string fromHex(std::string_view hex) {
   return bytes;
 }
 
+}  // namespace
+
 std::u16string fromUtf16(const std::string& bytes) {
   std::u16string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -47,9 +49,16 @@ std::u16string fromUtf16(const std::string& bytes) {
   return text;
 }
 
-}  // namespace
+namespace {
 
-Result runProcess(const std::vector<std::string>& args) {
+// A program started with its output going to files of its own.
+struct Started {
+  pid_t pid = -1;
+  std::string outPath;
+  std::string errPath;
+};
+
+Started start(const std::vector<std::string>& args) {
   setenv("WINEPREFIX", WINE_PREFIX, 1);
   setenv("WINEDEBUG", "-all", 1);
   setenv("LC_ALL", "C.UTF-8", 1);  // Wine reads Unix arguments in the locale's charset
@@ -70,21 +79,42 @@ Result runProcess(const std::vector<std::string>& args) {
   for (std::string& arg : command) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  Result result;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Started started{-1, outPath, errPath};
+  if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    started.pid = -1;
   }
   posix_spawn_file_actions_destroy(&actions);
   close(outFd);
   close(errFd);
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
-  std::remove(outPath);
-  std::remove(errPath);
+  return started;
+}
+
+Result finish(const Started& started) {
+  Result result;
+  if (started.pid > 0) {
+    int status = 0;
+    waitpid(started.pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  result.out = slurp(started.outPath);
+  result.err = slurp(started.errPath);
+  std::remove(started.outPath.c_str());
+  std::remove(started.errPath.c_str());
   return result;
+}
+
+}  // namespace
+
+Result runProcess(const std::vector<std::string>& args) {
+  return finish(start(args));
+}
+
+std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands) {
+  std::vector<Started> started;
+  for (const auto& args : commands) started.push_back(start(args));
+  std::vector<Result> results;
+  for (const Started& one : started) results.push_back(finish(one));
+  return results;
 }
 
 Result runWine(const std::vector<std::string>& args) {

@@ -20,6 +20,8 @@ struct Result {
 // Runs the program `args[0]` with its arguments, in an environment that puts
 // Wine on the tests' prefix.
 Result runProcess(const std::vector<std::string>& args);
+// Starts every command at once, then waits for them all.
+std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands);
 // Runs `args` (a Windows program and its arguments) under Wine.
 Result runWine(const std::vector<std::string>& args);
 // A Unix path as a Windows program under Wine sees it, through drive Z:.
@@ -43,6 +45,8 @@ constexpr std::uint32_t kRegExpandSz = 2;
 
 // UTF-16LE bytes of `text`, with the terminating zero unless told otherwise.
 std::string utf16(std::u16string_view text, bool terminated = true);
+// The UTF-16 units of UTF-16LE bytes, zeros included; an odd byte is left out.
+std::u16string fromUtf16(const std::string& bytes);
 Value sz(std::u16string_view text);
 Value expandSz(std::u16string_view text);
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <random>
 
-#include "envwriter/entry_list.h"
-#include "envwriter/environment.h"
+#include "envwriter/append_pass.h"
 #include "frontend/driver.h"
 #include "platform/memory_platform.h"
+#include "platform/text.h"
 #include "recording_console.h"
 
 namespace tandrivo {
@@ -53,6 +53,8 @@ TEST(EntryListTest, FindsWholeEntriesOnly) {
     EXPECT_EQ(containsEntry(c.list, "C:\\ruk\\bin"), c.present) << '"' << c.list << '"';
   }
 }
+
+const Value kFullCplusIncludePath = {ValueType::String, "C:\\ruk\\include\\g++;C:\\ruk\\include"};
 
 class AppendPassTest : public ::testing::Test {
  protected:
@@ -135,8 +137,7 @@ TEST_F(AppendPassTest, LeavesValuesThatAreNotTextAndSaysSo) {
     EXPECT_EQ(failures[0].variable, "PATH");
     EXPECT_EQ(failures[0].type, type);
     EXPECT_FALSE(wrote("PATH")) << typeName(type);
-    EXPECT_TRUE(wrote("CPLUS_INCLUDE_PATH")) << "the pass stopped";
-    EXPECT_EQ(platform.calls.back(), "flush");
+    EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << "the pass stopped";
   }
 }
 
@@ -149,7 +150,7 @@ TEST_F(AppendPassTest, FailedReadIsNeverTakenForEmpty) {
   EXPECT_EQ(failures[0].error, 5u);
   EXPECT_FALSE(wrote("PATH"));
   EXPECT_EQ(platform.get("PATH")->text, "C:\\x");
-  EXPECT_TRUE(wrote("CPLUS_INCLUDE_PATH"));
+  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << "the pass stopped";
 }
 
 TEST_F(AppendPassTest, FailedWriteDoesNotStopThePass) {
@@ -158,16 +159,86 @@ TEST_F(AppendPassTest, FailedWriteDoesNotStopThePass) {
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].kind, Failure::Kind::WriteValue);
   EXPECT_EQ(failures[0].variable, "PATH");
-  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH")->text, "C:\\ruk\\include\\g++;C:\\ruk\\include");
-  EXPECT_EQ(platform.calls.back(), "flush");
+  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << "the pass stopped";
 }
 
+// Each list is read again right before it is written, to catch another
+// program's change in between.
 TEST_F(AppendPassTest, CallsInOrder) {
   run();
-  const std::vector<std::string> tail = {"read PATH", "write PATH", "read CPLUS_INCLUDE_PATH",
-                                         "write CPLUS_INCLUDE_PATH", "flush"};
+  const std::vector<std::string> tail = {"read PATH",
+                                         "read PATH",
+                                         "write PATH",
+                                         "read CPLUS_INCLUDE_PATH",
+                                         "read CPLUS_INCLUDE_PATH",
+                                         "write CPLUS_INCLUDE_PATH",
+                                         "flush",
+                                         "unlock"};
   ASSERT_GE(platform.calls.size(), tail.size());
-  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 5, platform.calls.end()), tail);
+  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 8, platform.calls.end()), tail);
+}
+
+// Another program, which shares no lock with this one, changes PATH between
+// the read and the write: its change is kept, and the entry is still added.
+TEST_F(AppendPassTest, KeepsAnotherProgramsChangeMadeMeanwhile) {
+  platform.set("PATH", ValueType::String, "C:\\x");
+  platform.onCall("read PATH", [this](int count) {
+    if (count == 2) platform.set("PATH", ValueType::ExpandString, "C:\\x;%APPDATA%\\other");
+  });
+  EXPECT_TRUE(run().empty());
+  EXPECT_EQ(platform.get("PATH"),
+            (Value{ValueType::ExpandString, "C:\\x;%APPDATA%\\other;C:\\ruk\\bin"}));
+}
+
+TEST_F(AppendPassTest, GivesUpOnAListThatKeepsChanging) {
+  platform.set("PATH", ValueType::String, "C:\\x");
+  platform.onCall("read PATH", [this](int count) {
+    platform.set("PATH", ValueType::String, "C:\\x;C:\\other" + std::to_string(count));
+  });
+  const std::vector<Failure> failures = run();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, Failure::Kind::KeptChanging);
+  EXPECT_EQ(failures[0].variable, "PATH");
+  EXPECT_FALSE(wrote("PATH"));
+  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << "the pass stopped";
+}
+
+// The text ends at the first zero character, but what is stored after it is
+// the user's too: a list whose rewrite would lose data is left as it is.
+TEST_F(AppendPassTest, LeavesListsHoldingMoreThanTheirText) {
+  const std::string zero(2, '\0');
+  const struct {
+    const char* what;
+    std::string data;
+    std::optional<Failure::Kind> failure;  // nullopt: extended as usual
+    const char* after;
+  } cases[] = {
+      {"a second string", storedData("C:\\a") + storedData("C:\\b"), Failure::Kind::DataPastText,
+       nullptr},
+      {"junk after the zero", storedData("C:\\a") + std::string("j\0", 2),
+       Failure::Kind::DataPastText, nullptr},
+      {"odd size", storedData("C:\\a").substr(0, 8) + "x", Failure::Kind::OddSize, nullptr},
+      {"odd size after the zero", storedData("C:\\a") + "x", Failure::Kind::OddSize, nullptr},
+      {"no terminator", storedData("C:\\a").substr(0, 8), std::nullopt, "C:\\a;C:\\ruk\\bin"},
+      {"one terminator", storedData("C:\\a"), std::nullopt, "C:\\a;C:\\ruk\\bin"},
+      {"several zeros", storedData("C:\\a") + zero + zero, std::nullopt, "C:\\a;C:\\ruk\\bin"},
+  };
+  for (const auto& c : cases) {
+    platform = MemoryPlatform();
+    platform.setData("PATH", ValueType::String, c.data);
+    const std::vector<Failure> failures = run();
+    if (c.failure) {
+      ASSERT_EQ(failures.size(), 1u) << c.what;
+      EXPECT_EQ(failures[0].kind, *c.failure) << c.what;
+      EXPECT_EQ(failures[0].variable, "PATH") << c.what;
+      EXPECT_EQ(platform.stored("PATH"), (MemoryPlatform::Stored{ValueType::String, c.data}))
+          << c.what;
+      EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << c.what;
+    } else {
+      EXPECT_TRUE(failures.empty()) << c.what;
+      EXPECT_EQ(platform.get("PATH"), (Value{ValueType::String, c.after})) << c.what;
+    }
+  }
 }
 
 TEST_F(AppendPassTest, DriverReportsEveryFailureAndNoCompletion) {

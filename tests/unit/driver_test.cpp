@@ -20,23 +20,27 @@ const Texts kUsage = {
     "Usage:    Tandrivo <path_to_rukroot_dir>\n",
     "Example:  Tandrivo C:\\ruk\n",
 };
-const std::string kSeparator = "*************************************************************\n";
-
 Texts completion(const std::string& root) {
+  const std::string separator = std::string(61, '*') + "\n";
   return {
       "User environment will be set after restarting the computer \nto the ruk root directory: " +
           root + "\n\n",
-      kSeparator,
+      separator,
       "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\n",
-      kSeparator,
+      separator,
   };
 }
 
+// Each case starts from a fresh platform and console: reset() between rows.
 class DriverTest : public ::testing::Test {
  protected:
   MemoryPlatform platform;
   RecordingConsole console;
 
+  void reset() {
+    platform = MemoryPlatform();
+    console = RecordingConsole();
+  }
   int run(Texts args) {
     args.insert(args.begin(), "tandrivo.exe");
     return runTandrivo(args, platform, console);
@@ -45,29 +49,22 @@ class DriverTest : public ::testing::Test {
 
 TEST_F(DriverTest, CompletesWithTheRootAsTyped) {
   for (const std::string root : {"C:\\ruk", "C:\\ruk\\", "ruk", "C:\\100%s\\%d%n"}) {
-    MemoryPlatform fresh;
-    RecordingConsole out;
-    EXPECT_EQ(runTandrivo({"tandrivo.exe", root}, fresh, out), 0) << root;
-    EXPECT_EQ(out.printed, completion(root)) << root;
-    EXPECT_TRUE(out.errors.empty()) << root;
-    EXPECT_EQ(fresh.get("RUKTMPDIR")->text, root + "\\tmp") << root;
+    reset();
+    EXPECT_EQ(run({root}), 0) << root;
+    EXPECT_EQ(console.printed, completion(root)) << root;
+    EXPECT_TRUE(console.errors.empty()) << root;
+    EXPECT_EQ(platform.get("RUKTMPDIR")->text, root + "\\tmp") << root;
   }
 }
 
-TEST_F(DriverTest, SeparatorIsSixtyOneAsterisks) {
-  EXPECT_EQ(kSeparator, std::string(61, '*') + "\n");
-}
-
 TEST_F(DriverTest, RefusesOffNtBeforeLookingAtArguments) {
-  platform.nt = false;
   for (const Texts& args : {Texts{}, Texts{""}, Texts{"C:\\ruk"}, Texts{"/?"}}) {
-    console.printed.clear();
-    platform.calls.clear();
+    reset();
+    platform.nt = false;
     EXPECT_EQ(run(args), 0);
     EXPECT_EQ(console.printed, kRefusal);
     EXPECT_EQ(platform.calls, Texts{"version"});
   }
-  EXPECT_TRUE(platform.values().empty());
 }
 
 TEST_F(DriverTest, FailedVersionQueryCountsAsNotNt) {
@@ -80,25 +77,24 @@ TEST_F(DriverTest, FailedVersionQueryCountsAsNotNt) {
 TEST_F(DriverTest, PrintsUsageWithoutUsableRoot) {
   for (const Texts& args : {Texts{}, Texts{""}, Texts{"", "C:\\ruk"}, Texts{"/?"}, Texts{"-?"},
                             Texts{"-h"}, Texts{"--help"}}) {
-    MemoryPlatform fresh;
-    RecordingConsole out;
-    Texts argv = args;
-    argv.insert(argv.begin(), "tandrivo.exe");
-    EXPECT_EQ(runTandrivo(argv, fresh, out), 0);
-    EXPECT_EQ(out.printed, kUsage);
-    EXPECT_TRUE(out.errors.empty());
-    EXPECT_EQ(fresh.calls, Texts{"version"}) << "registry touched";
+    reset();
+    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(console.printed, kUsage);
+    EXPECT_TRUE(console.errors.empty());
+    EXPECT_EQ(platform.calls, Texts{"version"}) << "registry touched";
   }
 }
 
 TEST_F(DriverTest, IgnoresFurtherArguments) {
-  MemoryPlatform single;
-  RecordingConsole singleOut;
-  runTandrivo({"tandrivo.exe", "C:\\ruk"}, single, singleOut);
+  run({"C:\\ruk"});
+  const Texts single = console.printed;
+  const MemoryPlatform::Values values = platform.values();
+  const Texts calls = platform.calls;
+  reset();
   EXPECT_EQ(run({"C:\\ruk", "D:\\other", "/?"}), 0);
-  EXPECT_EQ(console.printed, singleOut.printed);
-  EXPECT_EQ(platform.values(), single.values());
-  EXPECT_EQ(platform.calls, single.calls);
+  EXPECT_EQ(console.printed, single);
+  EXPECT_EQ(platform.values(), values);
+  EXPECT_EQ(platform.calls, calls);
 }
 
 TEST_F(DriverTest, RefusesRootsThatWouldBreakPath) {
@@ -115,14 +111,24 @@ TEST_F(DriverTest, RefusesRootsThatWouldBreakPath) {
       {"C:\\" + std::string(482, 'r'),
        "Error: the root directory is 485 characters long; at most "
        "484 are supported. No changes to registry was made.\n"},
+      // What "C:\Program Files\ruk\" gives: the last backslash escapes the quote.
+      {"C:\\Program Files\\ruk\"",
+       "Error: the root directory C:\\Program Files\\ruk\" contains a quotation mark, which no "
+       "Windows path holds: a backslash right before a closing quote makes the quote part of the "
+       "argument. Type the root as \"C:\\Program Files\\ruk\" or as \"C:\\Program "
+       "Files\\ruk\\\\\". No changes to registry was made.\n"},
+      {"\"C:\\ruk",
+       "Error: the root directory \"C:\\ruk contains a quotation mark, which no Windows path "
+       "holds: a backslash right before a closing quote makes the quote part of the argument. Type "
+       "the root as \"C:\\Program Files\\ruk\" or as \"C:\\Program Files\\ruk\\\\\". No "
+       "changes to registry was made.\n"},
   };
   for (const auto& c : cases) {
-    MemoryPlatform fresh;
-    RecordingConsole out;
-    EXPECT_EQ(runTandrivo({"tandrivo.exe", c.root}, fresh, out), 1);
-    EXPECT_EQ(out.errors, Texts{c.message});
-    EXPECT_TRUE(out.printed.empty());
-    EXPECT_EQ(fresh.calls, Texts{"version"}) << "registry touched";
+    reset();
+    EXPECT_EQ(run({c.root}), 1) << c.root;
+    EXPECT_EQ(console.errors, Texts{c.message});
+    EXPECT_TRUE(console.printed.empty());
+    EXPECT_EQ(platform.calls, Texts{"version"}) << "registry touched";
   }
 }
 
@@ -146,6 +152,9 @@ TEST_F(DriverTest, FailuresAreReportedInsteadOfCompletion) {
     SystemError error;
     const char* message;
   } cases[] = {
+      {"lock", 5,
+       "Error: cannot take the lock that keeps runs of Tandrivo apart: system error 5. "
+       "No changes to registry was made.\n"},
       {"open", 2,
        "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 2\n"},
       {"write GCC_EXEC_PREFIX", 5,
@@ -154,14 +163,49 @@ TEST_F(DriverTest, FailuresAreReportedInsteadOfCompletion) {
        "Error: cannot write registry hive HKEY_CURRENT_USER to disk: system error 1021\n"},
   };
   for (const auto& c : cases) {
-    MemoryPlatform fresh;
-    RecordingConsole out;
-    fresh.fail(c.call, c.error);
-    EXPECT_EQ(runTandrivo({"tandrivo.exe", "C:\\ruk"}, fresh, out), 1) << c.call;
-    EXPECT_TRUE(out.printed.empty()) << c.call;
-    EXPECT_EQ(out.errors, Texts{c.message}) << c.call;
+    reset();
+    platform.fail(c.call, c.error);
+    EXPECT_EQ(run({"C:\\ruk"}), 1) << c.call;
+    EXPECT_TRUE(console.printed.empty()) << c.call;
+    EXPECT_EQ(console.errors, Texts{c.message}) << c.call;
     // Whatever could still be written was written.
-    EXPECT_EQ(fresh.writes.empty(), std::string(c.call) == "open") << c.call;
+    const bool writable = c.call != std::string("lock") && c.call != std::string("open");
+    EXPECT_EQ(!platform.writes.empty(), writable) << c.call;
+  }
+}
+
+TEST_F(DriverTest, WaitsForAnotherRunThenGivesUp) {
+  platform.lockBusy = true;
+  EXPECT_EQ(run({"C:\\ruk"}), 1);
+  EXPECT_TRUE(console.printed.empty());
+  EXPECT_EQ(console.errors,
+            Texts{"Error: another run of Tandrivo is still changing the environment; waited 30 "
+                  "seconds for it to finish. No changes to registry was made.\n"});
+  EXPECT_TRUE(platform.writes.empty());
+}
+
+TEST_F(DriverTest, ReportsListsThatWouldLoseData) {
+  const struct {
+    ValueType type;
+    std::string data;
+    const char* message;
+  } cases[] = {
+      {ValueType::String, storedData("C:\\a") + storedData("C:\\b"),
+       "Error: environment variable PATH holds more data after the end of its text, which "
+       "rewriting it would lose; left unchanged\n"},
+      {ValueType::ExpandString, storedData("C:\\a") + "x",
+       "Error: environment variable PATH holds an odd number of bytes, which is not whole text; "
+       "left unchanged\n"},
+      {static_cast<ValueType>(42), "",
+       "Error: environment variable PATH is of type 42, not text; left unchanged\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    platform.setData("PATH", c.type, c.data);
+    EXPECT_EQ(run({"C:\\ruk"}), 1);
+    EXPECT_TRUE(console.printed.empty());
+    EXPECT_EQ(console.errors, Texts{c.message});
+    EXPECT_EQ(platform.get("RUKTMPDIR")->text, "C:\\ruk\\tmp") << "the run stopped";
   }
 }
 

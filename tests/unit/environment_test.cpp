@@ -8,97 +8,125 @@ namespace tandrivo {
 namespace {
 
 using Value = MemoryPlatform::Value;
+using Calls = std::vector<std::string>;
 
-class SetPassTest : public ::testing::Test {
+Value text(std::string s) {
+  return {ValueType::String, std::move(s)};
+}
+
+class EnvironmentTest : public ::testing::Test {
  protected:
   MemoryPlatform platform;
 
-  static Value text(std::string s) { return {ValueType::String, std::move(s)}; }
-  static std::vector<std::string> setCalls() {
-    std::vector<std::string> calls = {"open"};
-    for (const TableEntry* entry = kSetTable; entry->name != nullptr; ++entry) {
-      calls.push_back(std::string("write ") + entry->name);
-    }
-    return calls;
+  std::vector<Failure> run(std::string_view root = "C:\\ruk") {
+    return updateEnvironment(root, platform);
   }
 };
 
-TEST_F(SetPassTest, WritesEveryVariableAsText) {
-  EXPECT_TRUE(updateEnvironment("C:\\ruk", platform).empty());
-  const std::pair<const char*, const char*> expected[] = {
-      {"C_INCLUDE_PATH", "C:\\ruk\\include"},
-      {"LIBRARY_PATH", "C:\\ruk\\lib"},
-      {"GCC_EXEC_PREFIX", "C:\\ruk\\lib\\gcc-lib\\"},
-      {"BISON_SIMPLE", "C:\\ruk\\share\\bison.simple"},
-      {"BISON_HAIRY", "C:\\ruk\\share\\bison.hairy"},
-      {"RUKLIBDIR", "C:\\ruk\\lib"},
-      {"RUKINCLUDEDIR", "C:\\ruk\\include"},
-      {"RUKTMPDIR", "C:\\ruk\\tmp"},
+// Every write a run makes on an empty environment, in order: the nine set
+// variables, then the two lists.
+TEST_F(EnvironmentTest, WritesEveryVariableInOrder) {
+  const std::vector<std::pair<std::string, Value>> expected = {
+      {"C_INCLUDE_PATH", text("C:\\ruk\\include")},
+      {"CPLUS_INCLUDE_PATH", text("C:\\ruk\\include\\g++")},
+      {"LIBRARY_PATH", text("C:\\ruk\\lib")},
+      {"GCC_EXEC_PREFIX", text("C:\\ruk\\lib\\gcc-lib\\")},
+      {"BISON_SIMPLE", text("C:\\ruk\\share\\bison.simple")},
+      {"BISON_HAIRY", text("C:\\ruk\\share\\bison.hairy")},
+      {"RUKLIBDIR", text("C:\\ruk\\lib")},
+      {"RUKINCLUDEDIR", text("C:\\ruk\\include")},
+      {"RUKTMPDIR", text("C:\\ruk\\tmp")},
+      {"PATH", text("C:\\ruk\\bin")},
+      {"CPLUS_INCLUDE_PATH", text("C:\\ruk\\include\\g++;C:\\ruk\\include")},
   };
-  for (const auto& [name, value] : expected) EXPECT_EQ(platform.get(name), text(value)) << name;
+  EXPECT_TRUE(run().empty());
+  EXPECT_EQ(platform.writes, expected);
 }
 
-TEST_F(SetPassTest, WritesInTableOrderAndFlushesLast) {
-  updateEnvironment("C:\\ruk", platform);
-  const std::vector<std::string> head = setCalls();
-  ASSERT_GE(platform.calls.size(), head.size() + 1);
-  EXPECT_EQ(std::vector<std::string>(platform.calls.begin(), platform.calls.begin() + head.size()),
-            head);
-  EXPECT_EQ(platform.calls.back(), "flush");
-  EXPECT_EQ(platform.writes.front().first, "C_INCLUDE_PATH");
+// The lock is held from before the key is opened until after the flush.
+TEST_F(EnvironmentTest, WorksUnderTheLockAndFlushesLast) {
+  run();
+  ASSERT_GE(platform.calls.size(), 4u);
+  EXPECT_EQ(Calls(platform.calls.begin(), platform.calls.begin() + 3),
+            (Calls{"lock", "open", "write C_INCLUDE_PATH"}));
+  EXPECT_EQ(Calls(platform.calls.end() - 2, platform.calls.end()), (Calls{"flush", "unlock"}));
+  EXPECT_FALSE(platform.lockHeld());
 }
 
-TEST_F(SetPassTest, ReplacesExistingValuesOfAnyType) {
+TEST_F(EnvironmentTest, ReplacesExistingValuesOfAnyType) {
   platform.set("RUKTMPDIR", ValueType::ExpandString, "%TEMP%");
-  platform.set("LIBRARY_PATH", ValueType::Dword, "");
+  platform.set("LIBRARY_PATH", ValueType::Dword, std::string("\x01\0\0\0", 4));
   platform.set("bison_simple", ValueType::Binary, "");
-  updateEnvironment("C:\\ruk", platform);
+  run();
   EXPECT_EQ(platform.get("RUKTMPDIR"), text("C:\\ruk\\tmp"));
   EXPECT_EQ(platform.get("LIBRARY_PATH"), text("C:\\ruk\\lib"));
   EXPECT_EQ(platform.get("BISON_SIMPLE"), text("C:\\ruk\\share\\bison.simple"));
 }
 
-TEST_F(SetPassTest, KeepsTrailingBackslashAndRelativeRoots) {
-  updateEnvironment("C:\\ruk\\", platform);
+TEST_F(EnvironmentTest, KeepsTrailingBackslashAndRelativeRoots) {
+  run("C:\\ruk\\");
   EXPECT_EQ(platform.get("C_INCLUDE_PATH"), text("C:\\ruk\\\\include"));
-  updateEnvironment("ruk", platform);
+  run("ruk");
   EXPECT_EQ(platform.get("C_INCLUDE_PATH"), text("ruk\\include"));
 }
 
-TEST_F(SetPassTest, StoresLongRootsWhole) {
-  const std::string root = "C:\\" + std::string(kMaxRootLength - 3, 'r');
-  EXPECT_TRUE(updateEnvironment(root, platform).empty());
+TEST_F(EnvironmentTest, StoresLongRootsWhole) {
+  const std::string root = "C:\\" + std::string(481, 'r');
+  EXPECT_TRUE(run(root).empty());
   EXPECT_EQ(platform.get("BISON_SIMPLE"), text(root + "\\share\\bison.simple"));
 }
 
-TEST_F(SetPassTest, OpenFailureWritesNothing) {
+TEST_F(EnvironmentTest, NothingIsDoneWithoutTheLock) {
+  const struct {
+    bool busy;
+    SystemError error;
+    Failure::Kind kind;
+  } cases[] = {
+      {true, kSuccess, Failure::Kind::Busy},
+      {false, 5, Failure::Kind::LockFailed},
+  };
+  for (const auto& c : cases) {
+    platform = MemoryPlatform();
+    platform.lockBusy = c.busy;
+    if (c.error != kSuccess) platform.fail("lock", c.error);
+    const std::vector<Failure> failures = run();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].kind, c.kind);
+    EXPECT_EQ(failures[0].error, c.error);
+    EXPECT_EQ(platform.calls, Calls{"lock"});
+  }
+}
+
+TEST_F(EnvironmentTest, OpenFailureWritesNothing) {
   platform.fail("open", 5);
-  const std::vector<Failure> failures = updateEnvironment("C:\\ruk", platform);
+  const std::vector<Failure> failures = run();
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].kind, Failure::Kind::OpenKey);
   EXPECT_EQ(failures[0].error, 5u);
-  EXPECT_EQ(platform.calls, std::vector<std::string>{"open"});
+  EXPECT_EQ(platform.calls, (Calls{"lock", "open", "unlock"}));
 }
 
-TEST_F(SetPassTest, FailedWriteDoesNotStopThePass) {
+TEST_F(EnvironmentTest, FailedWriteDoesNotStopThePass) {
   platform.fail("write LIBRARY_PATH", 5);
   platform.fail("write RUKTMPDIR", 1450);
-  const std::vector<Failure> failures = updateEnvironment("C:\\ruk", platform);
-  ASSERT_GE(failures.size(), 2u);
+  const std::vector<Failure> failures = run();
+  ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[0].kind, Failure::Kind::WriteValue);
   EXPECT_EQ(failures[0].variable, "LIBRARY_PATH");
   EXPECT_EQ(failures[0].error, 5u);
   EXPECT_EQ(failures[1].variable, "RUKTMPDIR");
   EXPECT_EQ(platform.get("RUKLIBDIR"), text("C:\\ruk\\lib"));
   EXPECT_FALSE(platform.get("LIBRARY_PATH"));
-  EXPECT_EQ(platform.calls.back(), "flush");
+  EXPECT_EQ(platform.get("PATH"), text("C:\\ruk\\bin"));
+  EXPECT_EQ(platform.calls.back(), "unlock");
 }
 
-TEST_F(SetPassTest, FlushFailureIsReported) {
+TEST_F(EnvironmentTest, FlushFailureIsReported) {
   platform.fail("flush", 1021);
-  const std::vector<Failure> failures = updateEnvironment("C:\\ruk", platform);
+  const std::vector<Failure> failures = run();
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].kind, Failure::Kind::Flush);
+  EXPECT_FALSE(platform.lockHeld());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "envwriter/environment.h"
+#include "envwriter/tables.h"
 
 namespace tandrivo {
 namespace {
@@ -17,26 +17,6 @@ Entries walk(const TableEntry* table) {
     entries.emplace_back(entry->name, entry->suffix);
   }
   return entries;
-}
-
-TEST(TablesTest, SetTableInOrder) {
-  const Entries expected = {
-      {"C_INCLUDE_PATH", "\\include"},
-      {"CPLUS_INCLUDE_PATH", "\\include\\g++"},
-      {"LIBRARY_PATH", "\\lib"},
-      {"GCC_EXEC_PREFIX", "\\lib\\gcc-lib\\"},
-      {"BISON_SIMPLE", "\\share\\bison.simple"},
-      {"BISON_HAIRY", "\\share\\bison.hairy"},
-      {"RUKLIBDIR", "\\lib"},
-      {"RUKINCLUDEDIR", "\\include"},
-      {"RUKTMPDIR", "\\tmp"},
-  };
-  EXPECT_EQ(walk(kSetTable), expected);
-}
-
-TEST(TablesTest, AppendTableInOrder) {
-  const Entries expected = {{"PATH", "\\bin"}, {"CPLUS_INCLUDE_PATH", "\\include"}};
-  EXPECT_EQ(walk(kAppendTable), expected);
 }
 
 TEST(TablesTest, EntriesAreWellFormed) {

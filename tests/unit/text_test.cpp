@@ -50,21 +50,35 @@ TEST(TextTest, CountsUtf16Units) {
 }
 
 TEST(TextTest, ReadsRegistryStringData) {
+  const std::string zero(2, '\0');
   const struct {
     const char* what;
-    std::basic_string<unsigned char> data;
-    std::u16string text;
+    std::string data;
+    StoredText stored;
   } cases[] = {
-      {"with terminator", {'C', 0, ':', 0, 0, 0}, u"C:"},
-      {"without terminator", {'C', 0, ':', 0, '\\', 0, 'x', 0}, u"C:\\x"},
-      {"embedded zero", {'a', 0, 0, 0, 'b', 0, 0, 0}, u"a"},
-      {"odd trailing byte", {'a', 0, 'b'}, u"a"},
-      {"empty", {}, u""},
-      {"non-ASCII", {0x41, 0x01, 0, 0}, u"\u0141"},
+      {"with terminator", std::string("C\0:\0", 4) + zero, {"C:", 1, false, false}},
+      {"without terminator", std::string("C\0:\0\\\0x\0", 8), {"C:\\x", 0, false, false}},
+      {"several zeros", std::string("a\0", 2) + zero + zero + zero, {"a", 3, false, false}},
+      {"embedded zero",
+       std::string("a\0", 2) + zero + std::string("b\0", 2) + zero,
+       {"a", 0, true, false}},
+      {"odd trailing byte", std::string("a\0b", 3), {"a", 0, false, true}},
+      {"odd byte after the zero", std::string("a\0", 2) + zero + "b", {"a", 1, false, true}},
+      {"empty", "", {"", 0, false, false}},
+      {"non-ASCII", std::string("\x41\x01", 2) + zero, {"\xC5\x81", 1, false, false}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(textFromRegistryData(c.data.data(), c.data.size()), c.text) << c.what;
+    const StoredText stored = readStoredText(c.data);
+    EXPECT_EQ(stored.text, c.stored.text) << c.what;
+    EXPECT_EQ(stored.endingZeros, c.stored.endingZeros) << c.what;
+    EXPECT_EQ(stored.dataPastText, c.stored.dataPastText) << c.what;
+    EXPECT_EQ(stored.oddSize, c.stored.oddSize) << c.what;
   }
+}
+
+TEST(TextTest, StoresTextWithOneTerminator) {
+  EXPECT_EQ(storedData(""), std::string(2, '\0'));
+  EXPECT_EQ(storedData("C:\xC5\x81"), std::string("C\0:\0\x41\x01\0\0", 8));
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// The variables the program manages: two constant tables, and how a value is
+// made from the root directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tandrivo {
+
+// A variable and the suffix that, after the root directory, makes its value.
+// A table ends with an entry whose name is null.
+struct TableEntry {
+  const char* name;
+  const char* suffix;
+};
+
+// Variables overwritten with root + suffix.
+extern const TableEntry kSetTable[];
+// List variables extended with root + suffix unless it is already an entry.
+extern const TableEntry kAppendTable[];
+
+// The root directory immediately followed by the suffix, nothing normalised.
+std::string composeDirectory(std::string_view root, std::string_view suffix);
+
+}  // namespace tandrivo
