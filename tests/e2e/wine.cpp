@@ -76,6 +76,7 @@ Started start(const std::vector<std::string>& args) {
 
   std::vector<std::string> command = args;
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (std::string& arg : command) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
@@ -111,8 +112,10 @@ Result runProcess(const std::vector<std::string>& args) {
 
 std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands) {
   std::vector<Started> started;
+  started.reserve(commands.size());
   for (const auto& args : commands) started.push_back(start(args));
   std::vector<Result> results;
+  results.reserve(started.size());
   for (const Started& one : started) results.push_back(finish(one));
   return results;
 }
