@@ -1,53 +1,8 @@
 #include "envwriter/append_pass.h"
 
-#include "envwriter/tables.h"
 #include "platform/text.h"
 
 namespace tandrivo {
-namespace {
-
-void extendList(const char* name, const std::string& directory, Platform& platform,
-                std::vector<Failure>& failures) {
-  ValueRead current = platform.readValue(name);
-  for (int attempt = 0; attempt < kListAttempts; ++attempt) {
-    if (current.outcome == ValueRead::Outcome::Failed) {
-      failures.push_back({Failure::Kind::ReadValue, name, current.error});
-      return;
-    }
-    const bool exists = current.outcome == ValueRead::Outcome::Found;
-    if (exists && !isText(current.type)) {
-      failures.push_back({Failure::Kind::NotText, name, kSuccess, current.type});
-      return;
-    }
-    // The text ends at the first zero; a rewrite must not drop what is stored
-    // after it.
-    const StoredText stored = readStoredText(current.data);
-    if (stored.dataPastText || stored.oddSize) {
-      const auto kind = stored.dataPastText ? Failure::Kind::DataPastText : Failure::Kind::OddSize;
-      failures.push_back({kind, name});
-      return;
-    }
-    if (containsEntry(stored.text, directory)) return;
-    const std::string extended = appendEntry(stored.text, directory);
-    // Other programs share no lock with this one: if one changed the list
-    // since it was read, its change is kept and the list is extended afresh.
-    ValueRead again = platform.readValue(name);
-    if (again != current) {
-      current = std::move(again);
-      continue;
-    }
-    // The type read is the type written back: REG_EXPAND_SZ entries such as
-    // %USERPROFILE%\bin must go on expanding.
-    const ValueType type = exists ? current.type : ValueType::String;
-    if (const SystemError error = platform.writeValue(name, type, extended)) {
-      failures.push_back({Failure::Kind::WriteValue, name, error});
-    }
-    return;
-  }
-  failures.push_back({Failure::Kind::KeptChanging, name});
-}
-
-}  // namespace
 
 bool containsEntry(std::string_view list, std::string_view directory) {
   for (std::size_t start = 0;;) {
@@ -67,10 +22,56 @@ std::string appendEntry(std::string_view list, std::string_view directory) {
   return extended;
 }
 
-void appendPass(std::string_view root, Platform& platform, std::vector<Failure>& failures) {
-  for (const TableEntry* entry = kAppendTable; entry->name != nullptr; ++entry) {
-    extendList(entry->name, composeDirectory(root, entry->suffix), platform, failures);
+Change planList(const std::string& name, const std::string& directory, ValueRead current,
+                std::vector<Failure>& failures) {
+  Change change{name, Change::Action::Left, std::move(current), ValueType::String, {}, directory};
+  const ValueRead& before = change.before;
+  if (before.outcome == ValueRead::Outcome::Failed) {
+    failures.push_back({Failure::Kind::ReadValue, name, before.error});
+    return change;
   }
+  const bool exists = before.outcome == ValueRead::Outcome::Found;
+  if (exists && !isText(before.type)) {
+    failures.push_back({Failure::Kind::NotText, name, kSuccess, before.type});
+    return change;
+  }
+  // The text ends at the first zero; a rewrite must not drop what is stored
+  // after it.
+  const StoredText stored = readStoredText(before.data);
+  if (stored.dataPastText || stored.oddSize) {
+    const auto kind = stored.dataPastText ? Failure::Kind::DataPastText : Failure::Kind::OddSize;
+    failures.push_back({kind, name});
+    return change;
+  }
+  // The type read is the type written back: REG_EXPAND_SZ entries such as
+  // %USERPROFILE%\bin must go on expanding.
+  change.type = exists ? before.type : ValueType::String;
+  if (containsEntry(stored.text, directory)) {
+    change.action = Change::Action::Unchanged;
+    change.after = stored.text;
+  } else {
+    change.action = Change::Action::Appended;
+    change.after = appendEntry(stored.text, directory);
+  }
+  return change;
+}
+
+void writeList(Change& change, Platform& platform, std::vector<Failure>& failures) {
+  for (int attempt = 0; attempt < kListAttempts; ++attempt) {
+    if (change.action != Change::Action::Appended) return;
+    ValueRead again = platform.readValue(change.variable);
+    if (again != change.before) {
+      change = planList(change.variable, change.entry, std::move(again), failures);
+      continue;
+    }
+    if (const SystemError error = platform.writeValue(change.variable, change.type, change.after)) {
+      failures.push_back({Failure::Kind::WriteValue, change.variable, error});
+    }
+    return;
+  }
+  if (change.action != Change::Action::Appended) return;
+  change.action = Change::Action::Left;
+  failures.push_back({Failure::Kind::KeptChanging, change.variable});
 }
 
 }  // namespace tandrivo

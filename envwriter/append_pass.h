@@ -1,5 +1,5 @@
-// The append pass: lists of directories separated by ";", as PATH holds them,
-// gain the tree's directory unless it is already one of their entries.
+// Lists of directories separated by ";", as PATH holds them, and how one
+// gains the tree's directory unless it is already one of its entries.
 #pragma once
 
 #include <string>
@@ -19,13 +19,19 @@ bool containsEntry(std::string_view list, std::string_view directory);
 std::string appendEntry(std::string_view list, std::string_view directory);
 
 // How often a list that another program changed while it was being extended
-// is read afresh and extended again before the pass gives up on it.
+// is read afresh and planned again before the run gives up on it.
 constexpr int kListAttempts = 5;
 
-// Adds root + suffix to every append-table list unless it is already an entry,
-// over an open environment key. A list that cannot be read, holds no text, or
-// holds data that its text does not show, is left as it is; so is one that
-// another program keeps changing. Each adds to `failures`, and the pass goes on.
-void appendPass(std::string_view root, Platform& platform, std::vector<Failure>& failures);
+// Plans list `name`, read as `current`, to gain `directory`. A list that cannot
+// be read, holds no text, or holds data that its text does not show, is Left,
+// with a failure added that says why.
+Change planList(const std::string& name, const std::string& directory, ValueRead current,
+                std::vector<Failure>& failures);
+
+// Writes a planned list. Other programs share no lock with this one: the list
+// is read again first, and if it changed since it was planned, it is planned
+// afresh from the new value, so that what the other program wrote is kept.
+// `change` ends as what was done.
+void writeList(Change& change, Platform& platform, std::vector<Failure>& failures);
 
 }  // namespace tandrivo

@@ -1,5 +1,6 @@
-// The registry work of one run: everything it writes into the current user's
-// environment, under the lock that keeps runs apart.
+// The registry work of one run: what it will change in the current user's
+// environment, planned in full before anything is written, and the writes,
+// under the lock that keeps runs apart.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +35,38 @@ struct Failure {
   ValueType type = ValueType::None;  // for NotText
 };
 
-// Waits for the lock, opens the user's environment key, overwrites every
-// variable of the set table, extends those of the append table, flushes the
-// user's hive and lets the next run go ahead. A failed write does not stop the
-// others; every failure is returned, in the order met.
-std::vector<Failure> updateEnvironment(std::string_view root, Platform& platform);
+// What a run does to one variable.
+struct Change {
+  enum class Action {
+    Unchanged,  // it already holds its final value: not written
+    Set,        // overwritten with its final value
+    Appended,   // a list that gains the tree's directory
+    Left,       // a list that cannot be extended (a failure says why)
+  };
+  std::string variable;
+  Action action = Action::Unchanged;
+  ValueRead before;                    // as read when the run was planned
+  ValueType type = ValueType::String;  // of the value written
+  std::string after;                   // the text written, or held when Unchanged
+  std::string entry;                   // for a list: the directory it gains
+};
+
+bool changes(const Change& change);
+
+struct Update {
+  std::vector<Change> changes;  // the set table's order, then the lists
+  std::vector<Failure> failures;
+};
+
+enum class Mode { Write, DryRun };
+
+// Waits for the lock, opens the user's environment key and plans every
+// variable: the set table's get root + suffix (and a set variable that is a
+// list too gets its entry), the other lists gain root + suffix unless it is
+// already an entry. Then, unless it is a dry run, writes only what changes,
+// flushes the user's hive when it wrote anything, and lets the next run go
+// ahead. A failed write does not stop the others; every failure is returned,
+// in the order met.
+Update updateEnvironment(std::string_view root, Platform& platform, Mode mode = Mode::Write);
 
 }  // namespace tandrivo

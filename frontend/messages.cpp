@@ -1,6 +1,62 @@
 #include "frontend/messages.h"
 
+#include "platform/text.h"
+
 namespace tandrivo::messages {
+namespace {
+
+std::string describe(ValueType type, const std::string& text) {
+  std::string shown = text.empty() ? "(empty)" : text;
+  if (type != ValueType::String) shown += " (" + typeName(type) + ")";
+  return shown;
+}
+
+std::string describe(const ValueRead& value) {
+  switch (value.outcome) {
+    case ValueRead::Outcome::NotFound:
+      return "(not set)";
+    case ValueRead::Outcome::Failed:
+      return "(cannot be read)";
+    case ValueRead::Outcome::Found:
+      break;
+  }
+  if (!isText(value.type)) {
+    return "(" + typeName(value.type) + ", " + std::to_string(value.data.size()) + " bytes)";
+  }
+  const StoredText stored = readStoredText(value.data);
+  std::string shown = describe(value.type, stored.text);
+  if (stored.dataPastText || stored.oddSize) shown += " (and more data)";
+  return shown;
+}
+
+}  // namespace
+
+std::string plannedChange(const Change& change) {
+  const std::string& name = change.variable;
+  switch (change.action) {
+    case Change::Action::Unchanged:
+      return name + ": unchanged, " + describe(change.type, change.after) + "\n";
+    case Change::Action::Set:
+      return name + ": set, " + describe(change.before) + " -> " +
+             describe(change.type, change.after) + "\n";
+    case Change::Action::Appended:
+      return name + ": appended, " + describe(change.before) + " -> " +
+             describe(change.type, change.after) + "\n";
+    case Change::Action::Left:
+      return name + ": left as it is, " + describe(change.before) + "\n";
+  }
+  return name + "\n";
+}
+
+std::string wouldChange(std::size_t count) {
+  return std::to_string(count) +
+         (count == 1 ? " variable would change\n" : " variables would change\n");
+}
+
+std::string unknownOption(std::string_view option) {
+  return "Error: unknown option " + std::string(option) +
+         "; tandrivo /? lists the options. No changes to registry was made.\n";
+}
 
 std::string completionHeading(std::string_view root) {
   // The root is inserted as it is: a "%" in it is text, never a format.

@@ -20,6 +20,14 @@ inline constexpr std::string_view kUsage[] = {
     "Example:  Tandrivo C:\\ruk\n",
 };
 
+// After the usage text, when help is asked for.
+inline constexpr std::string_view kOptions[] = {
+    "\n",
+    "Options:\n",
+    "  --dry-run           show what a run would change, one line a variable; change nothing\n",
+    "  /?, -?, -h, --help  show this text\n",
+};
+
 inline constexpr std::string_view kSeparator =
     "*************************************************************\n";
 
@@ -31,7 +39,12 @@ inline constexpr std::string_view kCompletionTail[] = {
     kSeparator,
 };
 
+// A dry run's lines: one a variable, then how many would change.
+std::string plannedChange(const Change& change);
+std::string wouldChange(std::size_t count);
+
 // Messages for standard error, each a whole line.
+std::string unknownOption(std::string_view option);
 std::string rootHasSeparator();
 std::string rootHasQuote(std::string_view root);
 std::string rootTooLong(std::size_t length, std::size_t limit);

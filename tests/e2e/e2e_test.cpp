@@ -17,6 +17,12 @@ const std::string kUsage =
     "This utility sets the system registry for ruk/mingw environment on NT.\r\n"
     "Usage:    Tandrivo <path_to_rukroot_dir>\r\n"
     "Example:  Tandrivo C:\\ruk\r\n";
+const std::string kHelp = kUsage +
+                          "\r\n"
+                          "Options:\r\n"
+                          "  --dry-run           show what a run would change, one line a "
+                          "variable; change nothing\r\n"
+                          "  /?, -?, -h, --help  show this text\r\n";
 const std::string kRefusal =
     "Tandrivo is useful only for NT environment.\r\n"
     "No changes to registry was made.\r\n";
@@ -112,7 +118,7 @@ TEST_F(TandrivoTest, ReplacesExistingValuesWithText) {
 }
 
 TEST_F(TandrivoTest, IgnoresFurtherArguments) {
-  const Result result = tandrivo({"C:\\ruk", "D:\\other", "/?"});
+  const Result result = tandrivo({"C:\\ruk", "D:\\other", "-x"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, completion("C:\\ruk"));
   EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"C:\\ruk\\tmp"));
@@ -133,9 +139,16 @@ TEST_F(TandrivoTest, RefusalAndUsageWriteNothing) {
     Args args;
     const std::string& out;
   } cases[] = {
-      {false, {}, kUsage},           {false, {""}, kUsage},   {false, {"/?"}, kUsage},
-      {false, {"-?"}, kUsage},       {false, {"-h"}, kUsage}, {false, {"--help"}, kUsage},
-      {true, {"C:\\ruk"}, kRefusal}, {true, {}, kRefusal},
+      {false, {}, kUsage},
+      {false, {""}, kUsage},
+      {false, {"/?"}, kHelp},
+      {false, {"-?"}, kHelp},
+      {false, {"-h"}, kHelp},
+      {false, {"C:\\ruk", "--help"}, kHelp},
+      {false, {"--dry-run"}, kUsage},
+      {true, {"C:\\ruk"}, kRefusal},
+      {true, {}, kRefusal},
+      {true, {"--dry-run", "C:\\ruk"}, kRefusal},
   };
   const Values before = {{"PATH", sz(u"C:\\x")}};
   for (const auto& c : cases) {
@@ -404,6 +417,59 @@ TEST_F(TandrivoTest, LeavesValuesThatAreNotTextAndSaysSo) {
     expected["PATH"] = c.value;
     EXPECT_EQ(dump(), expected) << c.typeName;
   }
+}
+
+// A run that finds every value as it would write it writes nothing at all:
+// the key's last-write time stays as it was.
+TEST_F(TandrivoTest, ASecondRunWritesNothing) {
+  plant({{"PATH", sz(u"C:\\x")}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  const std::string written = regtool({"time"});
+  const Result second = tandrivo({"C:\\ruk"});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, completion("C:\\ruk"));
+  EXPECT_EQ(regtool({"time"}), written);
+  EXPECT_EQ(tandrivo({"D:\\other"}).status, 0);
+  EXPECT_NE(regtool({"time"}), written) << "the time does not show writes";
+}
+
+TEST_F(TandrivoTest, DryRunShowsTheChangesAndWritesNothing) {
+  const Values before = {{"Path", expandSz(u"%USERPROFILE%\\bin;C:\\Users\\Łukasz\\bin")},
+                         {"LIBRARY_PATH", sz(u"C:\\ruk\\lib")},
+                         {"RUKTMPDIR", {kRegSz, utf16(u"C:\\ruk\\tmp", false)}}};
+  plant(before);
+  const std::string written = regtool({"time"});
+  const Result result = tandrivo({"C:\\ruk", "--dry-run"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  // Redirected output is in the ANSI code page (1252 here), which has no Ł.
+  EXPECT_EQ(result.out,
+            "C_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\r\n"
+            "CPLUS_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
+            "LIBRARY_PATH: unchanged, C:\\ruk\\lib\r\n"
+            "GCC_EXEC_PREFIX: set, (not set) -> C:\\ruk\\lib\\gcc-lib\\\r\n"
+            "BISON_SIMPLE: set, (not set) -> C:\\ruk\\share\\bison.simple\r\n"
+            "BISON_HAIRY: set, (not set) -> C:\\ruk\\share\\bison.hairy\r\n"
+            "RUKLIBDIR: set, (not set) -> C:\\ruk\\lib\r\n"
+            "RUKINCLUDEDIR: set, (not set) -> C:\\ruk\\include\r\n"
+            "RUKTMPDIR: set, C:\\ruk\\tmp -> C:\\ruk\\tmp\r\n"
+            "PATH: appended, %USERPROFILE%\\bin;C:\\Users\\?ukasz\\bin (REG_EXPAND_SZ) -> "
+            "%USERPROFILE%\\bin;C:\\Users\\?ukasz\\bin;C:\\ruk\\bin (REG_EXPAND_SZ)\r\n"
+            "9 variables would change\r\n");
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(regtool({"time"}), written);
+}
+
+TEST_F(TandrivoTest, UnknownOptionsWriteNothing) {
+  const Values before = {{"PATH", sz(u"C:\\x")}};
+  plant(before);
+  const Result result = tandrivo({"C:\\ruk", "--undo-all"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Error: unknown option --undo-all; tandrivo /? lists the options. No changes to "
+            "registry was made.\r\n");
+  EXPECT_EQ(dump(), before);
 }
 
 TEST_F(TandrivoTest, ASecondRunChangesNothing) {

@@ -2,13 +2,14 @@
 // tests, byte for byte, through the wide registry API.
 //
 //   regtool [key SUBKEY] [clear] [set NAMEHEX TYPE DATAHEX] [setfile NAMEHEX TYPE FILE]
-//           [del NAMEHEX] [dump] [lock] [readwrite] [unlock] ...
+//           [del NAMEHEX] [dump] [time] [lock] [readwrite] [unlock] ...
 //
 // Operations run in order on HKCU\Environment, or on the SUBKEY named by the
 // last "key". Names and data are hex of their UTF-16LE bytes, so that any
 // name, type and content (no terminating zero, odd sizes) can be planted;
 // "setfile" takes the data from a file, for values too long for a command line.
-// "dump" prints one line a value: NAMEHEX TYPE DATAHEX. "lock" denies all
+// "dump" prints one line a value: NAMEHEX TYPE DATAHEX. "time" prints the
+// key's last-write time, in 100 ns units. "lock" denies all
 // access to the key, "readwrite" grants everyone reading and writing it but
 // not full control, "unlock" allows everything again.
 #include <windows.h>
@@ -141,6 +142,14 @@ int wmain(int argc, wchar_t** argv) {
       std::vector<BYTE> name = fromHex(argv[++i]);
       name.push_back(0), name.push_back(0);
       RegDeleteValueW(key.get(), reinterpret_cast<const wchar_t*>(name.data()));
+    } else if (op == L"time") {
+      FILETIME written{};
+      if (const LONG status =
+              RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, &written)) {
+        return fail("RegQueryInfoKeyW", status);
+      }
+      std::printf("%lu %lu\n", written.dwHighDateTime, written.dwLowDateTime);
     } else if (op == L"dump") {
       if (const int status = dump(key.get())) return status;
     } else if (op == L"lock" || op == L"readwrite" || op == L"unlock") {

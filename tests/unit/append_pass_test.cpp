@@ -60,7 +60,7 @@ class AppendPassTest : public ::testing::Test {
  protected:
   MemoryPlatform platform;
 
-  std::vector<Failure> run() { return updateEnvironment("C:\\ruk", platform); }
+  std::vector<Failure> run() { return updateEnvironment("C:\\ruk", platform).failures; }
   bool wrote(const std::string& name) const {
     for (const auto& write : platform.writes) {
       if (write.first == name) return true;
@@ -166,16 +166,10 @@ TEST_F(AppendPassTest, FailedWriteDoesNotStopThePass) {
 // program's change in between.
 TEST_F(AppendPassTest, CallsInOrder) {
   run();
-  const std::vector<std::string> tail = {"read PATH",
-                                         "read PATH",
-                                         "write PATH",
-                                         "read CPLUS_INCLUDE_PATH",
-                                         "read CPLUS_INCLUDE_PATH",
-                                         "write CPLUS_INCLUDE_PATH",
-                                         "flush",
+  const std::vector<std::string> tail = {"write RUKTMPDIR", "read PATH", "write PATH", "flush",
                                          "unlock"};
   ASSERT_GE(platform.calls.size(), tail.size());
-  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 8, platform.calls.end()), tail);
+  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 5, platform.calls.end()), tail);
 }
 
 // Another program, which shares no lock with this one, changes PATH between
@@ -243,15 +237,14 @@ TEST_F(AppendPassTest, LeavesListsHoldingMoreThanTheirText) {
 
 TEST_F(AppendPassTest, DriverReportsEveryFailureAndNoCompletion) {
   platform.set("PATH", ValueType::Dword, "");
-  platform.fail("read CPLUS_INCLUDE_PATH", 5);
+  platform.fail("write BISON_HAIRY", 5);
   RecordingConsole console;
   EXPECT_EQ(runTandrivo({"tandrivo.exe", "C:\\ruk"}, platform, console), 1);
   EXPECT_TRUE(console.printed.empty());
   EXPECT_EQ(console.errors,
             (std::vector<std::string>{
                 "Error: environment variable PATH is of type REG_DWORD, not text; left unchanged\n",
-                "Error: cannot read environment variable CPLUS_INCLUDE_PATH, left unchanged: "
-                "system error 5\n"}));
+                "Error: cannot set environment variable BISON_HAIRY: system error 5\n"}));
 }
 
 // Over generated lists: a second run changes nothing, and no entry that was

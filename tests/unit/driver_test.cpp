@@ -75,12 +75,44 @@ TEST_F(DriverTest, FailedVersionQueryCountsAsNotNt) {
 }
 
 TEST_F(DriverTest, PrintsUsageWithoutUsableRoot) {
-  for (const Texts& args : {Texts{}, Texts{""}, Texts{"", "C:\\ruk"}, Texts{"/?"}, Texts{"-?"},
-                            Texts{"-h"}, Texts{"--help"}}) {
+  for (const Texts& args :
+       {Texts{}, Texts{""}, Texts{"", "C:\\ruk"}, Texts{"--dry-run"}, Texts{"--dry-run", ""}}) {
     reset();
     EXPECT_EQ(run(args), 0);
     EXPECT_EQ(console.printed, kUsage);
     EXPECT_TRUE(console.errors.empty());
+    EXPECT_EQ(platform.calls, Texts{"version"}) << "registry touched";
+  }
+}
+
+// A help form anywhere wins over everything but the refusal.
+TEST_F(DriverTest, HelpListsTheOptions) {
+  Texts help = kUsage;
+  help.insert(help.end(),
+              {"\n", "Options:\n",
+               "  --dry-run           show what a run would change, one line a variable; change "
+               "nothing\n",
+               "  /?, -?, -h, --help  show this text\n"});
+  for (const Texts& args : {Texts{"/?"}, Texts{"-?"}, Texts{"-h"}, Texts{"--help"},
+                            Texts{"C:\\ruk", "/?"}, Texts{"--bogus", "--dry-run", "-h"}}) {
+    reset();
+    EXPECT_EQ(run(args), 0) << args.back();
+    EXPECT_EQ(console.printed, help) << args.back();
+    EXPECT_TRUE(console.errors.empty());
+    EXPECT_EQ(platform.calls, Texts{"version"}) << "registry touched";
+  }
+}
+
+TEST_F(DriverTest, RefusesUnknownOptions) {
+  for (const Texts& args : {Texts{"--undo-all"}, Texts{"C:\\ruk", "--force"},
+                            Texts{"--", "C:\\ruk"}, Texts{"--DRY-RUN", "C:\\ruk"}}) {
+    reset();
+    const std::string option = args[0].rfind("--", 0) == 0 ? args[0] : args[1];
+    EXPECT_EQ(run(args), 1) << option;
+    EXPECT_TRUE(console.printed.empty());
+    EXPECT_EQ(console.errors, Texts{"Error: unknown option " + option +
+                                    "; tandrivo /? lists the options. No changes to registry "
+                                    "was made.\n"});
     EXPECT_EQ(platform.calls, Texts{"version"}) << "registry touched";
   }
 }
@@ -91,10 +123,61 @@ TEST_F(DriverTest, IgnoresFurtherArguments) {
   const MemoryPlatform::Values values = platform.values();
   const Texts calls = platform.calls;
   reset();
-  EXPECT_EQ(run({"C:\\ruk", "D:\\other", "/?"}), 0);
+  EXPECT_EQ(run({"C:\\ruk", "D:\\other", "-x"}), 0);
   EXPECT_EQ(console.printed, single);
   EXPECT_EQ(platform.values(), values);
   EXPECT_EQ(platform.calls, calls);
+}
+
+// Before and after for every variable, the count last, and nothing written,
+// wherever the option stands.
+TEST_F(DriverTest, DryRunShowsEveryVariableAndWritesNothing) {
+  for (const Texts& args : {Texts{"--dry-run", "C:\\ruk"}, Texts{"C:\\ruk", "--dry-run"}}) {
+    reset();
+    platform.set("PATH", ValueType::ExpandString, "%USERPROFILE%\\bin");
+    platform.set("LIBRARY_PATH", ValueType::String, "C:\\ruk\\lib");
+    platform.set("RUKTMPDIR", ValueType::ExpandString, "%TEMP%");
+    platform.set("BISON_HAIRY", ValueType::Dword, std::string("\x01\0\0\0", 4));
+    platform.set("RUKLIBDIR", ValueType::String, "");
+    const MemoryPlatform::Values before = platform.values();
+    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(console.printed,
+              (Texts{
+                  "C_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\n",
+                  "CPLUS_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\\g++;C:\\ruk\\include\n",
+                  "LIBRARY_PATH: unchanged, C:\\ruk\\lib\n",
+                  "GCC_EXEC_PREFIX: set, (not set) -> C:\\ruk\\lib\\gcc-lib\\\n",
+                  "BISON_SIMPLE: set, (not set) -> C:\\ruk\\share\\bison.simple\n",
+                  "BISON_HAIRY: set, (REG_DWORD, 4 bytes) -> C:\\ruk\\share\\bison.hairy\n",
+                  "RUKLIBDIR: set, (empty) -> C:\\ruk\\lib\n",
+                  "RUKINCLUDEDIR: set, (not set) -> C:\\ruk\\include\n",
+                  "RUKTMPDIR: set, %TEMP% (REG_EXPAND_SZ) -> C:\\ruk\\tmp\n",
+                  std::string("PATH: appended, %USERPROFILE%\\bin (REG_EXPAND_SZ) -> ") +
+                      "%USERPROFILE%\\bin;C:\\ruk\\bin (REG_EXPAND_SZ)\n",
+                  "9 variables would change\n",
+              }));
+    EXPECT_TRUE(console.errors.empty());
+    EXPECT_TRUE(platform.writes.empty());
+    EXPECT_EQ(platform.values(), before);
+  }
+}
+
+TEST_F(DriverTest, DryRunCountsAndReportsAsARunWould) {
+  run({"C:\\ruk"});
+  platform.setData("PATH", ValueType::String, storedData("C:\\a") + "x");
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--dry-run", "C:\\ruk"}), 1);
+  ASSERT_EQ(console.printed.size(), 11u);
+  EXPECT_EQ(console.printed[9], "PATH: left as it is, C:\\a (and more data)\n");
+  EXPECT_EQ(console.printed[10], "0 variables would change\n");
+  EXPECT_EQ(console.errors,
+            Texts{"Error: environment variable PATH holds an odd number of bytes, which is not "
+                  "whole text; left unchanged\n"});
+
+  platform.set("PATH", ValueType::String, "C:\\a");
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--dry-run", "C:\\ruk"}), 0);
+  EXPECT_EQ(console.printed.back(), "1 variable would change\n");
 }
 
 TEST_F(DriverTest, RefusesRootsThatWouldBreakPath) {

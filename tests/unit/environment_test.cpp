@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/memory_platform.h"
+#include "platform/text.h"
 
 namespace tandrivo {
 namespace {
@@ -19,16 +22,16 @@ class EnvironmentTest : public ::testing::Test {
   MemoryPlatform platform;
 
   std::vector<Failure> run(std::string_view root = "C:\\ruk") {
-    return updateEnvironment(root, platform);
+    return updateEnvironment(root, platform).failures;
   }
 };
 
 // Every write a run makes on an empty environment, in order: the nine set
-// variables, then the two lists.
-TEST_F(EnvironmentTest, WritesEveryVariableInOrder) {
+// variables, CPLUS_INCLUDE_PATH with its list entry too, then PATH.
+TEST_F(EnvironmentTest, WritesEveryVariableOnceInOrder) {
   const std::vector<std::pair<std::string, Value>> expected = {
       {"C_INCLUDE_PATH", text("C:\\ruk\\include")},
-      {"CPLUS_INCLUDE_PATH", text("C:\\ruk\\include\\g++")},
+      {"CPLUS_INCLUDE_PATH", text("C:\\ruk\\include\\g++;C:\\ruk\\include")},
       {"LIBRARY_PATH", text("C:\\ruk\\lib")},
       {"GCC_EXEC_PREFIX", text("C:\\ruk\\lib\\gcc-lib\\")},
       {"BISON_SIMPLE", text("C:\\ruk\\share\\bison.simple")},
@@ -37,7 +40,6 @@ TEST_F(EnvironmentTest, WritesEveryVariableInOrder) {
       {"RUKINCLUDEDIR", text("C:\\ruk\\include")},
       {"RUKTMPDIR", text("C:\\ruk\\tmp")},
       {"PATH", text("C:\\ruk\\bin")},
-      {"CPLUS_INCLUDE_PATH", text("C:\\ruk\\include\\g++;C:\\ruk\\include")},
   };
   EXPECT_TRUE(run().empty());
   EXPECT_EQ(platform.writes, expected);
@@ -48,9 +50,58 @@ TEST_F(EnvironmentTest, WorksUnderTheLockAndFlushesLast) {
   run();
   ASSERT_GE(platform.calls.size(), 4u);
   EXPECT_EQ(Calls(platform.calls.begin(), platform.calls.begin() + 3),
-            (Calls{"lock", "open", "write C_INCLUDE_PATH"}));
+            (Calls{"lock", "open", "read C_INCLUDE_PATH"}));
   EXPECT_EQ(Calls(platform.calls.end() - 2, platform.calls.end()), (Calls{"flush", "unlock"}));
   EXPECT_FALSE(platform.lockHeld());
+}
+
+// Only what changes is written: a second run writes nothing, not even a flush.
+TEST_F(EnvironmentTest, WritesOnlyWhatChanges) {
+  run();
+  platform.writes.clear();
+  platform.calls.clear();
+  EXPECT_TRUE(run().empty());
+  EXPECT_TRUE(platform.writes.empty());
+  for (const std::string& call : platform.calls) {
+    EXPECT_EQ(call.rfind("write", 0), std::string::npos) << call;
+    EXPECT_NE(call, "flush");
+  }
+}
+
+// Exactly its final value means as REG_SZ with its terminating zero.
+TEST_F(EnvironmentTest, RewritesValuesThatOnlyLookTheSame) {
+  run();
+  platform.set("LIBRARY_PATH", ValueType::ExpandString, "C:\\ruk\\lib");
+  platform.setData("RUKLIBDIR", ValueType::String, storedData("C:\\ruk\\lib").substr(0, 20));
+  platform.writes.clear();
+  EXPECT_TRUE(run().empty());
+  EXPECT_EQ(platform.writes, (std::vector<std::pair<std::string, Value>>{
+                                 {"LIBRARY_PATH", text("C:\\ruk\\lib")},
+                                 {"RUKLIBDIR", text("C:\\ruk\\lib")},
+                             }));
+}
+
+// A dry run reads what a run reads and writes nothing; what it plans is
+// exactly what a run then writes.
+TEST_F(EnvironmentTest, DryRunPredictsTheWritesOfARun) {
+  platform.set("PATH", ValueType::ExpandString, "%USERPROFILE%\\bin");
+  platform.set("RUKTMPDIR", ValueType::String, "C:\\ruk\\tmp");
+  platform.set("LIBRARY_PATH", ValueType::Dword, std::string("\x01\0\0\0", 4));
+  const MemoryPlatform::Values before = platform.values();
+  const Update planned = updateEnvironment("C:\\ruk", platform, Mode::DryRun);
+  EXPECT_TRUE(planned.failures.empty());
+  EXPECT_TRUE(platform.writes.empty());
+  EXPECT_EQ(platform.values(), before);
+  EXPECT_EQ(platform.calls.back(), "unlock");
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "flush"), 0);
+
+  std::vector<std::pair<std::string, Value>> predicted;
+  for (const Change& change : planned.changes) {
+    if (changes(change)) predicted.push_back({change.variable, {change.type, change.after}});
+  }
+  EXPECT_EQ(predicted.size(), 9u);
+  run();
+  EXPECT_EQ(platform.writes, predicted);
 }
 
 TEST_F(EnvironmentTest, ReplacesExistingValuesOfAnyType) {
