@@ -110,10 +110,14 @@ Result runProcess(const std::vector<std::string>& args) {
   return finish(start(args));
 }
 
-std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands) {
+std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands,
+                              int staggerMs) {
   std::vector<Started> started;
   started.reserve(commands.size());
-  for (const auto& args : commands) started.push_back(start(args));
+  for (const auto& args : commands) {
+    if (!started.empty() && staggerMs > 0) usleep(static_cast<useconds_t>(staggerMs) * 1000);
+    started.push_back(start(args));
+  }
   std::vector<Result> results;
   results.reserve(started.size());
   for (const Started& one : started) results.push_back(finish(one));

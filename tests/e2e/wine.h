@@ -20,8 +20,9 @@ struct Result {
 // Runs the program `args[0]` with its arguments, in an environment that puts
 // Wine on the tests' prefix.
 Result runProcess(const std::vector<std::string>& args);
-// Starts every command at once, then waits for them all.
-std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands);
+// Starts every command, `staggerMs` milliseconds apart, then waits for them all.
+std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands,
+                              int staggerMs = 0);
 // Runs `args` (a Windows program and its arguments) under Wine.
 Result runWine(const std::vector<std::string>& args);
 // A Unix path as a Windows program under Wine sees it, through drive Z:.
