@@ -25,7 +25,11 @@ std::string describe(const ValueRead& value) {
   }
   const StoredText stored = readStoredText(value.data);
   std::string shown = describe(value.type, stored.text);
-  if (stored.dataPastText || stored.oddSize) shown += " (and more data)";
+  if (stored.dataPastText || stored.oddSize) {
+    shown += " (and more data)";
+  } else if (stored.endingZeros == 0 && !value.data.empty()) {
+    shown += " (without a terminating zero)";
+  }
   return shown;
 }
 

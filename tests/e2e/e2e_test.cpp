@@ -479,7 +479,7 @@ TEST_F(TandrivoTest, DryRunShowsTheChangesAndWritesNothing) {
             "BISON_HAIRY: set, (not set) -> C:\\ruk\\share\\bison.hairy\r\n"
             "RUKLIBDIR: set, (not set) -> C:\\ruk\\lib\r\n"
             "RUKINCLUDEDIR: set, (not set) -> C:\\ruk\\include\r\n"
-            "RUKTMPDIR: set, C:\\ruk\\tmp -> C:\\ruk\\tmp\r\n"
+            "RUKTMPDIR: set, C:\\ruk\\tmp (without a terminating zero) -> C:\\ruk\\tmp\r\n"
             "PATH: appended, %USERPROFILE%\\bin;C:\\Users\\?ukasz\\bin (REG_EXPAND_SZ) -> "
             "%USERPROFILE%\\bin;C:\\Users\\?ukasz\\bin;C:\\ruk\\bin (REG_EXPAND_SZ)\r\n"
             "9 variables would change\r\n");
