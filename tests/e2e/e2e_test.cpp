@@ -1,8 +1,12 @@
 // The Windows program, run under Wine, with the registry read back by regtool.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -509,6 +513,59 @@ TEST_F(TandrivoTest, ASecondRunChangesNothing) {
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, completion("C:\\ruk"));
   EXPECT_EQ(dump(), first);
+}
+
+// Restarting the prefix's wineserver stands in for the restart the program
+// asks for: every process started after it gets an environment built from
+// HKEY_CURRENT_USER\Environment. A program in the tree's bin is then found by
+// its bare name and sees the run's values.
+TEST_F(TandrivoTest, AProgramStartedAfterTheRestartSeesTheTree) {
+  plant({{"PATH", expandSz(u"%USERPROFILE%\\tools")}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  const std::string bin = std::string(WINE_PREFIX) + "/drive_c/ruk/bin";
+  ASSERT_EQ(runProcess({"/bin/mkdir", "-p", bin}).status, 0);
+  ASSERT_EQ(runProcess({"/bin/cp", PRINTENV_EXE, bin + "/printenv.exe"}).status, 0);
+  runProcess({WINESERVER_PROGRAM, "-k"});
+  // Wine hands this process's environment on: none of it may show through.
+  const char* names[] = {"C_INCLUDE_PATH",  "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",
+                         "GCC_EXEC_PREFIX", "BISON_SIMPLE",       "BISON_HAIRY",
+                         "RUKLIBDIR",       "RUKINCLUDEDIR",      "RUKTMPDIR"};
+  std::string command = "printenv";
+  for (const char* name : names) {
+    unsetenv(name);
+    command += std::string(" ") + name;
+  }
+  const Result result = runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
+  runProcess({"/bin/rm", "-rf", std::string(WINE_PREFIX) + "/drive_c/ruk"});
+  runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
+
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream lines(result.out);
+  std::map<std::string, std::string> seen;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) seen[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  const std::map<std::string, std::string> expected = {
+      {"C_INCLUDE_PATH", "C:\\ruk\\include"},
+      {"CPLUS_INCLUDE_PATH", "C:\\ruk\\include\\g++;C:\\ruk\\include"},
+      {"LIBRARY_PATH", "C:\\ruk\\lib"},
+      {"GCC_EXEC_PREFIX", "C:\\ruk\\lib\\gcc-lib\\"},
+      {"BISON_SIMPLE", "C:\\ruk\\share\\bison.simple"},
+      {"BISON_HAIRY", "C:\\ruk\\share\\bison.hairy"},
+      {"RUKLIBDIR", "C:\\ruk\\lib"},
+      {"RUKINCLUDEDIR", "C:\\ruk\\include"},
+      {"RUKTMPDIR", "C:\\ruk\\tmp"},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(seen[name], value) << name;
+  // The user's PATH comes after the system's, expanded.
+  const std::string user = seen["USERPROFILE"] + "\\tools;C:\\ruk\\bin";
+  const std::string path = seen["PATH"];
+  ASSERT_FALSE(seen["USERPROFILE"].empty()) << result.out;
+  ASSERT_GT(path.size(), user.size()) << path;
+  EXPECT_EQ(path.substr(path.size() - user.size()), user) << path;
+  EXPECT_EQ(path.rfind("C:\\windows\\system32;", 0), 0u) << path;
 }
 
 // On a console the text goes out as UTF-16, so the root shows as typed even
