@@ -450,18 +450,44 @@ TEST_F(TandrivoTest, LeavesValuesThatAreNotTextAndSaysSo) {
   }
 }
 
-// A run that finds every value as it would write it writes nothing at all:
-// the key's last-write time stays as it was.
+// The registry writes of a run, as Wine traces the program's calls: the name
+// of each managed variable set, in order, and "flush" for each flush. Wine
+// skips rewriting a value with the same data, so neither the stored bytes nor
+// the key's last-write time would show a needless write; the trace does.
+std::vector<std::string> tracedWrites(const Args& args) {
+  Args command = {TANDRIVO_EXE};
+  command.insert(command.end(), args.begin(), args.end());
+  const Result result = runWine(command, "-all,trace+reg");
+  EXPECT_EQ(result.status, 0) << result.err.substr(result.err.size() - 300);
+  const Values managed = completeRun(u"");
+  std::vector<std::string> writes;
+  std::istringstream lines(result.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("trace:reg:NtFlushKey") != std::string::npos) writes.emplace_back("flush");
+    const std::size_t at = line.find("trace:reg:NtSetValueKey (");
+    if (at == std::string::npos) continue;
+    const std::size_t open = line.find("L\"", at);
+    const std::size_t close = open == std::string::npos ? open : line.find('"', open + 2);
+    if (close == std::string::npos) continue;
+    const std::string name = line.substr(open + 2, close - open - 2);
+    if (managed.count(name) != 0) writes.push_back(name);
+  }
+  return writes;
+}
+
+// A run that finds every value as it would write it writes nothing at all,
+// not even a flush, and the key's last-write time stays as it was.
 TEST_F(TandrivoTest, ASecondRunWritesNothing) {
   plant({{"PATH", sz(u"C:\\x")}});
-  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  EXPECT_EQ(tracedWrites({"C:\\ruk"}),
+            (std::vector<std::string>{"C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",
+                                      "GCC_EXEC_PREFIX", "BISON_SIMPLE", "BISON_HAIRY", "RUKLIBDIR",
+                                      "RUKINCLUDEDIR", "RUKTMPDIR", "PATH", "flush"}));
+  const Values first = dump();
   const std::string written = regtool({"time"});
-  const Result second = tandrivo({"C:\\ruk"});
-  EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(second.out, completion("C:\\ruk"));
+  EXPECT_EQ(tracedWrites({"C:\\ruk"}), std::vector<std::string>{});
   EXPECT_EQ(regtool({"time"}), written);
-  EXPECT_EQ(tandrivo({"D:\\other"}).status, 0);
-  EXPECT_NE(regtool({"time"}), written) << "the time does not show writes";
+  EXPECT_EQ(dump(), first);
 }
 
 TEST_F(TandrivoTest, DryRunShowsTheChangesAndWritesNothing) {

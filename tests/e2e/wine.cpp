@@ -58,9 +58,9 @@ struct Started {
   std::string errPath;
 };
 
-Started start(const std::vector<std::string>& args) {
+Started start(const std::vector<std::string>& args, const std::string& wineDebug = "-all") {
   setenv("WINEPREFIX", WINE_PREFIX, 1);
-  setenv("WINEDEBUG", "-all", 1);
+  setenv("WINEDEBUG", wineDebug.c_str(), 1);
   setenv("LC_ALL", "C.UTF-8", 1);  // Wine reads Unix arguments in the locale's charset
 
   char outPath[] = "/tmp/tandrivo-e2e-out-XXXXXX";
@@ -124,10 +124,10 @@ std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& comma
   return results;
 }
 
-Result runWine(const std::vector<std::string>& args) {
+Result runWine(const std::vector<std::string>& args, const std::string& wineDebug) {
   std::vector<std::string> command = {WINE_PROGRAM};
   command.insert(command.end(), args.begin(), args.end());
-  return runProcess(command);
+  return finish(start(command, wineDebug));
 }
 
 std::string windowsPath(const std::string& unixPath) {

@@ -23,8 +23,9 @@ Result runProcess(const std::vector<std::string>& args);
 // Starts every command, `staggerMs` milliseconds apart, then waits for them all.
 std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands,
                               int staggerMs = 0);
-// Runs `args` (a Windows program and its arguments) under Wine.
-Result runWine(const std::vector<std::string>& args);
+// Runs `args` (a Windows program and its arguments) under Wine, with Wine's
+// debug channels set to `wineDebug`: its traces go to standard error.
+Result runWine(const std::vector<std::string>& args, const std::string& wineDebug = "-all");
 // A Unix path as a Windows program under Wine sees it, through drive Z:.
 std::string windowsPath(const std::string& unixPath);
 // ASCII characters as they are, any other as "?": for names and messages.
