@@ -60,14 +60,14 @@ void writeList(Change& change, Platform& platform, std::vector<Failure>& failure
   for (int attempt = 0; attempt < kListAttempts; ++attempt) {
     if (change.action != Change::Action::Appended) return;
     ValueRead again = platform.readValue(change.variable);
-    if (again != change.before) {
-      change = planList(change.variable, change.entry, std::move(again), failures);
-      continue;
+    if (again == change.before) {
+      if (const SystemError error =
+              platform.writeValue(change.variable, change.type, change.after)) {
+        failures.push_back({Failure::Kind::WriteValue, change.variable, error});
+      }
+      return;
     }
-    if (const SystemError error = platform.writeValue(change.variable, change.type, change.after)) {
-      failures.push_back({Failure::Kind::WriteValue, change.variable, error});
-    }
-    return;
+    change = planList(change.variable, change.entry, std::move(again), failures);
   }
   if (change.action != Change::Action::Appended) return;
   change.action = Change::Action::Left;

@@ -45,7 +45,7 @@ struct Change {
   };
   std::string variable;
   Action action = Action::Unchanged;
-  ValueRead before;                    // as read when the run was planned
+  ValueRead before;                    // as last read, the value the plan starts from
   ValueType type = ValueType::String;  // of the value written
   std::string after;                   // the text written, or held when Unchanged
   std::string entry;                   // for a list: the directory it gains

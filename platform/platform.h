@@ -57,7 +57,6 @@ struct ValueRead {
     return outcome == other.outcome && type == other.type && data == other.data &&
            error == other.error;
   }
-  bool operator!=(const ValueRead& other) const { return !(*this == other); }
 };
 
 // The outcome of waiting for the lock that keeps runs of the program apart.
