@@ -104,13 +104,21 @@ TEST_F(DriverTest, HelpListsTheOptions) {
 }
 
 TEST_F(DriverTest, RefusesUnknownOptions) {
-  for (const Texts& args : {Texts{"--undo-all"}, Texts{"C:\\ruk", "--force"},
-                            Texts{"--", "C:\\ruk"}, Texts{"--DRY-RUN", "C:\\ruk"}}) {
+  const struct {
+    Texts args;
+    const char* named;  // the option the message names: the first unknown one
+  } cases[] = {
+      {{"--undo-all"}, "--undo-all"},
+      {{"C:\\ruk", "--force"}, "--force"},
+      {{"--", "C:\\ruk"}, "--"},
+      {{"--DRY-RUN", "C:\\ruk"}, "--DRY-RUN"},
+      {{"--dry-run", "--one", "C:\\ruk", "--two"}, "--one"},
+  };
+  for (const auto& c : cases) {
     reset();
-    const std::string option = args[0].rfind("--", 0) == 0 ? args[0] : args[1];
-    EXPECT_EQ(run(args), 1) << option;
+    EXPECT_EQ(run(c.args), 1) << c.named;
     EXPECT_TRUE(console.printed.empty());
-    EXPECT_EQ(console.errors, Texts{"Error: unknown option " + option +
+    EXPECT_EQ(console.errors, Texts{std::string("Error: unknown option ") + c.named +
                                     "; tandrivo /? lists the options. No changes to registry "
                                     "was made.\n"});
     EXPECT_EQ(platform.calls, Texts{"version"}) << "registry touched";
