@@ -5,9 +5,12 @@ Cases run alternated, round after round, so that a slow spell of the machine
 touches them all alike; each is reported by its median wall time.
 
   floor      bench_floor.exe: opens HKCU\\Environment and exits
-  tandrivo   tandrivo.exe C:\\ruk, with no PATH before it
-  long-path  tandrivo.exe C:\\ruk, with a 27,500-character PATH before it
+  tandrivo   tandrivo.exe C:\\ruk, with none of its variables before it
+  long-path  the same, with a 27,500-character PATH before it
   script     a batch file of one `reg add` per variable tandrivo sets
+
+Every case starts with the variables deleted, so that each run of tandrivo
+writes them all: a run that finds them already set writes nothing.
 """
 
 import argparse
@@ -81,15 +84,15 @@ def main():
             for name, value in VARIABLES), encoding="ascii")
 
         regtool = str(BUILD / "regtool.exe")
-        path_name = utf16_hex("PATH")
-        no_path = [regtool, "del", path_name]
-        with_long_path = [regtool, "setfile", path_name, "1", windows_path(scratch / "path.bin")]
+        none_set = [regtool] + [op for name, _ in VARIABLES for op in ("del", utf16_hex(name))]
+        with_long_path = none_set + ["setfile", utf16_hex("PATH"), "1",
+                                     windows_path(scratch / "path.bin")]
         tandrivo = [str(BUILD / "tandrivo.exe"), "C:\\ruk"]
         cases = {
-            "floor": (no_path, [str(BUILD / "bench_floor.exe")]),
-            "tandrivo": (no_path, tandrivo),
+            "floor": (none_set, [str(BUILD / "bench_floor.exe")]),
+            "tandrivo": (none_set, tandrivo),
             "long-path": (with_long_path, tandrivo),
-            "script": (no_path, ["cmd", "/c", windows_path(script)]),
+            "script": (none_set, ["cmd", "/c", windows_path(script)]),
         }
 
         times = {name: [] for name in cases}
