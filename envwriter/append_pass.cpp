@@ -56,7 +56,8 @@ Change planList(const std::string& name, const std::string& directory, ValueRead
   return change;
 }
 
-void writeList(Change& change, Platform& platform, std::vector<Failure>& failures) {
+void writeList(Change& change, Platform& platform, std::vector<Failure>& failures,
+               const Replanned& replanned) {
   for (int attempt = 0; attempt < kListAttempts; ++attempt) {
     if (change.action != Change::Action::Appended) return;
     ValueRead again = platform.readValue(change.variable);
@@ -68,6 +69,10 @@ void writeList(Change& change, Platform& platform, std::vector<Failure>& failure
       return;
     }
     change = planList(change.variable, change.entry, std::move(again), failures);
+    if (replanned && !replanned(change)) {
+      change.action = Change::Action::Left;
+      return;
+    }
   }
   if (change.action != Change::Action::Appended) return;
   change.action = Change::Action::Left;

@@ -2,6 +2,7 @@
 // gains the tree's directory unless it is already one of its entries.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,11 @@ Change planList(const std::string& name, const std::string& directory, ValueRead
 // Writes a planned list. Other programs share no lock with this one: the list
 // is read again first, and if it changed since it was planned, it is planned
 // afresh from the new value, so that what the other program wrote is kept.
-// `change` ends as what was done.
-void writeList(Change& change, Platform& platform, std::vector<Failure>& failures);
+// `replanned` is told of each new plan before anything is written; when it
+// returns false (it has reported why), the list is left as it is. `change`
+// ends as what was done.
+using Replanned = std::function<bool(const Change&)>;
+void writeList(Change& change, Platform& platform, std::vector<Failure>& failures,
+               const Replanned& replanned = {});
 
 }  // namespace tandrivo

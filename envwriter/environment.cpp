@@ -1,6 +1,9 @@
 #include "envwriter/environment.h"
 
+#include <algorithm>
+
 #include "envwriter/append_pass.h"
+#include "envwriter/record.h"
 #include "envwriter/tables.h"
 #include "platform/text.h"
 
@@ -38,6 +41,11 @@ std::vector<Change> plan(std::string_view root, Platform& platform,
         change.before.type == ValueType::String && change.before.data == storedData(change.after)) {
       change.action = Change::Action::Unchanged;
     }
+    // What it holds cannot be recorded, so it could never be given back.
+    if (change.before.outcome == ValueRead::Outcome::Failed) {
+      change.action = Change::Action::Left;
+      failures.push_back({Failure::Kind::ReadValue, change.variable, change.before.error});
+    }
     changes.push_back(std::move(change));
   }
   for (const TableEntry* list = kAppendTable; list->name != nullptr; ++list) {
@@ -48,22 +56,80 @@ std::vector<Change> plan(std::string_view root, Platform& platform,
   return changes;
 }
 
-void write(std::vector<Change>& changes, Platform& platform, std::vector<Failure>& failures) {
-  bool wrote = false;
+Record recordOf(std::string_view root, const std::vector<Change>& changes, std::string time) {
+  Record record;
+  record.root = root;
+  record.time = std::move(time);
+  for (const Change& change : changes) {
+    if (change.action == Change::Action::Set) {
+      record.variables.push_back({change.variable, change.before, change.after});
+    } else if (change.action == Change::Action::Appended) {
+      record.lists.push_back(recordList(change.variable, change.entry, change.before));
+    }
+  }
+  return record;
+}
+
+// Makes the record say what is now planned for a list, or done with it.
+bool amendRecord(Record& record, const Change& change, Platform& platform,
+                 std::vector<Failure>& failures) {
+  std::vector<RecordedList> lists;
+  for (RecordedList& list : record.lists) {
+    if (list.name != change.variable) lists.push_back(std::move(list));
+  }
+  if (change.action == Change::Action::Appended) {
+    lists.push_back(recordList(change.variable, change.entry, change.before));
+  }
+  if (lists == record.lists) return true;
+  record.lists = std::move(lists);
+  const std::string key = recordKey(record.number);
+  SystemError error = kSuccess;
+  if (record.variables.empty() && record.lists.empty()) {
+    error = platform.deleteKey(key);  // the run changes nothing after all
+  } else {
+    error = platform.writeKey(key, encodeRecord(record));
+  }
+  if (error == kSuccess) error = platform.flushUserHive();
+  if (error == kSuccess) return true;
+  failures.push_back(
+      {Failure::Kind::AmendRecord, change.variable, error, ValueType::None, ownKeyName(key)});
+  return false;
+}
+
+void write(std::string_view root, std::vector<Change>& changes, Platform& platform,
+           std::vector<Failure>& failures) {
+  if (std::none_of(changes.begin(), changes.end(), tandrivo::changes)) {
+    return;  // nothing is written, nothing recorded, and the hive is left alone
+  }
+  Record record = recordOf(root, changes, platform.currentTime());
+  std::string failedKey;
+  if (const SystemError error = storeRecord(platform, record, failedKey)) {
+    failures.push_back({Failure::Kind::StoreRecord, {}, error, ValueType::None, failedKey});
+    for (Change& change : changes) {
+      if (tandrivo::changes(change)) change.action = Change::Action::Left;
+    }
+    return;
+  }
   for (Change& change : changes) {
     if (change.action == Change::Action::Appended) {
-      writeList(change, platform, failures);
-      wrote = wrote || change.action == Change::Action::Appended;
+      bool amended = true;
+      writeList(change, platform, failures, [&](const Change& replanned) {
+        if (replanned.action == Change::Action::Appended) {
+          amended = amendRecord(record, replanned, platform, failures);
+        }
+        return amended;
+      });
+      // A list left as it was after all is not claimed by the record.
+      if (amended && change.action != Change::Action::Appended) {
+        amendRecord(record, change, platform, failures);
+      }
     } else if (change.action == Change::Action::Set) {
-      wrote = true;
       if (const SystemError error =
               platform.writeValue(change.variable, change.type, change.after)) {
         failures.push_back({Failure::Kind::WriteValue, change.variable, error});
       }
     }
   }
-  // A run that wrote nothing leaves the hive, and the key's last-write time, alone.
-  if (!wrote) return;
   if (const SystemError error = platform.flushUserHive()) {
     failures.push_back({Failure::Kind::Flush, {}, error});
   }
@@ -72,23 +138,45 @@ void write(std::vector<Change>& changes, Platform& platform, std::vector<Failure
 }  // namespace
 
 bool changes(const Change& change) {
-  return change.action == Change::Action::Set || change.action == Change::Action::Appended;
+  switch (change.action) {
+    case Change::Action::Set:
+    case Change::Action::Appended:
+    case Change::Action::Restored:
+    case Change::Action::Deleted:
+      return true;
+    case Change::Action::Unchanged:
+    case Change::Action::Left:
+    case Change::Action::KeptLater:
+      return false;
+  }
+  return false;
+}
+
+void underLock(Platform& platform, std::vector<Failure>& failures,
+               const std::function<void()>& work) {
+  const LockResult lock = platform.lockRuns(kLockTimeoutMs);
+  if (lock.outcome == LockResult::Outcome::Busy) {
+    failures.push_back({Failure::Kind::Busy, {}});
+    return;
+  }
+  if (lock.outcome == LockResult::Outcome::Failed) {
+    failures.push_back({Failure::Kind::LockFailed, {}, lock.error});
+    return;
+  }
+  if (const SystemError error = platform.openUserEnvironment()) {
+    failures.push_back({Failure::Kind::OpenKey, {}, error});
+  } else {
+    work();
+  }
+  platform.unlockRuns();
 }
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode) {
-  const LockResult lock = platform.lockRuns(kLockTimeoutMs);
-  if (lock.outcome == LockResult::Outcome::Busy) return {{}, {{Failure::Kind::Busy, {}}}};
-  if (lock.outcome == LockResult::Outcome::Failed) {
-    return {{}, {{Failure::Kind::LockFailed, {}, lock.error}}};
-  }
   Update update;
-  if (const SystemError error = platform.openUserEnvironment()) {
-    update.failures.push_back({Failure::Kind::OpenKey, {}, error});
-  } else {
+  underLock(platform, update.failures, [&] {
     update.changes = plan(root, platform, update.failures);
-    if (mode == Mode::Write) write(update.changes, platform, update.failures);
-  }
-  platform.unlockRuns();
+    if (mode == Mode::Write) write(root, update.changes, platform, update.failures);
+  });
   return update;
 }
 

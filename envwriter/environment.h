@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,20 @@ struct Failure {
     KeptChanging,  // another program kept changing a list; it was left as it was
     WriteValue,
     Flush,
+    StoreRecord,   // the record of the run could not be stored; nothing was written
+    AmendRecord,   // a list's record could not be amended; the list was left as it was
+    ReadRecords,   // the records could not be listed or read; nothing was changed
+    BadRecord,     // a record is not one the program wrote; nothing was changed
+    ChangedSince,  // a variable to be given back was changed since; left as it was
+    DeleteValue,
+    RemoveRecord,  // a record taken back could not be removed
   };
   Kind kind;
-  std::string variable;  // empty for Busy, LockFailed, OpenKey and Flush
+  std::string variable;  // empty for Busy, LockFailed, OpenKey, Flush and the records
   SystemError error = kSuccess;
   ValueType type = ValueType::None;  // for NotText
+  std::string key{};                 // for the records: the key's full name
+  std::string detail{};              // for BadRecord: what is wrong with it
 };
 
 // What a run does to one variable.
@@ -42,6 +52,10 @@ struct Change {
     Set,        // overwritten with its final value
     Appended,   // a list that gains the tree's directory
     Left,       // a list that cannot be extended (a failure says why)
+    // What taking a run back does:
+    Restored,   // given back what it held before the run
+    Deleted,    // it was not set before the run
+    KeptLater,  // left as a later run set it, which the record of that run now covers
   };
   std::string variable;
   Action action = Action::Unchanged;
@@ -49,6 +63,8 @@ struct Change {
   ValueType type = ValueType::String;  // of the value written
   std::string after;                   // the text written, or held when Unchanged
   std::string entry;                   // for a list: the directory it gains
+  ValueRead given{};                   // for Restored: exactly what it is given back
+  std::string laterRoot{};             // for KeptLater: the later run's root
 };
 
 bool changes(const Change& change);
@@ -60,6 +76,12 @@ struct Update {
 
 enum class Mode { Write, DryRun };
 
+// Waits for the lock that keeps runs apart and opens the user's environment
+// key, runs `work`, then lets the next run go ahead. When the lock or the key
+// cannot be had, `work` is not run and the failure is added instead.
+void underLock(Platform& platform, std::vector<Failure>& failures,
+               const std::function<void()>& work);
+
 // Waits for the lock, opens the user's environment key and plans every
 // variable: the set table's get root + suffix (and a set variable that is a
 // list too gets its entry), the other lists gain root + suffix unless it is
@@ -67,6 +89,9 @@ enum class Mode { Write, DryRun };
 // flushes the user's hive when it wrote anything, and lets the next run go
 // ahead. A failed write does not stop the others; every failure is returned,
 // in the order met.
+//
+// Before its first write, a run stores a record of what it will change (see
+// envwriter/record.h); when that fails, nothing is written.
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode = Mode::Write);
 
 }  // namespace tandrivo

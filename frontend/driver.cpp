@@ -1,8 +1,10 @@
 #include "frontend/driver.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "envwriter/environment.h"
+#include "envwriter/undo.h"
 #include "frontend/messages.h"
 #include "platform/text.h"
 
@@ -28,6 +30,7 @@ bool asksForHelp(std::string_view argument) {
 struct CommandLine {
   bool help = false;
   bool dryRun = false;
+  bool undo = false;
   std::optional<std::string> unknownOption;  // the first one given
   std::optional<std::string> root;
 };
@@ -40,6 +43,8 @@ CommandLine parse(const std::vector<std::string>& args) {
       line.help = true;
     } else if (arg == "--dry-run") {
       line.dryRun = true;
+    } else if (arg == "--undo") {
+      line.undo = true;
     } else if (arg.rfind("--", 0) == 0) {
       if (!line.unknownOption) line.unknownOption = arg;
     } else if (!line.root) {
@@ -59,6 +64,40 @@ int report(const std::vector<Failure>& failures, Platform& platform, Console& co
   return failures.empty() ? 0 : 1;
 }
 
+// A root that would not be taken for what it was meant to be: the line to
+// show, or nothing when it is fine.
+std::optional<std::string> refusal(const std::string& root) {
+  if (root.find(';') != std::string::npos) return messages::rootHasSeparator();
+  if (root.find('"') != std::string::npos) return messages::rootHasQuote(root);
+  if (const std::size_t length = utf16Length(root); length > kMaxRootLength) {
+    return messages::rootTooLong(length, kMaxRootLength);
+  }
+  return std::nullopt;
+}
+
+// The dry run's closing line.
+void printCount(const std::vector<Change>& planned, Console& console) {
+  const auto changing =
+      static_cast<std::size_t>(std::count_if(planned.begin(), planned.end(), changes));
+  console.out(messages::wouldChange(changing));
+}
+
+int takeBack(const std::optional<std::string>& root, bool dryRun, Platform& platform,
+             Console& console) {
+  const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write);
+  if (!undo.record && undo.failures.empty()) console.out(messages::nothingToUndo(root));
+  if (undo.record && dryRun) console.out(messages::wouldTakeBack(*undo.record));
+  for (const Change& change : undo.changes) console.out(messages::plannedChange(change));
+  const int status = report(undo.failures, platform, console);
+  if (dryRun) {
+    printCount(undo.changes, console);
+  } else if (undo.removed) {
+    console.out(messages::tookBack(*undo.record));
+    print(console, messages::kCompletionTail);
+  }
+  return status;
+}
+
 }  // namespace
 
 int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console) {
@@ -76,33 +115,31 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
     console.err(messages::unknownOption(*line.unknownOption));
     return 1;
   }
+  if (line.undo) {
+    if (line.root && !line.root->empty()) {
+      if (const auto refused = refusal(*line.root)) {
+        console.err(*refused);
+        return 1;
+      }
+      return takeBack(line.root, line.dryRun, platform, console);
+    }
+    return takeBack(std::nullopt, line.dryRun, platform, console);
+  }
   if (!line.root || line.root->empty()) {
     print(console, messages::kUsage);
     return 0;
   }
   const std::string& root = *line.root;
-  if (root.find(';') != std::string::npos) {
-    console.err(messages::rootHasSeparator());
-    return 1;
-  }
-  if (root.find('"') != std::string::npos) {
-    console.err(messages::rootHasQuote(root));
-    return 1;
-  }
-  if (const std::size_t length = utf16Length(root); length > kMaxRootLength) {
-    console.err(messages::rootTooLong(length, kMaxRootLength));
+  if (const auto refused = refusal(root)) {
+    console.err(*refused);
     return 1;
   }
 
   const Update update = updateEnvironment(root, platform, line.dryRun ? Mode::DryRun : Mode::Write);
   if (line.dryRun) {
-    std::size_t changing = 0;
-    for (const Change& change : update.changes) {
-      console.out(messages::plannedChange(change));
-      if (changes(change)) ++changing;
-    }
+    for (const Change& change : update.changes) console.out(messages::plannedChange(change));
     const int status = report(update.failures, platform, console);
-    console.out(messages::wouldChange(changing));
+    printCount(update.changes, console);
     return status;
   }
   if (const int status = report(update.failures, platform, console)) return status;

@@ -39,7 +39,7 @@ std::string plannedChange(const Change& change) {
   const std::string& name = change.variable;
   switch (change.action) {
     case Change::Action::Unchanged:
-      return name + ": unchanged, " + describe(change.type, change.after) + "\n";
+      return name + ": unchanged, " + describe(change.before) + "\n";
     case Change::Action::Set:
       return name + ": set, " + describe(change.before) + " -> " +
              describe(change.type, change.after) + "\n";
@@ -48,6 +48,14 @@ std::string plannedChange(const Change& change) {
              describe(change.type, change.after) + "\n";
     case Change::Action::Left:
       return name + ": left as it is, " + describe(change.before) + "\n";
+    case Change::Action::Restored:
+      return name + ": restored, " + describe(change.before) + " -> " + describe(change.given) +
+             "\n";
+    case Change::Action::Deleted:
+      return name + ": deleted, " + describe(change.before) + " -> (not set)\n";
+    case Change::Action::KeptLater:
+      return name + ": left as the later run for " + change.laterRoot + " set it, " +
+             describe(change.before) + "\n";
   }
   return name + "\n";
 }
@@ -55,6 +63,21 @@ std::string plannedChange(const Change& change) {
 std::string wouldChange(std::size_t count) {
   return std::to_string(count) +
          (count == 1 ? " variable would change\n" : " variables would change\n");
+}
+
+std::string nothingToUndo(const std::optional<std::string>& root) {
+  if (!root) return "Nothing to undo.\n";
+  return "Nothing to undo for " + *root + ".\n";
+}
+
+std::string wouldTakeBack(const Record& record) {
+  return "Taking back the run of " + record.time + " for the ruk root directory " + record.root +
+         ":\n";
+}
+
+std::string tookBack(const Record& record) {
+  return "The run of " + record.time + " for the ruk root directory " + record.root +
+         " is taken back.\n\n";
 }
 
 std::string unknownOption(std::string_view option) {
@@ -123,6 +146,27 @@ std::string failure(const Failure& failure, std::string_view reason) {
       return "Error: cannot set environment variable " + failure.variable + because;
     case Failure::Kind::Flush:
       return "Error: cannot write registry hive HKEY_CURRENT_USER to disk" + because;
+    case Failure::Kind::StoreRecord:
+      return "Error: cannot store the record of this run in " + failure.key + ": " +
+             std::string(reason) + ". No changes to registry was made.\n";
+    case Failure::Kind::AmendRecord:
+      return "Error: cannot amend the change record " + failure.key + ": " + std::string(reason) +
+             (failure.variable.empty() ? ". Nothing was taken back.\n"
+                                       : "; " + failure.variable + " left unchanged\n");
+    case Failure::Kind::ReadRecords:
+      return "Error: cannot read the change records in " + failure.key + ": " +
+             std::string(reason) + ". Nothing was taken back.\n";
+    case Failure::Kind::BadRecord:
+      return "Error: the change record " + failure.key + " " + failure.detail +
+             "; it is not one Tandrivo wrote, and nothing is guessed at. Nothing was taken "
+             "back.\n";
+    case Failure::Kind::ChangedSince:
+      return "Error: environment variable " + failure.variable +
+             " was changed after the run, by hand or by another program" + leftUnchanged;
+    case Failure::Kind::DeleteValue:
+      return "Error: cannot delete environment variable " + failure.variable + because;
+    case Failure::Kind::RemoveRecord:
+      return "Error: cannot remove the change record " + failure.key + because;
   }
   return "Error" + because;
 }

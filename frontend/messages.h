@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "envwriter/environment.h"
+#include "envwriter/record.h"
 
 namespace tandrivo::messages {
 
@@ -25,6 +27,7 @@ inline constexpr std::string_view kOptions[] = {
     "\n",
     "Options:\n",
     "  --dry-run           show what a run would change, one line a variable; change nothing\n",
+    "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
     "  /?, -?, -h, --help  show this text\n",
 };
 
@@ -42,6 +45,11 @@ inline constexpr std::string_view kCompletionTail[] = {
 // A dry run's lines: one a variable, then how many would change.
 std::string plannedChange(const Change& change);
 std::string wouldChange(std::size_t count);
+
+// Taking a run back.
+std::string nothingToUndo(const std::optional<std::string>& root);
+std::string wouldTakeBack(const Record& record);  // a dry run's first line
+std::string tookBack(const Record& record);       // before kCompletionTail
 
 // Messages for standard error, each a whole line.
 std::string unknownOption(std::string_view option);

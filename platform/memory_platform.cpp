@@ -19,9 +19,13 @@ bool MemoryPlatform::CaseInsensitiveLess::operator()(const std::string& a,
 SystemError MemoryPlatform::record(const std::string& call) {
   calls.push_back(call);
   const int count = ++counts_[call];
-  if (const auto action = actions_.find(call); action != actions_.end()) action->second(count);
+  if (const auto action = actions_.find(call); action != actions_.end() && action->second) {
+    action->second(count);
+  }
   const auto failure = failures_.find(call);
-  return failure == failures_.end() ? kSuccess : failure->second;
+  if (failure == failures_.end()) return kSuccess;
+  const auto [error, nth] = failure->second;
+  return nth == 0 || nth == count ? error : kSuccess;
 }
 
 void MemoryPlatform::set(const std::string& name, ValueType type, const std::string& text) {
@@ -35,6 +39,10 @@ void MemoryPlatform::setData(const std::string& name, ValueType type, std::strin
   } else {
     found->second = Stored{type, std::move(data)};  // keeps the stored spelling of the name
   }
+}
+
+void MemoryPlatform::remove(const std::string& name) {
+  values_.erase(name);
 }
 
 std::optional<MemoryPlatform::Stored> MemoryPlatform::stored(const std::string& name) const {
@@ -88,6 +96,84 @@ SystemError MemoryPlatform::writeValue(std::string_view name, ValueType type,
   writes.emplace_back(std::string(name), Value{type, std::string(text)});
   setData(std::string(name), type, storedData(text));
   return kSuccess;
+}
+
+SystemError MemoryPlatform::writeData(std::string_view name, ValueType type,
+                                      std::string_view data) {
+  if (!open_ || !lockHeld_) throw std::logic_error("write without the key open and the lock held");
+  if (const SystemError error = record("write " + std::string(name))) return error;
+  const std::string text = isText(type) ? readStoredText(data).text : std::string(data);
+  writes.emplace_back(std::string(name), Value{type, text});
+  setData(std::string(name), type, std::string(data));
+  return kSuccess;
+}
+
+SystemError MemoryPlatform::deleteValue(std::string_view name) {
+  if (!open_ || !lockHeld_) throw std::logic_error("delete without the key open and the lock held");
+  if (const SystemError error = record("delete " + std::string(name))) return error;
+  const auto found = values_.find(std::string(name));
+  if (found == values_.end()) return kNotFound;
+  values_.erase(found);
+  return kSuccess;
+}
+
+void MemoryPlatform::requireLock(const char* what) const {
+  if (!lockHeld_) throw std::logic_error(std::string(what) + " without the lock held");
+}
+
+SystemError MemoryPlatform::listKeys(std::string_view path, std::vector<std::string>& names) {
+  requireLock("list");
+  names.clear();
+  if (const SystemError error = record("list " + std::string(path))) return error;
+  const std::string under = std::string(path) + (path.empty() ? "" : "\\");
+  if (keys.find(std::string(path)) == keys.end()) return kNotFound;
+  for (const auto& [key, values] : keys) {
+    if (key.size() <= under.size() ||
+        !std::equal(under.begin(), under.end(), key.begin(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) ==
+                 std::toupper(static_cast<unsigned char>(b));
+        })) {
+      continue;
+    }
+    const std::string rest = key.substr(under.size());
+    if (rest.find('\\') == std::string::npos) names.push_back(rest);
+  }
+  return kSuccess;
+}
+
+SystemError MemoryPlatform::readKey(std::string_view path, std::vector<NamedValue>& values) {
+  requireLock("read-key");
+  values.clear();
+  if (const SystemError error = record("read-key " + std::string(path))) return error;
+  const auto found = keys.find(std::string(path));
+  if (found == keys.end()) return kNotFound;
+  for (const auto& [name, value] : found->second) values.push_back({name, value.type, value.data});
+  return kSuccess;
+}
+
+SystemError MemoryPlatform::writeKey(std::string_view path, const std::vector<NamedValue>& values) {
+  requireLock("write-key");
+  if (const SystemError error = record("write-key " + std::string(path))) return error;
+  // As the registry does, every key on the way is created too.
+  keys[""];
+  for (std::size_t end = path.find('\\'); end != std::string_view::npos;
+       end = path.find('\\', end + 1)) {
+    keys[std::string(path.substr(0, end))];
+  }
+  Values& key = keys[std::string(path)];
+  key.clear();
+  for (const NamedValue& value : values) key[value.name] = Stored{value.type, value.data};
+  return kSuccess;
+}
+
+SystemError MemoryPlatform::deleteKey(std::string_view path) {
+  requireLock("delete-key");
+  if (const SystemError error = record("delete-key " + std::string(path))) return error;
+  return keys.erase(std::string(path)) == 1 ? kSuccess : kNotFound;
+}
+
+std::string MemoryPlatform::currentTime() {
+  return now;
 }
 
 SystemError MemoryPlatform::flushUserHive() {

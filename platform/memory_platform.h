@@ -37,18 +37,24 @@ class MemoryPlatform : public Platform {
   using Values = std::map<std::string, Stored, CaseInsensitiveLess>;
 
   // Every call, in order: "version", "lock", "unlock", "open", "read NAME",
-  // "write NAME", "flush".
+  // "write NAME" (a text or exact data), "delete NAME", "flush", and for the
+  // program's own keys "list PATH", "read-key PATH", "write-key PATH",
+  // "delete-key PATH".
   std::vector<std::string> calls;
   // Every successful write, in order, with what was written.
   std::vector<std::pair<std::string, Value>> writes;
 
   bool nt = true;
+  std::string now = "2026-12-18 10:00:00 UTC";
   // Another run holds the lock: lockRuns reports Busy.
   bool lockBusy = false;
 
   // Makes the call recorded as `call` (for instance "write PATH" or "open")
-  // fail with `error`; "version" makes the version query fail.
-  void fail(const std::string& call, SystemError error) { failures_[call] = error; }
+  // fail with `error`, every time, or with `nth` only the nth time it is made;
+  // "version" makes the version query fail.
+  void fail(const std::string& call, SystemError error, int nth = 0) {
+    failures_[call] = {error, nth};
+  }
   // Runs `action` each time `call` is made, before it is served; it is given
   // how many times the call has been made, counting this one.
   void onCall(const std::string& call, std::function<void(int)> action) {
@@ -59,10 +65,16 @@ class MemoryPlatform : public Platform {
   // as the bytes of any other type.
   void set(const std::string& name, ValueType type, const std::string& text);
   void setData(const std::string& name, ValueType type, std::string data);
+  void remove(const std::string& name);
   std::optional<Value> get(const std::string& name) const;
   std::optional<Stored> stored(const std::string& name) const;
   const Values& values() const { return values_; }
   bool lockHeld() const { return lockHeld_; }
+
+  // The program's own keys, by path under it ("" is the key itself); a path
+  // is present when the key exists.
+  using Keys = std::map<std::string, Values, CaseInsensitiveLess>;
+  Keys keys;
 
   bool isWindowsNT() override;
   LockResult lockRuns(std::uint32_t timeoutMs) override;
@@ -70,14 +82,22 @@ class MemoryPlatform : public Platform {
   SystemError openUserEnvironment() override;
   ValueRead readValue(std::string_view name) override;
   SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override;
+  SystemError writeData(std::string_view name, ValueType type, std::string_view data) override;
+  SystemError deleteValue(std::string_view name) override;
   SystemError flushUserHive() override;
+  SystemError listKeys(std::string_view path, std::vector<std::string>& names) override;
+  SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override;
+  SystemError writeKey(std::string_view path, const std::vector<NamedValue>& values) override;
+  SystemError deleteKey(std::string_view path) override;
+  std::string currentTime() override;
   std::string describeError(SystemError error) override;
 
  private:
   SystemError record(const std::string& call);
+  void requireLock(const char* what) const;
 
   Values values_;
-  std::map<std::string, SystemError> failures_;
+  std::map<std::string, std::pair<SystemError, int>> failures_;
   std::map<std::string, std::function<void(int)>> actions_;
   std::map<std::string, int> counts_;
   bool open_ = false;

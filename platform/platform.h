@@ -8,12 +8,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tandrivo {
 
 // A Windows error code (ERROR_*); 0 means success.
 using SystemError = std::uint32_t;
 constexpr SystemError kSuccess = 0;
+
+constexpr SystemError kNotFound = 2;  // ERROR_FILE_NOT_FOUND
 
 // Registry value types, numbered as the registry numbers them.
 enum class ValueType : std::uint32_t {
@@ -59,6 +62,16 @@ struct ValueRead {
   }
 };
 
+// One value of a key, by name, exactly as stored.
+struct NamedValue {
+  std::string name;
+  ValueType type = ValueType::None;
+  std::string data;
+  bool operator==(const NamedValue& other) const {
+    return name == other.name && type == other.type && data == other.data;
+  }
+};
+
 // The outcome of waiting for the lock that keeps runs of the program apart.
 struct LockResult {
   enum class Outcome { Held, Busy, Failed };
@@ -85,8 +98,26 @@ class Platform {
   virtual ValueRead readValue(std::string_view name) = 0;
   // Stores `text` whole, with its terminating zero, as a value of `type`.
   virtual SystemError writeValue(std::string_view name, ValueType type, std::string_view text) = 0;
+  // Stores `data` byte for byte, adding nothing: a value read before comes
+  // back exactly, with or without its terminating zero.
+  virtual SystemError writeData(std::string_view name, ValueType type, std::string_view data) = 0;
+  virtual SystemError deleteValue(std::string_view name) = 0;
   // Writes the user's registry hive (HKEY_CURRENT_USER) to disk.
   virtual SystemError flushUserHive() = 0;
+
+  // The program's own key, HKEY_CURRENT_USER\Software\Tandrivo, and the keys
+  // below it, each named by its path under it ("" is the key itself). A key
+  // that does not exist gives kNotFound when read or listed.
+  virtual SystemError listKeys(std::string_view path, std::vector<std::string>& names) = 0;
+  virtual SystemError readKey(std::string_view path, std::vector<NamedValue>& values) = 0;
+  // Creates the key if it is missing and leaves it holding exactly `values`,
+  // in their order, each stored byte for byte; any other value is removed.
+  virtual SystemError writeKey(std::string_view path, const std::vector<NamedValue>& values) = 0;
+  // Deletes a key that has no subkeys.
+  virtual SystemError deleteKey(std::string_view path) = 0;
+
+  // The time now, in UTC, as "2026-12-18 19:20:05 UTC".
+  virtual std::string currentTime() = 0;
 
   // The system's own description of an error, one line without a full stop.
   virtual std::string describeError(SystemError error) = 0;

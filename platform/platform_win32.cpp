@@ -2,6 +2,8 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -28,6 +30,23 @@ struct LocalFreer {
 };
 template <typename T>
 using LocalMemory = std::unique_ptr<T, LocalFreer>;
+
+// RegSetValueExW adds a terminating zero to string data that lacks one when
+// a zero follows the data in memory. Copied into a buffer padded with
+// non-zero bytes, the data is stored exactly as given.
+LONG setExactly(HKEY key, const std::wstring& name, ValueType type, std::string_view data) {
+  std::string padded(data);
+  padded.append(4, '\xFF');
+  return RegSetValueExW(key, name.c_str(), 0, static_cast<DWORD>(type),
+                        reinterpret_cast<const BYTE*>(padded.data()),
+                        static_cast<DWORD>(data.size()));
+}
+
+std::wstring ownKeyPath(std::string_view path) {
+  std::wstring full = L"Software\\Tandrivo";
+  if (!path.empty()) full.append(L"\\").append(toWide(path));
+  return full;
+}
 
 // The name of the lock of the user running this process. Local\ is the logon
 // session's own namespace, so no other user can create it first and block the
@@ -134,6 +153,112 @@ class Win32Platform : public Platform {
     return static_cast<SystemError>(
         RegSetValueExW(key_.get(), valueName.c_str(), 0, static_cast<DWORD>(type),
                        reinterpret_cast<const BYTE*>(data.c_str()), size));
+  }
+
+  SystemError writeData(std::string_view name, ValueType type, std::string_view data) override {
+    return static_cast<SystemError>(setExactly(key_.get(), toWide(name), type, data));
+  }
+
+  SystemError deleteValue(std::string_view name) override {
+    return static_cast<SystemError>(RegDeleteValueW(key_.get(), toWide(name).c_str()));
+  }
+
+  SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
+    names.clear();
+    HKEY raw = nullptr;
+    LONG status =
+        RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &raw);
+    if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    const UniqueKey key(raw);
+    for (DWORD index = 0;; ++index) {
+      wchar_t name[256];  // a key name's limit, with room for the zero
+      DWORD length = 256;
+      status = RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) return kSuccess;
+      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+      names.push_back(fromWide(std::wstring_view(name, length)));
+    }
+  }
+
+  SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
+    values.clear();
+    HKEY raw = nullptr;
+    LONG status =
+        RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, KEY_QUERY_VALUE, &raw);
+    if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    const UniqueKey key(raw);
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, &longestName, &longestData, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    std::wstring name(longestName + 1, L'\0');
+    std::string data(longestData, '\0');
+    for (DWORD index = 0;;) {
+      DWORD nameLength = static_cast<DWORD>(name.size());
+      DWORD size = static_cast<DWORD>(data.size());
+      DWORD type = REG_NONE;
+      status = RegEnumValueW(key.get(), index, name.data(), &nameLength, nullptr, &type,
+                             reinterpret_cast<BYTE*>(data.data()), &size);
+      if (status == ERROR_NO_MORE_ITEMS) return kSuccess;
+      if (status == ERROR_MORE_DATA) {  // it grew meanwhile: a bigger buffer, the same index
+        name.resize(name.size() * 2 + 256);
+        data.resize(data.size() * 2 + 4096);
+        continue;
+      }
+      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+      values.push_back({fromWide(std::wstring_view(name.data(), nameLength)),
+                        static_cast<ValueType>(type), data.substr(0, size)});
+      ++index;
+    }
+  }
+
+  SystemError writeKey(std::string_view path, const std::vector<NamedValue>& values) override {
+    HKEY raw = nullptr;
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, nullptr, 0,
+                                  KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &raw, nullptr);
+    if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    const UniqueKey key(raw);
+    std::vector<std::wstring> wanted;
+    wanted.reserve(values.size());
+    for (const NamedValue& value : values) {
+      wanted.push_back(toWide(value.name));
+      status = setExactly(key.get(), wanted.back(), value.type, value.data);
+      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    }
+    // Then whatever else the key holds goes, named first and deleted after,
+    // so that deleting does not shift the enumeration.
+    std::vector<std::wstring> others;
+    for (DWORD index = 0;; ++index) {
+      wchar_t name[16384];  // a value name's limit
+      DWORD length = 16384;
+      status = RegEnumValueW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+      std::wstring found(name, length);
+      const bool keep = std::any_of(wanted.begin(), wanted.end(), [&](const std::wstring& w) {
+        return CompareStringOrdinal(w.c_str(), -1, found.c_str(), -1, TRUE) == CSTR_EQUAL;
+      });
+      if (!keep) others.push_back(std::move(found));
+    }
+    for (const std::wstring& other : others) {
+      status = RegDeleteValueW(key.get(), other.c_str());
+      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    }
+    return kSuccess;
+  }
+
+  SystemError deleteKey(std::string_view path) override {
+    return static_cast<SystemError>(RegDeleteKeyW(HKEY_CURRENT_USER, ownKeyPath(path).c_str()));
+  }
+
+  std::string currentTime() override {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u UTC", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond);
+    return text;
   }
 
   SystemError flushUserHive() override {

@@ -132,15 +132,15 @@ StoredText readStoredText(std::string_view data) {
   return stored;
 }
 
-std::string storedData(std::string_view text) {
+std::string storedData(std::string_view text, std::size_t endingZeros) {
   const std::u16string units = toUtf16(text);
   std::string data;
-  data.reserve((units.size() + 1) * 2);
+  data.reserve((units.size() + endingZeros) * 2);
   for (const char16_t unit : units) {
     data += static_cast<char>(unit & 0xFF);
     data += static_cast<char>(unit >> 8);
   }
-  data.append(2, '\0');
+  data.append(2 * endingZeros, '\0');
   return data;
 }
 

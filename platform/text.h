@@ -30,7 +30,8 @@ struct StoredText {
 };
 StoredText readStoredText(std::string_view data);
 
-// `text` as registry string data: UTF-16LE with one terminating zero.
-std::string storedData(std::string_view text);
+// `text` as registry string data: UTF-16LE followed by `endingZeros` zero
+// characters, one unless told.
+std::string storedData(std::string_view text, std::size_t endingZeros = 1);
 
 }  // namespace tandrivo

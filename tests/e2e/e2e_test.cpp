@@ -26,6 +26,8 @@ const std::string kHelp = kUsage +
                           "Options:\r\n"
                           "  --dry-run           show what a run would change, one line a "
                           "variable; change nothing\r\n"
+                          "  --undo [ROOT]       take back the latest run, or the latest run "
+                          "for ROOT\r\n"
                           "  /?, -?, -h, --help  show this text\r\n";
 const std::string kRefusal =
     "Tandrivo is useful only for NT environment.\r\n"
@@ -476,13 +478,15 @@ std::vector<std::string> tracedWrites(const Args& args) {
 }
 
 // A run that finds every value as it would write it writes nothing at all,
-// not even a flush, and the key's last-write time stays as it was.
+// not even a flush, and the key's last-write time stays as it was. (The first
+// run's first flush keeps its record.)
 TEST_F(TandrivoTest, ASecondRunWritesNothing) {
   plant({{"PATH", sz(u"C:\\x")}});
-  EXPECT_EQ(tracedWrites({"C:\\ruk"}),
-            (std::vector<std::string>{"C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",
-                                      "GCC_EXEC_PREFIX", "BISON_SIMPLE", "BISON_HAIRY", "RUKLIBDIR",
-                                      "RUKINCLUDEDIR", "RUKTMPDIR", "PATH", "flush"}));
+  EXPECT_EQ(
+      tracedWrites({"C:\\ruk"}),
+      (std::vector<std::string>{"flush", "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",
+                                "GCC_EXEC_PREFIX", "BISON_SIMPLE", "BISON_HAIRY", "RUKLIBDIR",
+                                "RUKINCLUDEDIR", "RUKTMPDIR", "PATH", "flush"}));
   const Values first = dump();
   const std::string written = regtool({"time"});
   EXPECT_EQ(tracedWrites({"C:\\ruk"}), std::vector<std::string>{});

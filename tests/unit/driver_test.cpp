@@ -90,8 +90,9 @@ TEST_F(DriverTest, HelpListsTheOptions) {
   Texts help = kUsage;
   help.insert(help.end(),
               {"\n", "Options:\n",
-               "  --dry-run           show what a run would change, one line a variable; change "
-               "nothing\n",
+               std::string("  --dry-run           show what a run would change, one line a "
+                           "variable; change nothing\n"),
+               "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
                "  /?, -?, -h, --help  show this text\n"});
   for (const Texts& args : {Texts{"/?"}, Texts{"-?"}, Texts{"-h"}, Texts{"--help"},
                             Texts{"C:\\ruk", "/?"}, Texts{"--bogus", "--dry-run", "-h"}}) {
@@ -170,6 +171,69 @@ TEST_F(DriverTest, DryRunShowsEveryVariableAndWritesNothing) {
   }
 }
 
+TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
+  platform.set("PATH", ValueType::ExpandString, "%USERPROFILE%\\bin");
+  platform.set("LIBRARY_PATH", ValueType::String, "D:\\old\\lib");
+  platform.set("RUKTMPDIR", ValueType::ExpandString, "%TEMP%");
+  platform.set("RUKLIBDIR", ValueType::String, "C:\\ruk\\lib");
+  platform.now = "2026-12-18 09:30:00 UTC";
+  ASSERT_EQ(run({"C:\\ruk"}), 0);
+  platform.set("BISON_HAIRY", ValueType::String, "E:\\mine");
+  const Texts lines = {
+      "C_INCLUDE_PATH: deleted, C:\\ruk\\include -> (not set)\n",
+      "CPLUS_INCLUDE_PATH: deleted, C:\\ruk\\include\\g++;C:\\ruk\\include -> (not set)\n",
+      "LIBRARY_PATH: restored, C:\\ruk\\lib -> D:\\old\\lib\n",
+      "GCC_EXEC_PREFIX: deleted, C:\\ruk\\lib\\gcc-lib\\ -> (not set)\n",
+      "BISON_SIMPLE: deleted, C:\\ruk\\share\\bison.simple -> (not set)\n",
+      "BISON_HAIRY: left as it is, E:\\mine\n",
+      "RUKINCLUDEDIR: deleted, C:\\ruk\\include -> (not set)\n",
+      "RUKTMPDIR: restored, C:\\ruk\\tmp -> %TEMP% (REG_EXPAND_SZ)\n",
+      std::string("PATH: restored, %USERPROFILE%\\bin;C:\\ruk\\bin (REG_EXPAND_SZ) -> ") +
+          "%USERPROFILE%\\bin (REG_EXPAND_SZ)\n",
+  };
+  const Texts changedSince = {
+      "Error: environment variable BISON_HAIRY was changed after the run, by hand or by another "
+      "program; left unchanged\n"};
+
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--undo", "--dry-run"}), 1);
+  Texts planned = {
+      "Taking back the run of 2026-12-18 09:30:00 UTC for the ruk root directory "
+      "C:\\ruk:\n"};
+  planned.insert(planned.end(), lines.begin(), lines.end());
+  planned.push_back("8 variables would change\n");
+  EXPECT_EQ(console.printed, planned);
+  EXPECT_EQ(console.errors, changedSince);
+
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--undo", "C:\\ruk"}), 1);
+  Texts done = lines;
+  done.push_back(
+      "The run of 2026-12-18 09:30:00 UTC for the ruk root directory C:\\ruk is taken back.\n\n");
+  const Texts restart = completion("");
+  done.insert(done.end(), restart.begin() + 1, restart.end());
+  EXPECT_EQ(console.printed, done);
+  EXPECT_EQ(console.errors, changedSince);
+
+  for (const Texts& args : {Texts{"--undo"}, Texts{"C:\\ruk", "--undo"}, Texts{"--undo", ""}}) {
+    console = RecordingConsole();
+    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(console.printed,
+              Texts{args[0] == "--undo" ? "Nothing to undo.\n" : "Nothing to undo for C:\\ruk.\n"});
+  }
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--dry-run", "--undo"}), 0);
+  EXPECT_EQ(console.printed, (Texts{"Nothing to undo.\n", "0 variables would change\n"}));
+}
+
+// A root that a run would refuse is refused by --undo too, before any reading.
+TEST_F(DriverTest, UndoRefusesRootsARunWould) {
+  EXPECT_EQ(run({"--undo", "C:\\ruk\""}), 1);
+  ASSERT_EQ(console.errors.size(), 1u);
+  EXPECT_EQ(console.errors[0].rfind("Error: the root directory C:\\ruk\" contains", 0), 0u);
+  EXPECT_EQ(platform.calls, Texts{"version"});
+}
+
 TEST_F(DriverTest, DryRunCountsAndReportsAsARunWould) {
   run({"C:\\ruk"});
   platform.setData("PATH", ValueType::String, storedData("C:\\a") + "x");
@@ -240,28 +304,39 @@ TEST_F(DriverTest, KeepsNonAsciiRoot) {
 TEST_F(DriverTest, FailuresAreReportedInsteadOfCompletion) {
   const struct {
     const char* call;
+    int nth;  // 0: every time
     SystemError error;
+    bool written;  // something could still be written
     const char* message;
   } cases[] = {
-      {"lock", 5,
+      {"lock", 0, 5, false,
        "Error: cannot take the lock that keeps runs of Tandrivo apart: system error 5. "
        "No changes to registry was made.\n"},
-      {"open", 2,
+      {"open", 0, 2, false,
        "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 2\n"},
-      {"write GCC_EXEC_PREFIX", 5,
+      {"write-key Records\\0000000001", 0, 5, false,
+       "Error: cannot store the record of this run in "
+       "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001: system error 5. No changes "
+       "to registry was made.\n"},
+      {"write-key ", 0, 5, false,
+       "Error: cannot store the record of this run in HKEY_CURRENT_USER\\Software\\Tandrivo: "
+       "system error 5. No changes to registry was made.\n"},
+      {"flush", 1, 1021, false,
+       "Error: cannot store the record of this run in "
+       "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001: system error 1021. No "
+       "changes to registry was made.\n"},
+      {"write GCC_EXEC_PREFIX", 0, 5, true,
        "Error: cannot set environment variable GCC_EXEC_PREFIX: system error 5\n"},
-      {"flush", 1021,
+      {"flush", 2, 1021, true,
        "Error: cannot write registry hive HKEY_CURRENT_USER to disk: system error 1021\n"},
   };
   for (const auto& c : cases) {
     reset();
-    platform.fail(c.call, c.error);
+    platform.fail(c.call, c.error, c.nth);
     EXPECT_EQ(run({"C:\\ruk"}), 1) << c.call;
     EXPECT_TRUE(console.printed.empty()) << c.call;
     EXPECT_EQ(console.errors, Texts{c.message}) << c.call;
-    // Whatever could still be written was written.
-    const bool writable = c.call != std::string("lock") && c.call != std::string("open");
-    EXPECT_EQ(!platform.writes.empty(), writable) << c.call;
+    EXPECT_EQ(!platform.writes.empty(), c.written) << c.call;
   }
 }
 

@@ -173,7 +173,7 @@ TEST_F(EnvironmentTest, FailedWriteDoesNotStopThePass) {
 }
 
 TEST_F(EnvironmentTest, FlushFailureIsReported) {
-  platform.fail("flush", 1021);
+  platform.fail("flush", 1021, 2);  // the first one keeps the record
   const std::vector<Failure> failures = run();
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].kind, Failure::Kind::Flush);

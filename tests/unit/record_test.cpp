@@ -1,0 +1,255 @@
+#include "envwriter/record.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "envwriter/environment.h"
+#include "envwriter/undo.h"
+#include "platform/memory_platform.h"
+#include "platform/text.h"
+
+namespace tandrivo {
+namespace {
+
+using Calls = std::vector<std::string>;
+using Names = std::vector<std::string>;
+
+std::string dword(std::uint32_t number) {
+  return std::string{static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF),
+                     static_cast<char>((number >> 16) & 0xFF),
+                     static_cast<char>((number >> 24) & 0xFF)};
+}
+
+// Where the nth `call` was made; calls.size() when it was not.
+std::size_t indexOf(const Calls& calls, const std::string& call, int nth = 1) {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i] == call && --nth == 0) return i;
+  }
+  return calls.size();
+}
+
+class RecordTest : public ::testing::Test {
+ protected:
+  MemoryPlatform platform;
+
+  std::vector<Failure> run(std::string_view root = "C:\\ruk") {
+    return updateEnvironment(root, platform).failures;
+  }
+  Names records() const {
+    Names names;
+    for (const auto& [path, values] : platform.keys) {
+      if (path.rfind("Records\\", 0) == 0) names.push_back(path.substr(8));
+    }
+    return names;
+  }
+  Record record(const std::string& number) const {
+    const MemoryPlatform::Values& values = platform.keys.at("Records\\" + number);
+    std::vector<NamedValue> named;
+    for (const auto& [name, value] : values) named.push_back({name, value.type, value.data});
+    DecodedRecord decoded = decodeRecord(number, named);
+    EXPECT_EQ(decoded.problem, "");
+    return decoded.record.value_or(Record{});
+  }
+};
+
+// What a record holds: the exact state before of each variable set, what was
+// written, and for PATH the entry, whether it existed, its type and zeros.
+TEST_F(RecordTest, KeepsWhatEachVariableHeldExactly) {
+  platform.setData("C_INCLUDE_PATH", ValueType::ExpandString, std::string("D\0:\0", 4));
+  platform.setData("LIBRARY_PATH", ValueType::Dword, dword(7));
+  platform.setData("PATH", ValueType::ExpandString, std::string("%\0U\0%\0\0\0\0\0", 10));
+  platform.set("RUKTMPDIR", ValueType::String, "C:\\ruk\\tmp");  // already as it will be
+  platform.now = "2026-12-18 11:12:13 UTC";
+  ASSERT_TRUE(run().empty());
+
+  ASSERT_EQ(records(), Names{"0000000001"});
+  const Record kept = record("0000000001");
+  EXPECT_EQ(kept.number, 1u);
+  EXPECT_EQ(kept.root, "C:\\ruk");
+  EXPECT_EQ(kept.time, "2026-12-18 11:12:13 UTC");
+  ASSERT_EQ(kept.variables.size(), 8u);  // not RUKTMPDIR
+  EXPECT_EQ(kept.variables[0],
+            (RecordedVariable{"C_INCLUDE_PATH",
+                              ValueRead::found(ValueType::ExpandString, std::string("D\0:\0", 4)),
+                              "C:\\ruk\\include"}));
+  EXPECT_EQ(kept.variables[1].before, ValueRead::notFound());
+  EXPECT_EQ(kept.variables[1].after, "C:\\ruk\\include\\g++;C:\\ruk\\include");
+  EXPECT_EQ(kept.variables[2].before, ValueRead::found(ValueType::Dword, dword(7)));
+  EXPECT_EQ(kept.variables[7].name, "RUKINCLUDEDIR");
+  ASSERT_EQ(kept.lists.size(), 1u);
+  EXPECT_EQ(kept.lists[0], (RecordedList{"PATH", "C:\\ruk\\bin", true, ValueType::ExpandString, 2,
+                                         listChecksum("%U%")}));
+  EXPECT_EQ(platform.keys.at("").at("NextRecord"),
+            (MemoryPlatform::Stored{ValueType::Dword, dword(2)}));
+}
+
+// The layout a user reads in regedit, value by value.
+TEST_F(RecordTest, LayoutNamesEachPart) {
+  const Record sample{
+      3,
+      "C:\\ruk",
+      "2026-12-18 10:00:00 UTC",
+      {{"LIBRARY_PATH", ValueRead::found(ValueType::String, storedData("D:\\lib")), "C:\\ruk\\lib"},
+       {"RUKTMPDIR", ValueRead::notFound(), "C:\\ruk\\tmp"}},
+      {{"PATH", "C:\\ruk\\bin", false, ValueType::String, 0, listChecksum("")}},
+  };
+  const std::vector<NamedValue> values = encodeRecord(sample);
+  Names names;
+  for (const NamedValue& value : values) names.push_back(value.name);
+  EXPECT_EQ(names, (Names{"Root", "Time", "LIBRARY_PATH.Before", "LIBRARY_PATH.After",
+                          "RUKTMPDIR.After", "PATH.Entry", "PATH.Existed", "PATH.Type",
+                          "PATH.EndingZeros", "PATH.Checksum", "Variables"}));
+  EXPECT_EQ(values.back().type, ValueType::MultiString);
+  EXPECT_EQ(values.back().data, storedData("LIBRARY_PATH") + storedData("RUKTMPDIR") +
+                                    storedData("PATH") + std::string(2, '\0'));
+  EXPECT_EQ(decodeRecord("0000000003", values).record, sample);
+}
+
+// A record that is not exactly what the program writes is never guessed at.
+TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
+  const Record sample{
+      1,
+      "C:\\ruk",
+      "2026-12-18 10:00:00 UTC",
+      {{"LIBRARY_PATH", ValueRead::notFound(), "C:\\ruk\\lib"}},
+      {{"PATH", "C:\\ruk\\bin", true, ValueType::String, 1, 42}},
+  };
+  const auto without = [&](const std::string& name) {
+    std::vector<NamedValue> values = encodeRecord(sample);
+    values.erase(std::remove_if(values.begin(), values.end(),
+                                [&](const NamedValue& value) { return value.name == name; }),
+                 values.end());
+    return values;
+  };
+  const auto with = [&](NamedValue extra) {
+    std::vector<NamedValue> values = without(extra.name);
+    values.push_back(std::move(extra));
+    return values;
+  };
+  const std::string sz = storedData("x");
+  const struct {
+    const char* name;
+    std::vector<NamedValue> values;
+    const char* problem;
+  } cases[] = {
+      {"cut short", without("Variables"), "is incomplete: it has no value Variables"},
+      {"no after", without("LIBRARY_PATH.After"), "has no value LIBRARY_PATH.After"},
+      {"no root", without("Root"), "has no value Root"},
+      {"no list part", without("PATH.Checksum"), "has no value PATH.Checksum"},
+      {"root not text", with({"Root", ValueType::Dword, dword(1)}),
+       "holds value Root that is not text (REG_SZ)"},
+      {"after without zero", with({"LIBRARY_PATH.After", ValueType::String, std::string("x\0", 2)}),
+       "holds value LIBRARY_PATH.After that is not text (REG_SZ)"},
+      {"existed 2", with({"PATH.Existed", ValueType::Dword, dword(2)}),
+       "holds value PATH.Existed that is not 0 or 1"},
+      {"type not text", with({"PATH.Type", ValueType::Dword, dword(4)}),
+       "holds value PATH.Type that is not a text type"},
+      {"foreign variable",
+       with({"Variables", ValueType::MultiString,
+             storedData("LIBRARY_PATH") + storedData("PATH") + storedData("TEMP") +
+                 std::string(2, '\0')}),
+       "names variable TEMP, which Tandrivo does not manage"},
+      {"foreign value", with({"TEMP.After", ValueType::String, sz}),
+       "names variable TEMP, which Tandrivo does not manage"},
+      {"stray value", with({"Comment", ValueType::String, sz}),
+       "holds value Comment, which no record of Tandrivo has"},
+      {"before not named", with({"RUKTMPDIR.Before", ValueType::String, sz}),
+       "holds value RUKTMPDIR.Before, which no record of Tandrivo has"},
+      {"list cut", with({"Variables", ValueType::MultiString, storedData("PATH")}),
+       "holds value Variables that is not a list of names (REG_MULTI_SZ)"},
+  };
+  for (const auto& c : cases) {
+    const DecodedRecord decoded = decodeRecord("0000000001", c.values);
+    EXPECT_FALSE(decoded.record) << c.name;
+    EXPECT_EQ(decoded.problem, c.problem) << c.name;
+  }
+  EXPECT_EQ(decodeRecord("1", encodeRecord(sample)).problem, "is not named by a record number");
+}
+
+TEST_F(RecordTest, IsStoredAndFlushedBeforeTheFirstEnvironmentWrite) {
+  ASSERT_TRUE(run().empty());
+  const std::size_t stored = indexOf(platform.calls, "write-key Records\\0000000001");
+  const std::size_t flushed = indexOf(platform.calls, "flush");
+  EXPECT_LT(stored, flushed);
+  EXPECT_LT(flushed, indexOf(platform.calls, "write C_INCLUDE_PATH"));
+  EXPECT_EQ(indexOf(platform.calls, "read-key Records\\0000000001"), platform.calls.size());
+}
+
+TEST_F(RecordTest, NothingIsChangedWhenItCannotBeStored) {
+  platform.set("LIBRARY_PATH", ValueType::String, "D:\\lib");
+  const MemoryPlatform::Values before = platform.values();
+  for (const char* call : {"write-key Records\\0000000001", "write-key ", "list Records"}) {
+    platform.fail(call, 5);
+    const std::vector<Failure> failures = run();
+    ASSERT_EQ(failures.size(), 1u) << call;
+    EXPECT_EQ(failures[0].kind, Failure::Kind::StoreRecord) << call;
+    EXPECT_EQ(platform.values(), before) << call;
+    EXPECT_TRUE(records().empty()) << call;
+    platform.fail(call, kSuccess);
+  }
+}
+
+// A second run over what the first one wrote changes nothing and so records nothing.
+TEST_F(RecordTest, RecordsOnlyRunsThatChangeSomething) {
+  run();
+  run();
+  EXPECT_EQ(records(), Names{"0000000001"});
+}
+
+// The last ten are kept, and the oldest goes only once the eleventh is on disk.
+TEST_F(RecordTest, KeepsTheLastTen) {
+  for (int i = 0; i < 12; ++i) run(i % 2 == 0 ? "C:\\ruk" : "D:\\ruk");
+  EXPECT_EQ(records(),
+            (Names{"0000000003", "0000000004", "0000000005", "0000000006", "0000000007",
+                   "0000000008", "0000000009", "0000000010", "0000000011", "0000000012"}));
+  const std::size_t stored = indexOf(platform.calls, "write-key Records\\0000000011");
+  const std::size_t dropped = indexOf(platform.calls, "delete-key Records\\0000000001");
+  ASSERT_LT(dropped, platform.calls.size());
+  EXPECT_EQ(platform.calls[stored + 1], "flush");
+  EXPECT_GT(dropped, stored + 1);
+}
+
+// Numbers never come back: not after the records are taken back, nor when
+// the counter was lost.
+TEST_F(RecordTest, NumbersOnlyGrow) {
+  run("C:\\ruk");
+  run("D:\\ruk");
+  undoRun(std::nullopt, platform, Mode::Write);
+  undoRun(std::nullopt, platform, Mode::Write);
+  ASSERT_TRUE(records().empty());
+  run("C:\\ruk");
+  EXPECT_EQ(records(), Names{"0000000003"});
+  platform.keys.at("").erase("NextRecord");
+  run("D:\\ruk");
+  EXPECT_EQ(records(), (Names{"0000000003", "0000000004"}));
+}
+
+// Another program changes PATH between the plan and the write: the record is
+// made to say what the run then really does, before it does it.
+TEST_F(RecordTest, IsAmendedWhenAListIsPlannedAgain) {
+  platform.set("PATH", ValueType::String, "C:\\a");
+  platform.onCall("read PATH", [&](int count) {
+    if (count == 2) platform.setData("PATH", ValueType::ExpandString, storedData("C:\\b", 2));
+  });
+  ASSERT_TRUE(run().empty());
+  const std::size_t amended = indexOf(platform.calls, "write-key Records\\0000000001", 2);
+  EXPECT_LT(amended, indexOf(platform.calls, "write PATH"));
+  EXPECT_EQ(record("0000000001").lists,
+            (std::vector<RecordedList>{{"PATH", "C:\\ruk\\bin", true, ValueType::ExpandString, 2,
+                                        listChecksum("C:\\b")}}));
+
+  // Now the other program adds the entry itself: the run does not, and its
+  // record does not claim it.
+  platform = MemoryPlatform();
+  platform.set("PATH", ValueType::String, "C:\\a");
+  platform.onCall("read PATH", [&](int count) {
+    if (count == 2) platform.set("PATH", ValueType::String, "C:\\a;C:\\ruk\\bin");
+  });
+  ASSERT_TRUE(run().empty());
+  EXPECT_TRUE(record("0000000001").lists.empty());
+  EXPECT_EQ(record("0000000001").variables.size(), 9u);
+}
+
+}  // namespace
+}  // namespace tandrivo

@@ -1,0 +1,384 @@
+#include "envwriter/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/memory_platform.h"
+#include "platform/text.h"
+
+namespace tandrivo {
+namespace {
+
+using Values = MemoryPlatform::Values;
+using Stored = MemoryPlatform::Stored;
+using Action = Change::Action;
+
+const char* const kManaged[] = {
+    "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
+    "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",       "PATH",
+};
+
+// The program died at this call.
+struct Crash {};
+
+// Starting environments a run and its undo must give back byte for byte.
+struct Start {
+  const char* name;
+  void (*fill)(MemoryPlatform&);
+};
+const Start kStarts[] = {
+    {"empty", [](MemoryPlatform&) {}},
+    {"every variable other text",
+     [](MemoryPlatform& p) {
+       for (const char* name : kManaged) {
+         p.set(name, ValueType::String, std::string("D:\\old\\") + name);
+       }
+     }},
+    {"expandable Path",
+     [](MemoryPlatform& p) { p.set("Path", ValueType::ExpandString, "%USERPROFILE%\\tools"); }},
+    {"30000-character PATH",
+     [](MemoryPlatform& p) { p.set("PATH", ValueType::String, std::string(30000, 'x')); }},
+    {"non-ASCII",
+     [](MemoryPlatform& p) {
+       p.set("PATH", ValueType::String, toUtf8(u"C:\\Users\\\u0141ukasz\\bin"));
+       p.set("LIBRARY_PATH", ValueType::String, toUtf8(u"D:\\\u0141\u00f3d\u017a\\lib"));
+     }},
+    {"without terminating zeros",
+     [](MemoryPlatform& p) {
+       p.setData("PATH", ValueType::String, std::string("C\0:\0\\\0a\0", 8));
+       p.setData("LIBRARY_PATH", ValueType::String, std::string("C\0:\0", 4));
+       p.setData("RUKTMPDIR", ValueType::String, storedData("T", 3));
+     }},
+    {"non-text CPLUS_INCLUDE_PATH",
+     [](MemoryPlatform& p) {
+       p.setData("CPLUS_INCLUDE_PATH", ValueType::Dword, std::string("\x07\0\0\0", 4));
+     }},
+};
+
+class UndoTest : public ::testing::Test {
+ protected:
+  MemoryPlatform platform;
+
+  std::vector<Failure> run(std::string_view root = "C:\\ruk") {
+    return updateEnvironment(root, platform).failures;
+  }
+  Undo undo(const std::optional<std::string>& root = std::nullopt, Mode mode = Mode::Write) {
+    return undoRun(root, platform, mode);
+  }
+  // Runs until the program dies at the nth `call` from now, then lets the lock go, as Windows
+  // does for a process that died holding it.
+  template <typename Work>
+  void crashAt(const std::string& call, int nth, Work work) {
+    platform.onCall(call, [nth, made = 0](int) mutable {
+      if (++made == nth) throw Crash{};
+    });
+    EXPECT_THROW(work(), Crash) << call;
+    platform.onCall(call, {});
+    platform.unlockRuns();
+  }
+  bool hasRecords() const {
+    return std::any_of(platform.keys.begin(), platform.keys.end(),
+                       [](const auto& key) { return key.first.rfind("Records\\", 0) == 0; });
+  }
+};
+
+TEST_F(UndoTest, GivesBackEveryStartingEnvironmentExactly) {
+  for (const Start& start : kStarts) {
+    platform = MemoryPlatform();
+    start.fill(platform);
+    const Values before = platform.values();
+    ASSERT_TRUE(run().empty()) << start.name;
+    ASSERT_NE(platform.values(), before) << start.name;
+    const Undo undone = undo();
+    EXPECT_TRUE(undone.failures.empty()) << start.name;
+    EXPECT_TRUE(undone.removed) << start.name;
+    EXPECT_EQ(platform.values(), before) << start.name;
+    EXPECT_FALSE(hasRecords()) << start.name;
+  }
+}
+
+TEST(RemoveLastEntryTest, TakesOutTheLastWholeEntryOnly) {
+  const struct {
+    const char* list;
+    const char* result;
+  } cases[] = {
+      {"C:\\ruk\\bin", ""},
+      {"C:\\a;C:\\ruk\\bin", "C:\\a"},
+      {"C:\\ruk\\bin;C:\\a", "C:\\a"},
+      {"C:\\a;C:\\ruk\\bin;C:\\b", "C:\\a;C:\\b"},
+      {"C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", "C:\\ruk\\bin;C:\\a"},
+      {"C:\\ruk\\bin;C:\\ruk\\bin", "C:\\ruk\\bin"},
+      {"C:\\a;;C:\\ruk\\bin;", "C:\\a;;"},
+      {"C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin", "C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin"},
+      {"", ""},
+      {";", ";"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(removeLastEntry(c.list, "C:\\ruk\\bin"), c.result) << c.list;
+}
+
+// Runs for A, B and A again, then --undo B and two undos of A: the user is
+// back where they started.
+TEST_F(UndoTest, InterleavedRunsUndoneOutOfOrderEndWhereTheyStarted) {
+  kStarts[1].fill(platform);
+  const Values start = platform.values();
+  run("C:\\a");
+  run("C:\\b");
+  run("C:\\a");
+  const Undo b = undo("C:\\b");
+  ASSERT_TRUE(b.record);
+  EXPECT_EQ(b.record->number, 2u);
+  EXPECT_TRUE(b.failures.empty());
+  EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "C:\\a\\lib");
+  EXPECT_EQ(platform.get("PATH")->text, "D:\\old\\PATH;C:\\a\\bin");
+  for (int i = 0; i < 2; ++i) {
+    const Undo a = undo("C:\\a");
+    ASSERT_TRUE(a.record) << i;
+    EXPECT_TRUE(a.failures.empty()) << i;
+  }
+  EXPECT_EQ(platform.values(), start);
+  EXPECT_FALSE(undo().record);
+}
+
+TEST_F(UndoTest, TwoRootsUndoneInEitherOrder) {
+  for (const Start* start : {&kStarts[0], &kStarts[1], &kStarts[5]}) {
+    for (const char* first : {"C:\\a", "C:\\b"}) {
+      platform = MemoryPlatform();
+      start->fill(platform);
+      const Values before = platform.values();
+      run("C:\\a");
+      run("C:\\b");
+      const Undo one = undo(first);
+      EXPECT_TRUE(one.failures.empty()) << start->name << first;
+      if (first == std::string("C:\\a")) {
+        // B's values stay, and B's record now says what was there before A.
+        EXPECT_EQ(one.changes[4].action, Action::KeptLater);
+        EXPECT_EQ(one.changes[4].laterRoot, "C:\\b");
+        EXPECT_EQ(platform.get("BISON_SIMPLE")->text, "C:\\b\\share\\bison.simple");
+        EXPECT_EQ(platform.get("PATH")->text.substr(platform.get("PATH")->text.size() - 8),
+                  "C:\\b\\bin");
+      }
+      const Undo two = undo(first == std::string("C:\\a") ? "C:\\b" : "C:\\a");
+      EXPECT_TRUE(two.failures.empty()) << start->name << first;
+      EXPECT_EQ(platform.values(), before) << start->name << first;
+    }
+  }
+}
+
+// What the next later run found decides: one that found either this run's
+// value or what was there before it (the user had put it back by hand) is
+// left as it set it; one that found something else was preceded by a change
+// by hand, which is reported.
+TEST_F(UndoTest, LeavesWhatALaterRunSetWhenItFoundEitherValue) {
+  run("C:\\a");
+  platform.remove("RUKTMPDIR");
+  platform.set("LIBRARY_PATH", ValueType::String, "E:\\mine");
+  run("C:\\b");
+  const Undo a = undo("C:\\a");
+  ASSERT_EQ(a.failures.size(), 1u);
+  EXPECT_EQ(a.failures[0].kind, Failure::Kind::ChangedSince);
+  EXPECT_EQ(a.failures[0].variable, "LIBRARY_PATH");
+  EXPECT_EQ(a.changes[0].action, Action::KeptLater);  // found this run's value
+  EXPECT_EQ(a.changes[8].action, Action::KeptLater);  // found what was there before
+  EXPECT_TRUE(a.removed);
+  EXPECT_TRUE(undo("C:\\b").failures.empty());
+  EXPECT_EQ(platform.values(),
+            (Values{{"LIBRARY_PATH", {ValueType::String, storedData("E:\\mine")}}}));
+}
+
+// Changed since by hand or by another program: left as it is and reported;
+// everything else is given back.
+TEST_F(UndoTest, ReportsAndLeavesAVariableChangedSince) {
+  kStarts[1].fill(platform);
+  run();
+  platform.set("LIBRARY_PATH", ValueType::ExpandString, "E:\\mine");
+  const Undo undone = undo();
+  ASSERT_EQ(undone.failures.size(), 1u);
+  EXPECT_EQ(undone.failures[0].kind, Failure::Kind::ChangedSince);
+  EXPECT_EQ(undone.failures[0].variable, "LIBRARY_PATH");
+  EXPECT_EQ(platform.get("LIBRARY_PATH"),
+            (MemoryPlatform::Value{ValueType::ExpandString, "E:\\mine"}));
+  EXPECT_EQ(platform.get("RUKLIBDIR")->text, "D:\\old\\RUKLIBDIR");
+  EXPECT_TRUE(undone.removed);
+}
+
+TEST_F(UndoTest, PathKeepsWhatWasAddedSince) {
+  platform.setData("PATH", ValueType::ExpandString, storedData("%X%;C:\\a", 0));
+  run();
+  platform.setData("PATH", ValueType::ExpandString,
+                   storedData("%X%;C:\\a;C:\\ruk\\bin;D:\\other", 0));
+  ASSERT_TRUE(undo().failures.empty());
+  EXPECT_EQ(platform.stored("PATH"),
+            (Stored{ValueType::ExpandString, storedData("%X%;C:\\a;D:\\other", 0)}));
+
+  // Gone already, or with nothing else left where there was no PATH before.
+  for (const char* path : {"D:\\other", ""}) {
+    platform = MemoryPlatform();
+    run();
+    platform.set("PATH", ValueType::String, path);
+    ASSERT_TRUE(undo().failures.empty()) << path;
+    EXPECT_EQ(platform.get("PATH")->text, path) << path;
+  }
+  platform = MemoryPlatform();
+  run();
+  ASSERT_TRUE(undo().failures.empty());
+  EXPECT_FALSE(platform.get("PATH"));
+}
+
+// Whichever write the run died at, the undo gives back the start.
+TEST_F(UndoTest, TakesBackARunCutShortAtAnyWrite) {
+  std::vector<std::pair<std::string, int>> deaths = {{"flush", 1}, {"flush", 2}};
+  for (const char* name : kManaged) deaths.emplace_back(std::string("write ") + name, 1);
+  for (const auto& [call, nth] : deaths) {
+    platform = MemoryPlatform();
+    kStarts[1].fill(platform);
+    const Values start = platform.values();
+    crashAt(call, nth, [&] { run(); });
+    const Undo undone = undo();
+    EXPECT_TRUE(undone.failures.empty()) << call << nth;
+    EXPECT_EQ(platform.values(), start) << call << nth;
+  }
+}
+
+// A failed write is just a write that did not happen.
+TEST_F(UndoTest, TakesBackARunWhoseWriteFailed) {
+  kStarts[1].fill(platform);
+  const Values start = platform.values();
+  platform.fail("write BISON_HAIRY", 5);
+  run();
+  platform.fail("write BISON_HAIRY", kSuccess);
+  const Undo undone = undo();
+  EXPECT_TRUE(undone.failures.empty());
+  EXPECT_EQ(undone.changes[5].action, Action::Unchanged);
+  EXPECT_EQ(platform.values(), start);
+}
+
+// An undo that died on the way is run again and finishes the job.
+TEST_F(UndoTest, AnUndoCutShortFinishesWhenRunAgain) {
+  std::vector<std::pair<std::string, int>> deaths = {{"delete-key Records\\0000000001", 1},
+                                                     {"flush", 1}};
+  for (const char* name : kManaged) deaths.emplace_back(std::string("write ") + name, 1);
+  for (const auto& [call, nth] : deaths) {
+    platform = MemoryPlatform();
+    kStarts[1].fill(platform);
+    const Values start = platform.values();
+    run();
+    crashAt(call, nth, [&] { undo(); });
+    EXPECT_TRUE(undo().failures.empty()) << call;
+    EXPECT_EQ(platform.values(), start) << call;
+    EXPECT_FALSE(undo().record) << call;
+  }
+  // Taking back the earlier of two runs amends the later record first.
+  deaths = {{"write-key Records\\0000000002", 1},
+            {"flush", 1},
+            {"write PATH", 1},
+            {"delete-key Records\\0000000001", 1},
+            {"flush", 2}};
+  for (const auto& [call, nth] : deaths) {
+    platform = MemoryPlatform();
+    kStarts[1].fill(platform);
+    const Values start = platform.values();
+    run("C:\\a");
+    run("C:\\b");
+    crashAt(call, nth, [&] { undo("C:\\a"); });
+    EXPECT_TRUE(undo("C:\\a").failures.empty()) << call << nth;
+    EXPECT_TRUE(undo("C:\\b").failures.empty()) << call << nth;
+    EXPECT_EQ(platform.values(), start) << call << nth;
+    EXPECT_FALSE(undo().record) << call << nth;
+  }
+}
+
+// A value that could not be given back keeps the record for another try.
+TEST_F(UndoTest, KeepsTheRecordWhenAValueCannotBeGivenBack) {
+  kStarts[1].fill(platform);
+  const Values start = platform.values();
+  run();
+  platform.fail("write RUKLIBDIR", 5);
+  const Undo failed = undo();
+  ASSERT_EQ(failed.failures.size(), 1u);
+  EXPECT_EQ(failed.failures[0].kind, Failure::Kind::WriteValue);
+  EXPECT_FALSE(failed.removed);
+  platform.fail("write RUKLIBDIR", kSuccess);
+  EXPECT_TRUE(undo().removed);
+  EXPECT_EQ(platform.values(), start);
+}
+
+TEST_F(UndoTest, NothingRecordedIsNothingToUndo) {
+  EXPECT_FALSE(undo().record);
+  run("C:\\a");
+  const Undo other = undo("C:\\b");
+  EXPECT_FALSE(other.record);
+  EXPECT_TRUE(other.failures.empty());
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "write C_INCLUDE_PATH"), 1);
+}
+
+// A record that is not what the program writes stops the undo before any change.
+TEST_F(UndoTest, ChangesNothingOverARecordItCannotTrust) {
+  const struct {
+    const char* name;
+    void (*spoil)(MemoryPlatform&);
+    const char* key;
+  } cases[] = {
+      {"cut short", [](MemoryPlatform& p) { p.keys.at("Records\\0000000002").erase("Variables"); },
+       "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000002"},
+      {"foreign key", [](MemoryPlatform& p) { p.keys["Records\\Notes"]; },
+       "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\Notes"},
+  };
+  for (const auto& c : cases) {
+    platform = MemoryPlatform();
+    run("C:\\a");
+    run("C:\\b");
+    c.spoil(platform);
+    const auto values = platform.values();
+    const auto keys = platform.keys;
+    const Undo undone = undo("C:\\a");
+    ASSERT_EQ(undone.failures.size(), 1u) << c.name;
+    EXPECT_EQ(undone.failures[0].kind, Failure::Kind::BadRecord) << c.name;
+    EXPECT_EQ(undone.failures[0].key, c.key) << c.name;
+    EXPECT_EQ(platform.values(), values) << c.name;
+    EXPECT_EQ(platform.keys, keys) << c.name;
+  }
+}
+
+// A dry run writes nothing, and says exactly what the real one then does.
+TEST_F(UndoTest, DryRunPredictsTheUndo) {
+  kStarts[2].fill(platform);
+  run("C:\\a");
+  run("C:\\b");
+  platform.set("PATH", ValueType::ExpandString, "%USERPROFILE%\\tools;C:\\a\\bin;C:\\b\\bin;E:\\x");
+  const auto values = platform.values();
+  const auto keys = platform.keys;
+  platform.calls.clear();
+  const Undo planned = undo("C:\\a", Mode::DryRun);
+  EXPECT_EQ(platform.values(), values);
+  EXPECT_EQ(platform.keys, keys);
+  for (const std::string& call : platform.calls) {
+    EXPECT_TRUE(call.rfind("read", 0) == 0 || call.rfind("list", 0) == 0 || call == "lock" ||
+                call == "unlock" || call == "open")
+        << call;
+  }
+  const Undo done = undo("C:\\a");
+  ASSERT_EQ(planned.changes.size(), done.changes.size());
+  for (std::size_t i = 0; i < done.changes.size(); ++i) {
+    EXPECT_EQ(planned.changes[i].action, done.changes[i].action) << i;
+    EXPECT_EQ(planned.changes[i].given, done.changes[i].given) << i;
+  }
+  EXPECT_EQ(done.changes.back().action, Action::Restored);
+  EXPECT_EQ(platform.get("PATH")->text, "%USERPROFILE%\\tools;C:\\b\\bin;E:\\x");
+}
+
+TEST_F(UndoTest, HoldsTheLockThroughout) {
+  run();
+  platform.calls.clear();
+  undo();
+  EXPECT_EQ(platform.calls.front(), "lock");
+  EXPECT_EQ(platform.calls.back(), "unlock");
+  platform.lockBusy = true;
+  const Undo busy = undo();
+  ASSERT_EQ(busy.failures.size(), 1u);
+  EXPECT_EQ(busy.failures[0].kind, Failure::Kind::Busy);
+}
+
+}  // namespace
+}  // namespace tandrivo
