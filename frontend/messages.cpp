@@ -158,8 +158,7 @@ std::string failure(const Failure& failure, std::string_view reason) {
              std::string(reason) + ". Nothing was taken back.\n";
     case Failure::Kind::BadRecord:
       return "Error: the change record " + failure.key + " " + failure.detail +
-             "; it is not one Tandrivo wrote, and nothing is guessed at. Nothing was taken "
-             "back.\n";
+             "; nothing in it is guessed at, so nothing was taken back.\n";
     case Failure::Kind::ChangedSince:
       return "Error: environment variable " + failure.variable +
              " was changed after the run, by hand or by another program" + leftUnchanged;

@@ -84,7 +84,10 @@ class TandrivoTest : public ::testing::Test {
     ops.insert(ops.end(), set.begin(), set.end());
     regtool(ops);
   }
-  void SetUp() override { plant({}); }
+  // And with no records of earlier runs.
+  void SetUp() override {
+    regtool({"key", "Software\\Tandrivo", "purge", "key", "Environment", "clear"});
+  }
 
   static Result tandrivo(const Args& args) {
     Args command = {TANDRIVO_EXE};

@@ -2,7 +2,7 @@
 // tests, byte for byte, through the wide registry API.
 //
 //   regtool [key SUBKEY] [clear] [set NAMEHEX TYPE DATAHEX] [setfile NAMEHEX TYPE FILE]
-//           [del NAMEHEX] [dump] [time] [lock] [readwrite] [unlock] ...
+//           [del NAMEHEX] [dump] [time] [lock] [readwrite] [unlock] [subkeys] [purge] ...
 //
 // Operations run in order on HKCU\Environment, or on the SUBKEY named by the
 // last "key". Names and data are hex of their UTF-16LE bytes, so that any
@@ -11,7 +11,9 @@
 // "dump" prints one line a value: NAMEHEX TYPE DATAHEX. "time" prints the
 // key's last-write time, in 100 ns units. "lock" denies all
 // access to the key, "readwrite" grants everyone reading and writing it but
-// not full control, "unlock" allows everything again.
+// not full control, "unlock" allows everything again. "subkeys" prints the
+// names of the key's subkeys, one a line, without creating the key; "purge"
+// deletes the key with everything under it.
 #include <windows.h>
 
 #include <cstdio>
@@ -150,6 +152,30 @@ int wmain(int argc, wchar_t** argv) {
         return fail("RegQueryInfoKeyW", status);
       }
       std::printf("%lu %lu\n", written.dwHighDateTime, written.dwLowDateTime);
+    } else if (op == L"subkeys") {
+      HKEY parent = nullptr;
+      if (RegOpenKeyExW(HKEY_CURRENT_USER, key.path().c_str(), 0, KEY_ENUMERATE_SUB_KEYS,
+                        &parent) != ERROR_SUCCESS) {
+        continue;  // no key, no subkeys
+      }
+      wchar_t name[256];
+      for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(parent, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+          break;
+        }
+        std::printf("%ls\n", name);
+      }
+      RegCloseKey(parent);
+    } else if (op == L"purge") {
+      key.select(key.path());  // closes it
+      const LONG status = RegDeleteTreeW(HKEY_CURRENT_USER, key.path().c_str());
+      if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+        return fail("RegDeleteTreeW", status);
+      }
+      const LONG gone = RegDeleteKeyW(HKEY_CURRENT_USER, key.path().c_str());
+      if (gone != ERROR_SUCCESS && gone != ERROR_FILE_NOT_FOUND) return fail("RegDeleteKeyW", gone);
     } else if (op == L"dump") {
       if (const int status = dump(key.get())) return status;
     } else if (op == L"lock" || op == L"readwrite" || op == L"unlock") {

@@ -1,0 +1,206 @@
+// Taking runs back under Wine, the registry read back by regtool.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wine.h"
+
+namespace e2e {
+namespace {
+
+using Args = std::vector<std::string>;
+
+const char* const kManaged[] = {
+    "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
+    "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",       "PATH",
+};
+const std::string kRecords = "Software\\Tandrivo\\Records";
+const std::string kRestart =
+    std::string(61, '*') + "\r\n!!! RESTART YOUR COMPUTER to validate the changes, please !!!\r\n" +
+    std::string(61, '*') + "\r\n";
+
+Value dword(std::uint32_t number) {
+  return {4, std::string{static_cast<char>(number), '\0', '\0', '\0'}};
+}
+
+std::u16string longPath() {
+  std::u16string path;
+  while (path.size() < 30000)
+    path +=
+        u"C:\\Tools\\t" + std::u16string(1, static_cast<char16_t>(u'0' + path.size() % 10)) + u";";
+  path.resize(30000, u'x');
+  return path;
+}
+
+// Environments a run and its undo must give back byte for byte.
+struct Start {
+  const char* name;
+  Values values;
+};
+std::vector<Start> starts() {
+  Values other;
+  for (const char* name : kManaged) {
+    other[name] =
+        sz(u"D:\\old\\" + std::u16string(name, name + std::char_traits<char>::length(name)));
+  }
+  return {
+      {"empty", {}},
+      {"every variable other text", other},
+      {"expandable Path", {{"Path", expandSz(u"%USERPROFILE%\\tools")}}},
+      {"30000-character PATH", {{"PATH", sz(longPath())}}},
+      {"non-ASCII",
+       {{"PATH", sz(u"C:\\Users\\Łukasz\\bin")}, {"LIBRARY_PATH", sz(u"D:\\Łódź\\lib")}}},
+      {"without terminating zeros",
+       {{"PATH", {kRegSz, utf16(u"C:\\a", false)}},
+        {"LIBRARY_PATH", {kRegSz, utf16(u"C:", false)}},
+        {"RUKTMPDIR", {kRegExpandSz, utf16(u"T") + std::string(4, '\0')}}}},
+      {"non-text CPLUS_INCLUDE_PATH", {{"CPLUS_INCLUDE_PATH", {4, std::string("\x07\0\0\0", 4)}}}},
+  };
+}
+
+class UndoUnderWineTest : public ::testing::Test {
+ protected:
+  // No records, and an environment key holding only `values`.
+  void start(const Values& values) {
+    Args ops = {"key", "Software\\Tandrivo", "purge", "key", "Environment", "clear"};
+    const Args set = setOps(values);
+    ops.insert(ops.end(), set.begin(), set.end());
+    regtool(ops);
+  }
+  void SetUp() override { start({}); }
+
+  static Result tandrivo(const Args& args) {
+    Args command = {TANDRIVO_EXE};
+    command.insert(command.end(), args.begin(), args.end());
+    return runWine(command);
+  }
+  static std::string records() { return regtool({"key", kRecords, "subkeys"}); }
+};
+
+TEST_F(UndoUnderWineTest, GivesBackEveryStartingEnvironmentExactly) {
+  for (const Start& s : starts()) {
+    start(s.values);
+    const Result run = tandrivo({"C:\\ruk"});
+    ASSERT_EQ(run.status, 0) << s.name << run.err;
+    ASSERT_NE(dump(), s.values) << s.name;
+    const Result undo = tandrivo({"--undo"});
+    EXPECT_EQ(undo.status, 0) << s.name << undo.err;
+    EXPECT_EQ(undo.err, "") << s.name;
+    const std::string closing = "is taken back.\r\n\r\n" + kRestart;
+    ASSERT_GE(undo.out.size(), closing.size()) << s.name;
+    EXPECT_EQ(undo.out.substr(undo.out.size() - closing.size()), closing) << s.name;
+    EXPECT_EQ(dump(), s.values) << s.name;
+    EXPECT_EQ(records(), "") << s.name;
+  }
+}
+
+TEST_F(UndoUnderWineTest, TwoRootsUndoneInEitherOrderEndWhereTheyStarted) {
+  const std::vector<Start> all = starts();
+  for (const Start* s : {&all[1], &all[5]}) {
+    for (const bool firstFirst : {true, false}) {
+      start(s->values);
+      ASSERT_EQ(tandrivo({"C:\\a"}).status, 0);
+      ASSERT_EQ(tandrivo({"D:\\b"}).status, 0);
+      const Result one = tandrivo({"--undo", firstFirst ? "C:\\a" : "D:\\b"});
+      EXPECT_EQ(one.status, 0) << s->name << one.err;
+      const Result two = tandrivo({"--undo", firstFirst ? "D:\\b" : "C:\\a"});
+      EXPECT_EQ(two.status, 0) << s->name << two.err;
+      EXPECT_EQ(dump(), s->values) << s->name << firstFirst;
+    }
+  }
+}
+
+// A program that extended PATH between the run and the undo keeps its entry.
+TEST_F(UndoUnderWineTest, KeepsWhatAnotherProgramAddedToPath) {
+  start({{"Path", expandSz(u"%USERPROFILE%\\tools")}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  regtool(setOps({{"Path", expandSz(u"%USERPROFILE%\\tools;C:\\ruk\\bin;D:\\other\\bin")}}));
+  const Result undo = tandrivo({"--undo", "C:\\ruk"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(dump(), (Values{{"Path", expandSz(u"%USERPROFILE%\\tools;D:\\other\\bin")}}));
+}
+
+// What a record holds, as regedit and reg query show it.
+TEST_F(UndoUnderWineTest, RecordsTheRunReadably) {
+  start({{"LIBRARY_PATH", sz(u"D:\\old")}, {"Path", expandSz(u"%X%")}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  EXPECT_EQ(records(), "0000000001\r\n");
+  const Values record = dump(kRecords + "\\0000000001");
+  EXPECT_EQ(record.at("Root"), sz(u"C:\\ruk"));
+  EXPECT_EQ(record.at("LIBRARY_PATH.Before"), sz(u"D:\\old"));
+  EXPECT_EQ(record.at("LIBRARY_PATH.After"), sz(u"C:\\ruk\\lib"));
+  EXPECT_EQ(record.count("RUKTMPDIR.Before"), 0u);
+  EXPECT_EQ(record.at("PATH.Entry"), sz(u"C:\\ruk\\bin"));
+  EXPECT_EQ(record.at("PATH.Existed"), dword(1));
+  EXPECT_EQ(record.at("PATH.Type"), dword(2));
+  EXPECT_EQ(record.at("PATH.EndingZeros"), dword(1));
+  EXPECT_EQ(record.at("Time").data.size(), utf16(u"2026-12-18 10:00:00 UTC").size());
+  EXPECT_EQ(record.size(), 18u);
+  EXPECT_EQ(dump("Software\\Tandrivo"), (Values{{"NextRecord", dword(2)}}));
+  const Result query = runWine({"reg", "query", "HKCU\\" + kRecords + "\\0000000001"});
+  EXPECT_NE(query.out.find("LIBRARY_PATH.Before    REG_SZ    D:\\old"), std::string::npos)
+      << query.out;
+}
+
+TEST_F(UndoUnderWineTest, DryRunOfAnUndoWritesNothing) {
+  start(starts()[1].values);
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  const Values environment = dump();
+  const Values record = dump(kRecords + "\\0000000001");
+  const std::string times = regtool({"time", "key", kRecords + "\\0000000001", "time"});
+  const Result dry = tandrivo({"--undo", "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("LIBRARY_PATH: restored, C:\\ruk\\lib -> D:\\old\\LIBRARY_PATH\r\n"),
+            std::string::npos)
+      << dry.out;
+  const std::string last = "10 variables would change\r\n";
+  EXPECT_EQ(dry.out.substr(dry.out.size() - last.size()), last);
+  EXPECT_EQ(dump(), environment);
+  EXPECT_EQ(dump(kRecords + "\\0000000001"), record);
+  EXPECT_EQ(regtool({"time", "key", kRecords + "\\0000000001", "time"}), times);
+}
+
+TEST_F(UndoUnderWineTest, NothingToUndoIsNoFailure) {
+  Result result = tandrivo({"--undo"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Nothing to undo.\r\n");
+  ASSERT_EQ(tandrivo({"D:\\other"}).status, 0);
+  const Values values = dump();
+  result = tandrivo({"--undo", "C:\\ruk"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Nothing to undo for C:\\ruk.\r\n");
+  EXPECT_EQ(dump(), values);
+}
+
+TEST_F(UndoUnderWineTest, ARecordItCannotTrustChangesNothing) {
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  regtool({"key", kRecords + "\\0000000001", "del", "5600610072006900610062006c0065007300"});
+  const Values values = dump();
+  const Result result = tandrivo({"--undo"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Error: the change record HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 "
+            "is incomplete: it has no value Variables; nothing in it is guessed at, so nothing "
+            "was taken back.\r\n");
+  EXPECT_EQ(dump(), values);
+}
+
+// No record, no change.
+TEST_F(UndoUnderWineTest, ARunThatCannotRecordChangesNothing) {
+  const Values before = {{"LIBRARY_PATH", sz(u"D:\\old")}};
+  start(before);
+  regtool({"key", "Software\\Tandrivo", "dump", "lock"});
+  const Result result = tandrivo({"C:\\ruk"});
+  regtool({"key", "Software\\Tandrivo", "unlock"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Error: cannot store the record of this run in HKEY_CURRENT_USER\\Software\\Tandrivo: "
+            "Access denied. No changes to registry was made.\r\n");
+  EXPECT_EQ(dump(), before);
+}
+
+}  // namespace
+}  // namespace e2e
