@@ -26,9 +26,9 @@ Value dword(std::uint32_t number) {
 
 std::u16string longPath() {
   std::u16string path;
-  while (path.size() < 30000)
-    path +=
-        u"C:\\Tools\\t" + std::u16string(1, static_cast<char16_t>(u'0' + path.size() % 10)) + u";";
+  for (char16_t digit = u'0'; path.size() < 30000; digit = digit == u'9' ? u'0' : digit + 1) {
+    path += u"C:\\Tools\\t" + std::u16string(1, digit) + u";";
+  }
   path.resize(30000, u'x');
   return path;
 }
