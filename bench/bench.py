@@ -5,12 +5,15 @@ Cases run alternated, round after round, so that a slow spell of the machine
 touches them all alike; each is reported by its median wall time.
 
   floor      bench_floor.exe: opens HKCU\\Environment and exits
-  tandrivo   tandrivo.exe C:\\ruk, with none of its variables before it
-  long-path  the same, with a 27,500-character PATH before it
+  tandrivo   tandrivo.exe C:\\ruk, with none of its variables before it: it
+             stores a record of the run, then writes them all
+  undo       tandrivo.exe --undo, after such a run: deletes them all again
+  long-path  the run, with a 27,500-character PATH before it
   script     a batch file of one `reg add` per variable tandrivo sets
 
-Every case starts with the variables deleted, so that each run of tandrivo
-writes them all: a run that finds them already set writes nothing.
+Every case starts with the variables deleted and no records, so that each
+run of tandrivo writes and records them all: a run that finds them already
+set writes nothing. The run that the undo takes back is not timed.
 """
 
 import argparse
@@ -40,7 +43,8 @@ VARIABLES = [
 
 TARGETS = [
     # (label, numerator, denominator, bound, at most?)
-    ("tandrivo / floor", "tandrivo", "floor", 1.25, True),
+    ("tandrivo / floor", "tandrivo", "floor", 1.15, True),
+    ("undo / floor", "undo", "floor", 1.15, True),
     ("script / tandrivo", "script", "tandrivo", 5.0, False),
     ("long-path / tandrivo", "long-path", "tandrivo", 1.25, True),
 ]
@@ -84,15 +88,18 @@ def main():
             for name, value in VARIABLES), encoding="ascii")
 
         regtool = str(BUILD / "regtool.exe")
-        none_set = [regtool] + [op for name, _ in VARIABLES for op in ("del", utf16_hex(name))]
+        none_set = [regtool, "key", "Software\\Tandrivo", "purge", "key", "Environment"] + [
+            op for name, _ in VARIABLES for op in ("del", utf16_hex(name))]
         with_long_path = none_set + ["setfile", utf16_hex("PATH"), "1",
                                      windows_path(scratch / "path.bin")]
         tandrivo = [str(BUILD / "tandrivo.exe"), "C:\\ruk"]
+        # (commands that set the registry up, untimed; the command timed)
         cases = {
-            "floor": (none_set, [str(BUILD / "bench_floor.exe")]),
-            "tandrivo": (none_set, tandrivo),
-            "long-path": (with_long_path, tandrivo),
-            "script": (none_set, ["cmd", "/c", windows_path(script)]),
+            "floor": ([none_set], [str(BUILD / "bench_floor.exe")]),
+            "tandrivo": ([none_set], tandrivo),
+            "undo": ([none_set, tandrivo], [str(BUILD / "tandrivo.exe"), "--undo"]),
+            "long-path": ([with_long_path], tandrivo),
+            "script": ([none_set], ["cmd", "/c", windows_path(script)]),
         }
 
         times = {name: [] for name in cases}
@@ -100,9 +107,9 @@ def main():
         for round_ in range(args.rounds):
             # Rotate the order so that no case always follows the same one.
             for name in names[round_ % len(names):] + names[:round_ % len(names)]:
-                reset, command = cases[name]
-                if wine(*reset) != 0:
-                    raise SystemExit(f"resetting the registry for {name} failed")
+                setup, command = cases[name]
+                if any(wine(*step) != 0 for step in setup):
+                    raise SystemExit(f"setting the registry up for {name} failed")
                 start = time.perf_counter()
                 status = wine(*command)
                 times[name].append(time.perf_counter() - start)
