@@ -97,8 +97,9 @@ bool amendRecord(Record& record, const Change& change, Platform& platform,
 }
 
 void write(std::string_view root, std::vector<Change>& changes, Platform& platform,
-           std::vector<Failure>& failures) {
+           std::vector<Failure>& failures, const Planned& planned) {
   if (std::none_of(changes.begin(), changes.end(), tandrivo::changes)) {
+    if (planned) planned(changes);
     return;  // nothing is written, nothing recorded, and the hive is left alone
   }
   Record record = recordOf(root, changes, platform.currentTime());
@@ -110,6 +111,7 @@ void write(std::string_view root, std::vector<Change>& changes, Platform& platfo
     }
     return;
   }
+  if (planned) planned(changes);
   for (Change& change : changes) {
     if (change.action == Change::Action::Appended) {
       bool amended = true;
@@ -171,11 +173,16 @@ void underLock(Platform& platform, std::vector<Failure>& failures,
   platform.unlockRuns();
 }
 
-Update updateEnvironment(std::string_view root, Platform& platform, Mode mode) {
+Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
+                         const Planned& planned) {
   Update update;
   underLock(platform, update.failures, [&] {
     update.changes = plan(root, platform, update.failures);
-    if (mode == Mode::Write) write(root, update.changes, platform, update.failures);
+    if (mode == Mode::DryRun) {
+      if (planned) planned(update.changes);
+    } else {
+      write(root, update.changes, platform, update.failures, planned);
+    }
   });
   return update;
 }

@@ -92,6 +92,10 @@ void underLock(Platform& platform, std::vector<Failure>& failures,
 //
 // Before its first write, a run stores a record of what it will change (see
 // envwriter/record.h); when that fails, nothing is written.
-Update updateEnvironment(std::string_view root, Platform& platform, Mode mode = Mode::Write);
+// `planned`, when given, is shown the plan once the run is sure to go ahead:
+// after its record is stored, before the first environment write.
+using Planned = std::function<void(const std::vector<Change>&)>;
+Update updateEnvironment(std::string_view root, Platform& platform, Mode mode = Mode::Write,
+                         const Planned& planned = {});
 
 }  // namespace tandrivo

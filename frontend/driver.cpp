@@ -6,6 +6,7 @@
 #include "envwriter/environment.h"
 #include "envwriter/undo.h"
 #include "frontend/messages.h"
+#include "frontend/warnings.h"
 #include "platform/text.h"
 
 namespace tandrivo {
@@ -15,6 +16,9 @@ namespace {
 // (UTF-16 code units). Values are built to any length, so this is the limit
 // users are promised, not the size of a buffer.
 constexpr std::size_t kMaxRootLength = 484;
+
+// How long --notify waits for running programs to take the news.
+constexpr std::uint32_t kNotifyBoundMs = 2000;
 
 template <std::size_t N>
 void print(Console& console, const std::string_view (&texts)[N]) {
@@ -31,6 +35,7 @@ struct CommandLine {
   bool help = false;
   bool dryRun = false;
   bool undo = false;
+  bool notify = false;
   std::optional<std::string> unknownOption;  // the first one given
   std::optional<std::string> root;
 };
@@ -45,6 +50,8 @@ CommandLine parse(const std::vector<std::string>& args) {
       line.dryRun = true;
     } else if (arg == "--undo") {
       line.undo = true;
+    } else if (arg == "--notify") {
+      line.notify = true;
     } else if (arg.rfind("--", 0) == 0) {
       if (!line.unknownOption) line.unknownOption = arg;
     } else if (!line.root) {
@@ -82,8 +89,39 @@ void printCount(const std::vector<Change>& planned, Console& console) {
   console.out(messages::wouldChange(changing));
 }
 
-int takeBack(const std::optional<std::string>& root, bool dryRun, Platform& platform,
+// Tells running programs, when asked to, that the environment changed; false
+// (with a warning said) when they could not all be told.
+bool notify(const CommandLine& line, Platform& platform, Console& console) {
+  if (!line.notify) return false;
+  const BroadcastResult result = platform.broadcastEnvironmentChange(kNotifyBoundMs);
+  switch (result.outcome) {
+    case BroadcastResult::Outcome::Delivered:
+      return true;
+    case BroadcastResult::Outcome::TimedOut:
+      console.err(messages::broadcastTimedOut(kNotifyBoundMs));
+      return false;
+    case BroadcastResult::Outcome::Failed:
+      console.err(messages::broadcastFailed(platform.describeError(result.error)));
+      return false;
+  }
+  return false;
+}
+
+// The completion text: what programs now see, or the restart it needs.
+void complete(const std::string& heading, const std::string& notifiedHeading, bool notified,
+              Console& console) {
+  if (notified) {
+    console.out(notifiedHeading);
+    print(console, messages::kNotifiedTail);
+  } else {
+    console.out(heading);
+    print(console, messages::kCompletionTail);
+  }
+}
+
+int takeBack(const std::optional<std::string>& root, const CommandLine& line, Platform& platform,
              Console& console) {
+  const bool dryRun = line.dryRun;
   const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write);
   if (!undo.record && undo.failures.empty()) console.out(messages::nothingToUndo(root));
   if (undo.record && dryRun) console.out(messages::wouldTakeBack(*undo.record));
@@ -91,9 +129,13 @@ int takeBack(const std::optional<std::string>& root, bool dryRun, Platform& plat
   const int status = report(undo.failures, platform, console);
   if (dryRun) {
     printCount(undo.changes, console);
-  } else if (undo.removed) {
-    console.out(messages::tookBack(*undo.record));
-    print(console, messages::kCompletionTail);
+    return status;
+  }
+  // Only an undo that did all it could tells running programs.
+  const bool notified = status == 0 && notify(line, platform, console);
+  if (undo.removed) {
+    const std::string heading = messages::tookBack(*undo.record);
+    complete(heading, heading, notified, console);
   }
   return status;
 }
@@ -121,9 +163,9 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
         console.err(*refused);
         return 1;
       }
-      return takeBack(line.root, line.dryRun, platform, console);
+      return takeBack(line.root, line, platform, console);
     }
-    return takeBack(std::nullopt, line.dryRun, platform, console);
+    return takeBack(std::nullopt, line, platform, console);
   }
   if (!line.root || line.root->empty()) {
     print(console, messages::kUsage);
@@ -135,7 +177,12 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
     return 1;
   }
 
-  const Update update = updateEnvironment(root, platform, line.dryRun ? Mode::DryRun : Mode::Write);
+  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+  const Update update = updateEnvironment(root, platform, line.dryRun ? Mode::DryRun : Mode::Write,
+                                          [&](const std::vector<Change>& planned) {
+                                            for (const std::string& warning : planWarnings(planned))
+                                              console.err(warning);
+                                          });
   if (line.dryRun) {
     for (const Change& change : update.changes) console.out(messages::plannedChange(change));
     const int status = report(update.failures, platform, console);
@@ -143,8 +190,8 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
     return status;
   }
   if (const int status = report(update.failures, platform, console)) return status;
-  console.out(messages::completionHeading(root));
-  print(console, messages::kCompletionTail);
+  const bool notified = notify(line, platform, console);
+  complete(messages::completionHeading(root), messages::notifiedHeading(root), notified, console);
   return 0;
 }
 

@@ -92,6 +92,49 @@ std::string completionHeading(std::string_view root) {
   return text;
 }
 
+std::string notifiedHeading(std::string_view root) {
+  return "User environment is set to the ruk root directory: " + std::string(root) + "\n\n";
+}
+
+std::string relativeRoot(std::string_view root) {
+  return "Warning: the root directory " + std::string(root) +
+         " is relative: every program will look for it from its own current folder or drive.\n";
+}
+
+std::string missingRoot(std::string_view root) {
+  return "Warning: the root directory " + std::string(root) +
+         " does not exist; the values are written as typed.\n";
+}
+
+std::string missingBin(std::string_view root, std::string_view bin) {
+  return "Warning: the root directory " + std::string(root) +
+         " has no bin folder: " + std::string(bin) + ", which PATH gains, does not exist.\n";
+}
+
+std::string replacedValues(const std::vector<std::string>& variables) {
+  std::string names;
+  for (std::size_t i = 0; i < variables.size(); ++i) {
+    if (i > 0) names += i + 1 == variables.size() ? " and " : ", ";
+    names += variables[i];
+  }
+  if (variables.size() == 1) {
+    return "Warning: " + names +
+           " held another value, which this run replaces; tandrivo --undo gives it back.\n";
+  }
+  return "Warning: " + names +
+         " held other values, which this run replaces; tandrivo --undo gives them back.\n";
+}
+
+std::string broadcastTimedOut(std::uint32_t boundMs) {
+  return "Warning: not every running program took the news that the environment changed within " +
+         std::to_string(boundMs / 1000) + " seconds; those that did not see it after a restart.\n";
+}
+
+std::string broadcastFailed(std::string_view reason) {
+  return "Warning: cannot tell running programs that the environment changed: " +
+         std::string(reason) + ".\n";
+}
+
 std::string rootHasSeparator() {
   return "Error: the root directory must not contain \";\", which separates the entries of PATH. "
          "No changes to registry was made.\n";

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "envwriter/environment.h"
 #include "envwriter/record.h"
@@ -27,6 +29,7 @@ inline constexpr std::string_view kOptions[] = {
     "\n",
     "Options:\n",
     "  --dry-run           show what a run would change, one line a variable; change nothing\n",
+    "  --notify            tell running programs, Explorer first, that the environment changed\n",
     "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
     "  /?, -?, -h, --help  show this text\n",
 };
@@ -42,6 +45,13 @@ inline constexpr std::string_view kCompletionTail[] = {
     kSeparator,
 };
 
+// With --notify, once running programs have been told: the completion texts.
+std::string notifiedHeading(std::string_view root);
+inline constexpr std::string_view kNotifiedTail[] = {
+    "Programs started from now on see the new environment; consoles and programs already "
+    "running keep the old one.\n",
+};
+
 // A dry run's lines: one a variable, then how many would change.
 std::string plannedChange(const Change& change);
 std::string wouldChange(std::size_t count);
@@ -50,6 +60,14 @@ std::string wouldChange(std::size_t count);
 std::string nothingToUndo(const std::optional<std::string>& root);
 std::string wouldTakeBack(const Record& record);  // a dry run's first line
 std::string tookBack(const Record& record);       // before kCompletionTail
+
+// Warnings for standard error, each a whole line.
+std::string relativeRoot(std::string_view root);
+std::string missingRoot(std::string_view root);
+std::string missingBin(std::string_view root, std::string_view bin);
+std::string replacedValues(const std::vector<std::string>& variables);
+std::string broadcastTimedOut(std::uint32_t boundMs);
+std::string broadcastFailed(std::string_view reason);
 
 // Messages for standard error, each a whole line.
 std::string unknownOption(std::string_view option);

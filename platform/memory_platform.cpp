@@ -172,6 +172,16 @@ SystemError MemoryPlatform::deleteKey(std::string_view path) {
   return keys.erase(std::string(path)) == 1 ? kSuccess : kNotFound;
 }
 
+bool MemoryPlatform::directoryExists(std::string_view path) {
+  return std::find(directories.begin(), directories.end(), path) != directories.end();
+}
+
+BroadcastResult MemoryPlatform::broadcastEnvironmentChange(std::uint32_t) {
+  if (lockHeld_) throw std::logic_error("broadcast with the lock held");
+  record("broadcast");
+  return broadcast;
+}
+
 std::string MemoryPlatform::currentTime() {
   return now;
 }

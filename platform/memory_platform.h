@@ -45,6 +45,10 @@ class MemoryPlatform : public Platform {
   std::vector<std::pair<std::string, Value>> writes;
 
   bool nt = true;
+  // The directories that exist, as typed: the tree is unpacked at C:\ruk.
+  std::vector<std::string> directories = {"C:\\ruk", "C:\\ruk\\bin"};
+  // What broadcasting the change gives; recorded as "broadcast".
+  BroadcastResult broadcast{BroadcastResult::Outcome::Delivered, kSuccess};
   std::string now = "2026-12-18 10:00:00 UTC";
   // Another run holds the lock: lockRuns reports Busy.
   bool lockBusy = false;
@@ -90,6 +94,8 @@ class MemoryPlatform : public Platform {
   SystemError writeKey(std::string_view path, const std::vector<NamedValue>& values) override;
   SystemError deleteKey(std::string_view path) override;
   std::string currentTime() override;
+  bool directoryExists(std::string_view path) override;
+  BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override;
   std::string describeError(SystemError error) override;
 
  private:

@@ -79,6 +79,13 @@ struct LockResult {
   SystemError error = kSuccess;  // set when outcome is Failed
 };
 
+// The outcome of telling running programs that the environment changed.
+struct BroadcastResult {
+  enum class Outcome { Delivered, TimedOut, Failed };
+  Outcome outcome = Outcome::Failed;
+  SystemError error = kSuccess;  // set when outcome is Failed
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -118,6 +125,15 @@ class Platform {
 
   // The time now, in UTC, as "2026-12-18 19:20:05 UTC".
   virtual std::string currentTime() = 0;
+
+  // True when `path` names a directory that exists; a relative path is taken
+  // from the current folder.
+  virtual bool directoryExists(std::string_view path) = 0;
+
+  // Sends WM_SETTINGCHANGE with "Environment" to every top-level window, so
+  // that Explorer reloads the environment. Returns by `boundMs` milliseconds
+  // however many windows do not answer: TimedOut when some had not by then.
+  virtual BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) = 0;
 
   // The system's own description of an error, one line without a full stop.
   virtual std::string describeError(SystemError error) = 0;

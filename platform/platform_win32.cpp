@@ -48,6 +48,39 @@ std::wstring ownKeyPath(std::string_view path) {
   return full;
 }
 
+// What the thread that broadcasts the change and the run that waits for it
+// share. The run may stop waiting and end while the thread still waits for a
+// window: the thread owns this then, and the process's end takes both.
+struct Broadcast {
+  UniqueHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  bool delivered = false;
+  DWORD error = ERROR_SUCCESS;
+};
+
+DWORD WINAPI broadcastChange(void* parameter) {
+  auto* broadcast = static_cast<Broadcast*>(parameter);
+  // user32 is loaded only for this: a run without --notify has no use for
+  // the window system and starts faster without it.
+  using SendMessageTimeoutFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
+  const HMODULE user32 = LoadLibraryW(L"user32.dll");
+  const FARPROC proc = user32 ? GetProcAddress(user32, "SendMessageTimeoutW") : nullptr;
+  if (proc == nullptr) {
+    broadcast->error = GetLastError();
+  } else {
+    const auto send = reinterpret_cast<SendMessageTimeoutFn>(reinterpret_cast<void (*)()>(proc));
+    DWORD_PTR answer = 0;
+    // Each window that is not hung gets a second; hung ones are skipped.
+    if (send(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+             SMTO_ABORTIFHUNG, 1000, &answer) != 0) {
+      broadcast->delivered = true;
+    } else {
+      broadcast->error = GetLastError();
+    }
+  }
+  SetEvent(broadcast->done.get());
+  return 0;
+}
+
 // The name of the lock of the user running this process. Local\ is the logon
 // session's own namespace, so no other user can create it first and block the
 // program; the SID keeps two users of one session apart.
@@ -250,6 +283,40 @@ class Win32Platform : public Platform {
 
   SystemError deleteKey(std::string_view path) override {
     return static_cast<SystemError>(RegDeleteKeyW(HKEY_CURRENT_USER, ownKeyPath(path).c_str()));
+  }
+
+  bool directoryExists(std::string_view path) override {
+    std::wstring wide = toWide(path);
+    // Past MAX_PATH a drive path is only found in its long form.
+    if (wide.size() >= MAX_PATH && wide.size() > 2 && wide[1] == L':') wide = L"\\\\?\\" + wide;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override {
+    auto* broadcast = new Broadcast;
+    if (!broadcast->done) {
+      const DWORD error = GetLastError();
+      delete broadcast;
+      return {BroadcastResult::Outcome::Failed, error};
+    }
+    const UniqueHandle thread(CreateThread(nullptr, 0, broadcastChange, broadcast, 0, nullptr));
+    if (!thread) {
+      const DWORD error = GetLastError();
+      delete broadcast;
+      return {BroadcastResult::Outcome::Failed, error};
+    }
+    if (WaitForSingleObject(broadcast->done.get(), boundMs) != WAIT_OBJECT_0) {
+      return {BroadcastResult::Outcome::TimedOut, kSuccess};  // left to the thread
+    }
+    WaitForSingleObject(thread.get(), INFINITE);
+    const BroadcastResult result =
+        broadcast->delivered ? BroadcastResult{BroadcastResult::Outcome::Delivered, kSuccess}
+        : broadcast->error == ERROR_TIMEOUT
+            ? BroadcastResult{BroadcastResult::Outcome::TimedOut, kSuccess}
+            : BroadcastResult{BroadcastResult::Outcome::Failed, broadcast->error};
+    delete broadcast;
+    return result;
   }
 
   std::string currentTime() override {

@@ -26,6 +26,8 @@ const std::string kHelp = kUsage +
                           "Options:\r\n"
                           "  --dry-run           show what a run would change, one line a "
                           "variable; change nothing\r\n"
+                          "  --notify            tell running programs, Explorer first, that "
+                          "the environment changed\r\n"
                           "  --undo [ROOT]       take back the latest run, or the latest run "
                           "for ROOT\r\n"
                           "  /?, -?, -h, --help  show this text\r\n";
@@ -569,7 +571,7 @@ TEST_F(TandrivoTest, AProgramStartedAfterTheRestartSeesTheTree) {
     command += std::string(" ") + name;
   }
   const Result result = runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
-  runProcess({"/bin/rm", "-rf", std::string(WINE_PREFIX) + "/drive_c/ruk"});
+  runProcess({"/bin/rm", "-f", bin + "/printenv.exe"});
   runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
 
   ASSERT_EQ(result.status, 0) << result.err;

@@ -11,6 +11,8 @@ case $action in
     # Keep the server up between tests; it ends by itself once idle.
     "$wineserver" -p 30 </dev/null >/dev/null 2>&1
     wineboot -i </dev/null >/dev/null 2>&1
+    # The tree the tests install, as a user unpacks it (its bin, at least).
+    mkdir -p "$prefix/drive_c/ruk/bin"
     ;;
   cleanup)
     "$wineserver" -k 2>/dev/null || true

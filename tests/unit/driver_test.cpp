@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/memory_platform.h"
 #include "platform/text.h"
 #include "recording_console.h"
@@ -50,11 +52,87 @@ class DriverTest : public ::testing::Test {
 TEST_F(DriverTest, CompletesWithTheRootAsTyped) {
   for (const std::string root : {"C:\\ruk", "C:\\ruk\\", "ruk", "C:\\100%s\\%d%n"}) {
     reset();
+    platform.directories = {root, root + "\\bin"};
     EXPECT_EQ(run({root}), 0) << root;
     EXPECT_EQ(console.printed, completion(root)) << root;
-    EXPECT_TRUE(console.errors.empty()) << root;
+    EXPECT_EQ(console.errors.size(), root == "ruk" ? 1u : 0u) << root;  // relative
     EXPECT_EQ(platform.get("RUKTMPDIR")->text, root + "\\tmp") << root;
   }
+}
+
+// Warnings go to standard error, before anything is written, and change
+// nothing about the run.
+TEST_F(DriverTest, WarnsOfRootsAndReplacedValues) {
+  const struct {
+    const char* root;
+    std::vector<std::string> directories;
+    Texts warnings;
+  } cases[] = {
+      {"C:\\ruk", {"C:\\ruk", "C:\\ruk\\bin"}, {}},
+      {"C:\\ruk",
+       {},
+       {"Warning: the root directory C:\\ruk does not exist; the values are written as typed.\n"}},
+      {"C:\\ruk",
+       {"C:\\ruk"},
+       {"Warning: the root directory C:\\ruk has no bin folder: C:\\ruk\\bin, which PATH gains, "
+        "does not exist.\n"}},
+      {"ruk",
+       {"ruk", "ruk\\bin"},
+       {"Warning: the root directory ruk is relative: every program will look for it from its "
+        "own current folder or drive.\n"}},
+      {"C:ruk",
+       {"C:ruk", "C:ruk\\bin"},
+       {"Warning: the root directory C:ruk is relative: every program will look for it from its "
+        "own current folder or drive.\n"}},
+      {"\\ruk",
+       {},
+       {"Warning: the root directory \\ruk is relative: every program will look for it from its "
+        "own current folder or drive.\n",
+        "Warning: the root directory \\ruk does not exist; the values are written as typed.\n"}},
+      {"\\\\server\\share\\ruk", {}, {}},  // not looked at: the network may be slow
+      {"d:/ruk", {"d:/ruk", "d:/ruk\\bin"}, {}},
+      {"C:\\100%USERPROFILE%", {"C:\\100%USERPROFILE%", "C:\\100%USERPROFILE%\\bin"}, {}},
+  };
+  for (const auto& c : cases) {
+    reset();
+    platform.directories = c.directories;
+    EXPECT_EQ(run({c.root}), 0) << c.root;
+    EXPECT_EQ(console.errors, c.warnings) << c.root;
+    EXPECT_EQ(console.printed, completion(c.root)) << c.root;
+    EXPECT_EQ(platform.get("LIBRARY_PATH")->text, c.root + std::string("\\lib")) << c.root;
+  }
+
+  // Values replaced: text other than what the run writes, in the set table's order.
+  reset();
+  platform.set("RUKTMPDIR", ValueType::ExpandString, "%TEMP%");
+  platform.set("LIBRARY_PATH", ValueType::String, "D:\\lib");
+  platform.set("BISON_HAIRY", ValueType::String, "");                      // nothing to lose
+  platform.set("RUKLIBDIR", ValueType::ExpandString, "C:\\ruk\\lib");      // the same text
+  platform.set("C_INCLUDE_PATH", ValueType::Dword, std::string(4, '\0'));  // not text
+  platform.set("PATH", ValueType::String, "D:\\bin");                      // extended, not replaced
+  const Texts replaced = {
+      "Warning: LIBRARY_PATH and RUKTMPDIR held other values, which this run replaces; tandrivo "
+      "--undo gives them back.\n"};
+  for (const char* option : {"--dry-run", "--notify"}) {
+    console = RecordingConsole();
+    run({"C:\\ruk", option});
+    EXPECT_EQ(console.errors, replaced) << option;
+  }
+  EXPECT_EQ(platform.calls[platform.calls.size() - 2], "unlock");
+  // A run that cannot keep its record replaces nothing, and says only that.
+  console = RecordingConsole();
+  platform.set("BISON_SIMPLE", ValueType::String, "D:\\share\\bison.simple");
+  platform.fail("write-key Records\\0000000002", 5);
+  EXPECT_EQ(run({"C:\\ruk"}), 1);
+  ASSERT_EQ(console.errors.size(), 1u);
+  EXPECT_EQ(console.errors[0].rfind("Error: cannot store the record", 0), 0u);
+  platform.fail("write-key Records\\0000000002", kSuccess);
+  // Once replaced, nothing more is.
+  console = RecordingConsole();
+  platform.set("BISON_SIMPLE", ValueType::String, "D:\\share\\bison.simple");
+  run({"C:\\ruk"});
+  EXPECT_EQ(console.errors, Texts{"Warning: BISON_SIMPLE held another value, which this run "
+                                  "replaces; tandrivo --undo gives it back.\n"});
 }
 
 TEST_F(DriverTest, RefusesOffNtBeforeLookingAtArguments) {
@@ -92,6 +170,8 @@ TEST_F(DriverTest, HelpListsTheOptions) {
               {"\n", "Options:\n",
                std::string("  --dry-run           show what a run would change, one line a "
                            "variable; change nothing\n"),
+               std::string("  --notify            tell running programs, Explorer first, that "
+                           "the environment changed\n"),
                "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
                "  /?, -?, -h, --help  show this text\n"});
   for (const Texts& args : {Texts{"/?"}, Texts{"-?"}, Texts{"-h"}, Texts{"--help"},
@@ -165,7 +245,9 @@ TEST_F(DriverTest, DryRunShowsEveryVariableAndWritesNothing) {
                       "%USERPROFILE%\\bin;C:\\ruk\\bin (REG_EXPAND_SZ)\n",
                   "9 variables would change\n",
               }));
-    EXPECT_TRUE(console.errors.empty());
+    EXPECT_EQ(console.errors,
+              Texts{"Warning: RUKTMPDIR held another value, which this run replaces; tandrivo "
+                    "--undo gives it back.\n"});
     EXPECT_TRUE(platform.writes.empty());
     EXPECT_EQ(platform.values(), before);
   }
@@ -224,6 +306,75 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo"}), 0);
   EXPECT_EQ(console.printed, (Texts{"Nothing to undo.\n", "0 variables would change\n"}));
+}
+
+// With --notify, running programs are told once everything is written, and
+// the completion text says what that means; when they could not all be told,
+// a warning, and the restart is still asked for.
+TEST_F(DriverTest, NotifyTellsRunningProgramsAndSaysSo) {
+  using Outcome = BroadcastResult::Outcome;
+  const Texts notified = {
+      "User environment is set to the ruk root directory: C:\\ruk\n\n",
+      "Programs started from now on see the new environment; consoles and programs already "
+      "running keep the old one.\n"};
+  const struct {
+    Outcome outcome;
+    Texts printed;
+    Texts errors;
+  } cases[] = {
+      {Outcome::Delivered, notified, {}},
+      {Outcome::TimedOut,
+       completion("C:\\ruk"),
+       {"Warning: not every running program took the news that the environment changed within 2 "
+        "seconds; those that did not see it after a restart.\n"}},
+      {Outcome::Failed,
+       completion("C:\\ruk"),
+       {"Warning: cannot tell running programs that the environment changed: system error "
+        "1400.\n"}},
+  };
+  for (const auto& c : cases) {
+    for (int second = 0; second < 2; ++second) {  // whether or not the run changed anything
+      if (second == 0) reset();
+      console = RecordingConsole();
+      platform.broadcast = {c.outcome, c.outcome == Outcome::Failed ? 1400u : 0u};
+      platform.calls.clear();
+      EXPECT_EQ(run({"--notify", "C:\\ruk"}), 0);
+      EXPECT_EQ(console.printed, c.printed);
+      EXPECT_EQ(console.errors, c.errors);
+      EXPECT_EQ(platform.calls.back(), "broadcast");
+    }
+  }
+
+  // Not asked for, a dry run, or a run that failed: nothing is broadcast.
+  for (const Texts& args : {Texts{"C:\\ruk"}, Texts{"--notify", "--dry-run", "C:\\ruk"}}) {
+    reset();
+    run(args);
+    EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "broadcast"), 0);
+  }
+  reset();
+  platform.fail("write RUKTMPDIR", 5);
+  EXPECT_EQ(run({"--notify", "C:\\ruk"}), 1);
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "broadcast"), 0);
+  EXPECT_TRUE(console.printed.empty());
+}
+
+TEST_F(DriverTest, NotifyAfterAnUndo) {
+  platform.now = "2026-12-18 09:30:00 UTC";
+  run({"C:\\ruk"});
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--undo", "--notify"}), 0);
+  ASSERT_GE(console.printed.size(), 2u);
+  EXPECT_EQ(Texts(console.printed.end() - 2, console.printed.end()),
+            (Texts{"The run of 2026-12-18 09:30:00 UTC for the ruk root directory C:\\ruk is taken "
+                   "back.\n\n",
+                   "Programs started from now on see the new environment; consoles and programs "
+                   "already running keep the old one.\n"}));
+  EXPECT_EQ(platform.calls.back(), "broadcast");
+  // Nothing to undo is no failure: it is broadcast too, as asked.
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--undo", "--notify"}), 0);
+  EXPECT_EQ(console.printed, Texts{"Nothing to undo.\n"});
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "broadcast"), 2);
 }
 
 // A root that a run would refuse is refused by --undo too, before any reading.

@@ -1,0 +1,62 @@
+#include "frontend/warnings.h"
+
+#include "envwriter/tables.h"
+#include "frontend/messages.h"
+#include "platform/text.h"
+
+namespace tandrivo {
+namespace {
+
+bool isSlash(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The directory that PATH gains.
+std::string binDirectory(std::string_view root) {
+  for (const TableEntry* list = kAppendTable; list->name != nullptr; ++list) {
+    if (std::string_view(list->name) == "PATH") return composeDirectory(root, list->suffix);
+  }
+  return std::string(root);
+}
+
+}  // namespace
+
+bool isNetworkRoot(std::string_view root) {
+  return root.size() > 2 && isSlash(root[0]) && isSlash(root[1]);
+}
+
+bool isAbsoluteRoot(std::string_view root) {
+  return isNetworkRoot(root) ||
+         (root.size() > 2 && isLetter(root[0]) && root[1] == ':' && isSlash(root[2]));
+}
+
+std::vector<std::string> rootWarnings(std::string_view root, Platform& platform) {
+  std::vector<std::string> warnings;
+  if (!isAbsoluteRoot(root)) warnings.push_back(messages::relativeRoot(root));
+  if (isNetworkRoot(root)) return warnings;
+  if (!platform.directoryExists(root)) {
+    warnings.push_back(messages::missingRoot(root));
+  } else if (const std::string bin = binDirectory(root); !platform.directoryExists(bin)) {
+    warnings.push_back(messages::missingBin(root, bin));
+  }
+  return warnings;
+}
+
+std::vector<std::string> planWarnings(const std::vector<Change>& changes) {
+  std::vector<std::string> replaced;
+  for (const Change& change : changes) {
+    if (change.action != Change::Action::Set) continue;
+    const ValueRead& before = change.before;
+    if (before.outcome != ValueRead::Outcome::Found || !isText(before.type)) continue;
+    const std::string text = readStoredText(before.data).text;
+    if (!text.empty() && text != change.after) replaced.push_back(change.variable);
+  }
+  if (replaced.empty()) return {};
+  return {messages::replacedValues(replaced)};
+}
+
+}  // namespace tandrivo

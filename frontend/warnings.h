@@ -1,0 +1,27 @@
+// What a user should know before a run writes: a root that is not there, or
+// that every program will look for somewhere else, and values it replaces.
+// A warning never stops the run; each is a whole line for standard error.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "envwriter/environment.h"
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// "X:\..." or a network path ("\\server\share\..."); "ruk", "C:ruk" and
+// "\ruk" depend on the current folder or drive of whoever reads them.
+bool isAbsoluteRoot(std::string_view root);
+bool isNetworkRoot(std::string_view root);
+
+// A relative root; a root, or its bin folder, that does not exist. A network
+// root is not looked at, which could wait for the network's timeout.
+std::vector<std::string> rootWarnings(std::string_view root, Platform& platform);
+
+// Set-table variables that held other text, which the plan replaces.
+std::vector<std::string> planWarnings(const std::vector<Change>& changes);
+
+}  // namespace tandrivo
