@@ -51,13 +51,6 @@ std::u16string fromUtf16(const std::string& bytes) {
 
 namespace {
 
-// A program started with its output going to files of its own.
-struct Started {
-  pid_t pid = -1;
-  std::string outPath;
-  std::string errPath;
-};
-
 Started start(const std::vector<std::string>& args, const std::string& wineDebug = "-all") {
   setenv("WINEPREFIX", WINE_PREFIX, 1);
   setenv("WINEDEBUG", wineDebug.c_str(), 1);
@@ -81,20 +74,21 @@ Started start(const std::vector<std::string>& args, const std::string& wineDebug
   argv.push_back(nullptr);
 
   Started started{-1, outPath, errPath};
-  if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    started.pid = -1;
-  }
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) started.pid = pid;
   posix_spawn_file_actions_destroy(&actions);
   close(outFd);
   close(errFd);
   return started;
 }
 
+}  // namespace
+
 Result finish(const Started& started) {
   Result result;
   if (started.pid > 0) {
     int status = 0;
-    waitpid(started.pid, &status, 0);
+    waitpid(static_cast<pid_t>(started.pid), &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   result.out = slurp(started.outPath);
@@ -104,7 +98,9 @@ Result finish(const Started& started) {
   return result;
 }
 
-}  // namespace
+Started startProcess(const std::vector<std::string>& args) {
+  return start(args);
+}
 
 Result runProcess(const std::vector<std::string>& args) {
   return finish(start(args));

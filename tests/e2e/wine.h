@@ -20,6 +20,16 @@ struct Result {
 // Runs the program `args[0]` with its arguments, in an environment that puts
 // Wine on the tests' prefix.
 Result runProcess(const std::vector<std::string>& args);
+
+// A program started and not yet waited for, its output going to files.
+struct Started {
+  int pid = -1;
+  std::string outPath;
+  std::string errPath;
+};
+Started startProcess(const std::vector<std::string>& args);
+// Waits for it to end and collects what it wrote.
+Result finish(const Started& started);
 // Starts every command, `staggerMs` milliseconds apart, then waits for them all.
 std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands,
                               int staggerMs = 0);
