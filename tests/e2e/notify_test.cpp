@@ -83,7 +83,7 @@ class NotifyTest : public ::testing::Test {
   static std::string heard(const Listener& listener) {
     const Result result = finish(listener.process);
     EXPECT_EQ(result.status, 0) << result.err;
-    const std::string lines = slurp(listener.file);
+    std::string lines = slurp(listener.file);
     std::remove(listener.file.c_str());
     std::remove((listener.file + ".ready").c_str());
     return lines;
