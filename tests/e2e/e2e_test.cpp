@@ -550,38 +550,51 @@ TEST_F(TandrivoTest, ASecondRunChangesNothing) {
   EXPECT_EQ(dump(), first);
 }
 
-// Restarting the prefix's wineserver stands in for the restart the program
-// asks for: every process started after it gets an environment built from
-// HKEY_CURRENT_USER\Environment. A program in the tree's bin is then found by
-// its bare name and sees the run's values.
-TEST_F(TandrivoTest, AProgramStartedAfterTheRestartSeesTheTree) {
-  plant({{"PATH", expandSz(u"%USERPROFILE%\\tools")}});
-  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
-  const std::string bin = std::string(WINE_PREFIX) + "/drive_c/ruk/bin";
-  ASSERT_EQ(runProcess({"/bin/mkdir", "-p", bin}).status, 0);
-  ASSERT_EQ(runProcess({"/bin/cp", PRINTENV_EXE, bin + "/printenv.exe"}).status, 0);
+// The ten variables, and USERPROFILE, as a program started from now on
+// receives them: the prefix's wineserver is restarted first, which stands in
+// for the restart the program asks for, so that every process gets an
+// environment built afresh from HKEY_CURRENT_USER\Environment. `program` is
+// a command line for launch.exe, which runs it as a Command Prompt would.
+Result afterRestart(const std::string& program) {
   runProcess({WINESERVER_PROGRAM, "-k"});
   // Wine hands this process's environment on: none of it may show through.
-  const char* names[] = {"C_INCLUDE_PATH",  "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",
-                         "GCC_EXEC_PREFIX", "BISON_SIMPLE",       "BISON_HAIRY",
-                         "RUKLIBDIR",       "RUKINCLUDEDIR",      "RUKTMPDIR"};
-  std::string command = "printenv";
-  for (const char* name : names) {
+  std::string command = program;
+  for (const char* name :
+       {"C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH", "GCC_EXEC_PREFIX", "BISON_SIMPLE",
+        "BISON_HAIRY", "RUKLIBDIR", "RUKINCLUDEDIR", "RUKTMPDIR"}) {
     unsetenv(name);
     command += std::string(" ") + name;
   }
   const Result result = runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
-  runProcess({"/bin/rm", "-f", bin + "/printenv.exe"});
   runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
+  return result;
+}
 
-  ASSERT_EQ(result.status, 0) << result.err;
-  std::istringstream lines(result.out);
+std::map<std::string, std::string> variables(const std::string& printed) {
+  std::istringstream lines(printed);
   std::map<std::string, std::string> seen;
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t equals = line.find('=');
     if (equals != std::string::npos) seen[line.substr(0, equals)] = line.substr(equals + 1);
   }
+  return seen;
+}
+
+// A program in the tree's bin is found by its bare name after the restart
+// and sees the run's values; after --undo and another restart it is not
+// found, and the values from before the run are back.
+TEST_F(TandrivoTest, AProgramStartedAfterTheRestartSeesTheTree) {
+  plant({{"PATH", expandSz(u"%USERPROFILE%\\tools")}, {"LIBRARY_PATH", sz(u"D:\\old\\lib")}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  // A name of its own: one that only a search of PATH can find (launch.exe
+  // would find printenv.exe beside itself).
+  const std::string placed = std::string(WINE_PREFIX) + "/drive_c/ruk/bin/rukenv.exe";
+  ASSERT_EQ(runProcess({"/bin/cp", PRINTENV_EXE, placed}).status, 0);
+  const Result installed = afterRestart("rukenv");
+
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  std::map<std::string, std::string> seen = variables(installed.out);
   const std::map<std::string, std::string> expected = {
       {"C_INCLUDE_PATH", "C:\\ruk\\include"},
       {"CPLUS_INCLUDE_PATH", "C:\\ruk\\include\\g++;C:\\ruk\\include"},
@@ -597,10 +610,28 @@ TEST_F(TandrivoTest, AProgramStartedAfterTheRestartSeesTheTree) {
   // The user's PATH comes after the system's, expanded.
   const std::string user = seen["USERPROFILE"] + "\\tools;C:\\ruk\\bin";
   const std::string path = seen["PATH"];
-  ASSERT_FALSE(seen["USERPROFILE"].empty()) << result.out;
+  ASSERT_FALSE(seen["USERPROFILE"].empty()) << installed.out;
   ASSERT_GT(path.size(), user.size()) << path;
   EXPECT_EQ(path.substr(path.size() - user.size()), user) << path;
   EXPECT_EQ(path.rfind("C:\\windows\\system32;", 0), 0u) << path;
+
+  ASSERT_EQ(tandrivo({"--undo"}).status, 0);
+  const Result gone = afterRestart("rukenv");
+  EXPECT_NE(gone.status, 0) << gone.out;
+  EXPECT_EQ(gone.err, "launch: CreateProcessW failed with error 2\r\n");
+  const Result undone = afterRestart("C:\\ruk\\bin\\rukenv.exe");
+  runProcess({"/bin/rm", "-f", placed});
+  ASSERT_EQ(undone.status, 0) << undone.err;
+  seen = variables(undone.out);
+  EXPECT_EQ(seen["LIBRARY_PATH"], "D:\\old\\lib");
+  for (const auto& [name, value] : expected) {
+    if (name != "LIBRARY_PATH") {
+      EXPECT_EQ(seen.count(name), 0u) << name << "=" << seen[name];
+    }
+  }
+  const std::string before = seen["USERPROFILE"] + "\\tools";
+  ASSERT_GT(seen["PATH"].size(), before.size());
+  EXPECT_EQ(seen["PATH"].substr(seen["PATH"].size() - before.size()), before) << seen["PATH"];
 }
 
 // On a console the text goes out as UTF-16, so the root shows as typed even
