@@ -87,15 +87,7 @@ class TandrivoTest : public ::testing::Test {
     regtool(ops);
   }
   // And with no records of earlier runs.
-  void SetUp() override {
-    regtool({"key", "Software\\Tandrivo", "purge", "key", "Environment", "clear"});
-  }
-
-  static Result tandrivo(const Args& args) {
-    Args command = {TANDRIVO_EXE};
-    command.insert(command.end(), args.begin(), args.end());
-    return runWine(command);
-  }
+  void SetUp() override { startFrom({}); }
 };
 
 TEST_F(TandrivoTest, SetsTheVariablesAndReportsCompletion) {
@@ -565,7 +557,7 @@ Result afterRestart(const std::string& program) {
     unsetenv(name);
     command += std::string(" ") + name;
   }
-  const Result result = runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
+  Result result = runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
   runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
   return result;
 }

@@ -41,7 +41,7 @@ const char* const kExamples[] = {"ruk-logon.cmd", "ruk-logon-undo.cmd", "intune-
 class FleetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    regtool({"key", "Software\\Tandrivo", "purge", "key", "Environment", "clear"});
+    startFrom({});
     // A policy's Scripts folder: the scripts with tandrivo.exe beside them.
     char folder[] = "/tmp/tandrivo-e2e-scripts-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -56,11 +56,6 @@ class FleetTest : public ::testing::Test {
 
   Result script(const std::string& name) const {
     return runWine({"cmd", "/c", windowsPath(folder_ + "/" + name)});
-  }
-  static Result tandrivo(const Args& args) {
-    Args command = {TANDRIVO_EXE};
-    command.insert(command.end(), args.begin(), args.end());
-    return runWine(command);
   }
 
  private:

@@ -57,7 +57,7 @@ class NotifyTest : public ::testing::Test {
     // The prefix's desktop process is started afresh, on this display.
     runProcess({WINESERVER_PROGRAM, "-k"});
     runProcess({WINESERVER_PROGRAM, "-p", "30"});
-    regtool({"key", "Software\\Tandrivo", "purge", "key", "Environment", "clear"});
+    startFrom({});
   }
   void TearDown() override {
     // The prefix's desktop process drew on this display: it goes with the
@@ -87,12 +87,6 @@ class NotifyTest : public ::testing::Test {
     std::remove(listener.file.c_str());
     std::remove((listener.file + ".ready").c_str());
     return lines;
-  }
-
-  static Result tandrivo(const Args& args) {
-    Args command = {TANDRIVO_EXE};
-    command.insert(command.end(), args.begin(), args.end());
-    return runWine(command);
   }
 
  private:

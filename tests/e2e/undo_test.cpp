@@ -61,26 +61,14 @@ std::vector<Start> starts() {
 
 class UndoUnderWineTest : public ::testing::Test {
  protected:
-  // No records, and an environment key holding only `values`.
-  void start(const Values& values) {
-    Args ops = {"key", "Software\\Tandrivo", "purge", "key", "Environment", "clear"};
-    const Args set = setOps(values);
-    ops.insert(ops.end(), set.begin(), set.end());
-    regtool(ops);
-  }
-  void SetUp() override { start({}); }
+  void SetUp() override { startFrom({}); }
 
-  static Result tandrivo(const Args& args) {
-    Args command = {TANDRIVO_EXE};
-    command.insert(command.end(), args.begin(), args.end());
-    return runWine(command);
-  }
   static std::string records() { return regtool({"key", kRecords, "subkeys"}); }
 };
 
 TEST_F(UndoUnderWineTest, GivesBackEveryStartingEnvironmentExactly) {
   for (const Start& s : starts()) {
-    start(s.values);
+    startFrom(s.values);
     const Result run = tandrivo({"C:\\ruk"});
     ASSERT_EQ(run.status, 0) << s.name << run.err;
     ASSERT_NE(dump(), s.values) << s.name;
@@ -99,7 +87,7 @@ TEST_F(UndoUnderWineTest, TwoRootsUndoneInEitherOrderEndWhereTheyStarted) {
   const std::vector<Start> all = starts();
   for (const Start* s : {&all[1], &all[5]}) {
     for (const bool firstFirst : {true, false}) {
-      start(s->values);
+      startFrom(s->values);
       ASSERT_EQ(tandrivo({"C:\\a"}).status, 0);
       ASSERT_EQ(tandrivo({"D:\\b"}).status, 0);
       const Result one = tandrivo({"--undo", firstFirst ? "C:\\a" : "D:\\b"});
@@ -113,7 +101,7 @@ TEST_F(UndoUnderWineTest, TwoRootsUndoneInEitherOrderEndWhereTheyStarted) {
 
 // A program that extended PATH between the run and the undo keeps its entry.
 TEST_F(UndoUnderWineTest, KeepsWhatAnotherProgramAddedToPath) {
-  start({{"Path", expandSz(u"%USERPROFILE%\\tools")}});
+  startFrom({{"Path", expandSz(u"%USERPROFILE%\\tools")}});
   ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
   regtool(setOps({{"Path", expandSz(u"%USERPROFILE%\\tools;C:\\ruk\\bin;D:\\other\\bin")}}));
   const Result undo = tandrivo({"--undo", "C:\\ruk"});
@@ -123,7 +111,7 @@ TEST_F(UndoUnderWineTest, KeepsWhatAnotherProgramAddedToPath) {
 
 // What a record holds, as regedit and reg query show it.
 TEST_F(UndoUnderWineTest, RecordsTheRunReadably) {
-  start({{"LIBRARY_PATH", sz(u"D:\\old")}, {"Path", expandSz(u"%X%")}});
+  startFrom({{"LIBRARY_PATH", sz(u"D:\\old")}, {"Path", expandSz(u"%X%")}});
   ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
   EXPECT_EQ(records(), "0000000001\r\n");
   const Values record = dump(kRecords + "\\0000000001");
@@ -144,7 +132,7 @@ TEST_F(UndoUnderWineTest, RecordsTheRunReadably) {
 }
 
 TEST_F(UndoUnderWineTest, DryRunOfAnUndoWritesNothing) {
-  start(starts()[1].values);
+  startFrom(starts()[1].values);
   ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
   const Values environment = dump();
   const Values record = dump(kRecords + "\\0000000001");
@@ -190,7 +178,7 @@ TEST_F(UndoUnderWineTest, ARecordItCannotTrustChangesNothing) {
 // No record, no change.
 TEST_F(UndoUnderWineTest, ARunThatCannotRecordChangesNothing) {
   const Values before = {{"LIBRARY_PATH", sz(u"D:\\old")}};
-  start(before);
+  startFrom(before);
   regtool({"key", "Software\\Tandrivo", "dump", "lock"});
   const Result result = tandrivo({"C:\\ruk"});
   regtool({"key", "Software\\Tandrivo", "unlock"});

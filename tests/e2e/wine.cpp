@@ -209,6 +209,20 @@ std::vector<std::string> setOps(const Values& values) {
   return ops;
 }
 
+void startFrom(const Values& environment) {
+  std::vector<std::string> ops = {"key", "Software\\Tandrivo", "purge",
+                                  "key", "Environment",        "clear"};
+  const std::vector<std::string> set = setOps(environment);
+  ops.insert(ops.end(), set.begin(), set.end());
+  regtool(ops);
+}
+
+Result tandrivo(const std::vector<std::string>& args) {
+  std::vector<std::string> command = {TANDRIVO_EXE};
+  command.insert(command.end(), args.begin(), args.end());
+  return runWine(command);
+}
+
 Values dump(const std::string& subkey) {
   Values values;
   std::istringstream lines(regtool({"key", subkey, "dump"}));

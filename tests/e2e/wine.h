@@ -66,6 +66,12 @@ Value expandSz(std::u16string_view text);
 std::string regtool(const std::vector<std::string>& ops);
 // The operations that plant `values` in the current key.
 std::vector<std::string> setOps(const Values& values);
+// No records of earlier runs, and HKEY_CURRENT_USER\Environment holding only
+// `environment`.
+void startFrom(const Values& environment);
+// Runs tandrivo.exe with `args` under Wine.
+Result tandrivo(const std::vector<std::string>& args);
+
 // The values of HKEY_CURRENT_USER\Environment (or of `subkey`).
 Values dump(const std::string& subkey = "Environment");
 
