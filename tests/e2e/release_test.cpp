@@ -61,8 +61,17 @@ TEST(ReleaseTest, PackageHoldsTheProgramAndItsDocuments) {
   std::set<std::string> files;
   for (std::string line; std::getline(lines, line);) files.insert(line);
   const std::string folder = std::string("tandrivo-") + TANDRIVO_VERSION + "-win64/";
-  EXPECT_EQ(files, (std::set<std::string>{folder + "tandrivo.exe", folder + "README.md",
-                                          folder + "LICENSE"}));
+  EXPECT_EQ(files, (std::set<std::string>{
+                       folder + "tandrivo.exe",
+                       folder + "README.md",
+                       folder + "LICENSE",
+                       folder + "examples/",
+                       folder + "examples/intune-detect.ps1",
+                       folder + "examples/intune-remediate.ps1",
+                       folder + "examples/ruk-ansible.yml",
+                       folder + "examples/ruk-logon-undo.cmd",
+                       folder + "examples/ruk-logon.cmd",
+                   }));
 }
 
 }  // namespace
