@@ -176,17 +176,21 @@ TEST_F(RecordTest, IsStoredAndFlushedBeforeTheFirstEnvironmentWrite) {
   EXPECT_EQ(indexOf(platform.calls, "read-key Records\\0000000001"), platform.calls.size());
 }
 
+// Whichever step of storing it fails, no record is left and nothing changes:
+// a record written but not flushed is taken out again.
 TEST_F(RecordTest, NothingIsChangedWhenItCannotBeStored) {
-  platform.set("LIBRARY_PATH", ValueType::String, "D:\\lib");
-  const MemoryPlatform::Values before = platform.values();
-  for (const char* call : {"write-key Records\\0000000001", "write-key ", "list Records"}) {
-    platform.fail(call, 5);
+  const std::pair<const char*, int> steps[] = {
+      {"list Records", 0}, {"write-key ", 0}, {"write-key Records\\0000000001", 0}, {"flush", 1}};
+  for (const auto& [call, nth] : steps) {
+    platform = MemoryPlatform();
+    platform.set("LIBRARY_PATH", ValueType::String, "D:\\lib");
+    const MemoryPlatform::Values before = platform.values();
+    platform.fail(call, 5, nth);
     const std::vector<Failure> failures = run();
     ASSERT_EQ(failures.size(), 1u) << call;
     EXPECT_EQ(failures[0].kind, Failure::Kind::StoreRecord) << call;
     EXPECT_EQ(platform.values(), before) << call;
     EXPECT_TRUE(records().empty()) << call;
-    platform.fail(call, kSuccess);
   }
 }
 
@@ -249,6 +253,21 @@ TEST_F(RecordTest, IsAmendedWhenAListIsPlannedAgain) {
   ASSERT_TRUE(run().empty());
   EXPECT_TRUE(record("0000000001").lists.empty());
   EXPECT_EQ(record("0000000001").variables.size(), 9u);
+
+  // And when the list was all the run had to change, no record is left.
+  platform = MemoryPlatform();
+  run();
+  platform.set("PATH", ValueType::String, "C:\\a");
+  // The first run read PATH twice; the second plans from its third read.
+  platform.onCall("read PATH", [&](int count) {
+    if (count == 4) platform.set("PATH", ValueType::String, "C:\\a;C:\\ruk\\bin");  // re-read
+  });
+  ASSERT_TRUE(run().empty());
+  // Stored before the write, then taken out again.
+  EXPECT_LT(indexOf(platform.calls, "write-key Records\\0000000002"),
+            indexOf(platform.calls, "delete-key Records\\0000000002"));
+  EXPECT_LT(indexOf(platform.calls, "delete-key Records\\0000000002"), platform.calls.size());
+  EXPECT_EQ(records(), Names{"0000000001"});
 }
 
 }  // namespace

@@ -291,17 +291,29 @@ TEST_F(UndoTest, AnUndoCutShortFinishesWhenRunAgain) {
 
 // A value that could not be given back keeps the record for another try.
 TEST_F(UndoTest, KeepsTheRecordWhenAValueCannotBeGivenBack) {
-  kStarts[1].fill(platform);
-  const Values start = platform.values();
-  run();
-  platform.fail("write RUKLIBDIR", 5);
-  const Undo failed = undo();
-  ASSERT_EQ(failed.failures.size(), 1u);
-  EXPECT_EQ(failed.failures[0].kind, Failure::Kind::WriteValue);
-  EXPECT_FALSE(failed.removed);
-  platform.fail("write RUKLIBDIR", kSuccess);
-  EXPECT_TRUE(undo().removed);
-  EXPECT_EQ(platform.values(), start);
+  const struct {
+    const Start& start;
+    const char* call;
+    Failure::Kind kind;
+  } cases[] = {
+      {kStarts[1], "write RUKLIBDIR", Failure::Kind::WriteValue},
+      {kStarts[1], "read RUKLIBDIR", Failure::Kind::ReadValue},
+      {kStarts[0], "delete RUKLIBDIR", Failure::Kind::DeleteValue},
+  };
+  for (const auto& c : cases) {
+    platform = MemoryPlatform();
+    c.start.fill(platform);
+    const Values start = platform.values();
+    run();
+    platform.fail(c.call, 5);
+    const Undo failed = undo();
+    ASSERT_EQ(failed.failures.size(), 1u) << c.call;
+    EXPECT_EQ(failed.failures[0].kind, c.kind) << c.call;
+    EXPECT_FALSE(failed.removed) << c.call;
+    platform.fail(c.call, kSuccess);
+    EXPECT_TRUE(undo().removed) << c.call;
+    EXPECT_EQ(platform.values(), start) << c.call;
+  }
 }
 
 TEST_F(UndoTest, NothingRecordedIsNothingToUndo) {
