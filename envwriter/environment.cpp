@@ -14,19 +14,11 @@ namespace {
 // is a list of the append table too, with that list's directory as an entry.
 std::string finalValue(std::string_view root, const TableEntry& entry) {
   std::string value = composeDirectory(root, entry.suffix);
-  for (const TableEntry* list = kAppendTable; list->name != nullptr; ++list) {
-    if (std::string_view(list->name) != entry.name) continue;
+  if (const TableEntry* list = findEntry(kAppendTable, entry.name)) {
     const std::string directory = composeDirectory(root, list->suffix);
     if (!containsEntry(value, directory)) value = appendEntry(value, directory);
   }
   return value;
-}
-
-bool inSetTable(std::string_view name) {
-  for (const TableEntry* entry = kSetTable; entry->name != nullptr; ++entry) {
-    if (name == entry->name) return true;
-  }
-  return false;
 }
 
 // Only reads: what each variable holds and what it is to hold.
@@ -49,7 +41,7 @@ std::vector<Change> plan(std::string_view root, Platform& platform,
     changes.push_back(std::move(change));
   }
   for (const TableEntry* list = kAppendTable; list->name != nullptr; ++list) {
-    if (inSetTable(list->name)) continue;
+    if (findEntry(kSetTable, list->name) != nullptr) continue;
     changes.push_back(planList(list->name, composeDirectory(root, list->suffix),
                                platform.readValue(list->name), failures));
   }

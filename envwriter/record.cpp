@@ -1,7 +1,6 @@
 #include "envwriter/record.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "envwriter/tables.h"
@@ -22,29 +21,13 @@ constexpr std::string_view kType = ".Type";
 constexpr std::string_view kEndingZeros = ".EndingZeros";
 constexpr std::string_view kChecksum = ".Checksum";
 
-struct CaseInsensitiveLess {
-  bool operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::toupper(static_cast<unsigned char>(x)) <
-             std::toupper(static_cast<unsigned char>(y));
-    });
-  }
-};
-
-bool sameName(std::string_view a, std::string_view b) {
-  return !CaseInsensitiveLess()(a, b) && !CaseInsensitiveLess()(b, a);
-}
-
-bool inTable(const TableEntry* table, std::string_view name) {
-  for (; table->name != nullptr; ++table) {
-    if (name == table->name) return true;
-  }
-  return false;
+bool isSet(std::string_view name) {
+  return findEntry(kSetTable, name) != nullptr;
 }
 
 // A list of the append table that the set table does not overwrite.
 bool isList(std::string_view name) {
-  return inTable(kAppendTable, name) && !inTable(kSetTable, name);
+  return findEntry(kAppendTable, name) != nullptr && !isSet(name);
 }
 
 std::string littleEndian(std::uint64_t number, std::size_t bytes) {
@@ -176,7 +159,7 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
 DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValue>& values) {
   const std::optional<std::uint32_t> number = recordNumber(keyName);
   if (!number) return {std::nullopt, "is not named by a record number"};
-  std::map<std::string, const NamedValue*, CaseInsensitiveLess> byName;
+  std::map<std::string, const NamedValue*, NameLess> byName;
   for (const NamedValue& value : values) byName[value.name] = &value;
   const auto find = [&](std::string_view name) -> const NamedValue* {
     const auto found = byName.find(std::string(name));
@@ -206,7 +189,7 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
   if (record.root.empty()) return {std::nullopt, "names no root directory"};
 
   for (const std::string& name : *names) {
-    const bool set = inTable(kSetTable, name);
+    const bool set = isSet(name);
     if (!set && !isList(name)) {
       return {std::nullopt, "names variable " + name + ", which Tandrivo does not manage"};
     }
@@ -265,7 +248,7 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
     if (known) continue;
     const std::size_t dot = value.name.rfind('.');
     const std::string variable = value.name.substr(0, dot);
-    if (dot != std::string::npos && !inTable(kSetTable, variable) && !isList(variable)) {
+    if (dot != std::string::npos && !isSet(variable) && !isList(variable)) {
       return {std::nullopt, "names variable " + variable + ", which Tandrivo does not manage"};
     }
     return {std::nullopt, "holds value " + value.name + ", which no record of Tandrivo has"};

@@ -27,6 +27,13 @@ const TableEntry kAppendTable[] = {
     {nullptr, nullptr},
 };
 
+const TableEntry* findEntry(const TableEntry* table, std::string_view name) {
+  for (; table->name != nullptr; ++table) {
+    if (name == table->name) return table;
+  }
+  return nullptr;
+}
+
 std::string composeDirectory(std::string_view root, std::string_view suffix) {
   std::string directory;
   directory.reserve(root.size() + suffix.size());

@@ -19,6 +19,9 @@ extern const TableEntry kSetTable[];
 // List variables extended with root + suffix unless it is already an entry.
 extern const TableEntry kAppendTable[];
 
+// The entry of `table` for variable `name`, or null.
+const TableEntry* findEntry(const TableEntry* table, std::string_view name);
+
 // The root directory immediately followed by the suffix, nothing normalised.
 std::string composeDirectory(std::string_view root, std::string_view suffix);
 

@@ -17,10 +17,7 @@ bool isLetter(char c) {
 
 // The directory that PATH gains.
 std::string binDirectory(std::string_view root) {
-  for (const TableEntry* list = kAppendTable; list->name != nullptr; ++list) {
-    if (std::string_view(list->name) == "PATH") return composeDirectory(root, list->suffix);
-  }
-  return std::string(root);
+  return composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
 }
 
 }  // namespace

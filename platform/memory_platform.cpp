@@ -1,20 +1,11 @@
 #include "platform/memory_platform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "platform/text.h"
 
 namespace tandrivo {
-
-bool MemoryPlatform::CaseInsensitiveLess::operator()(const std::string& a,
-                                                     const std::string& b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) <
-           std::toupper(static_cast<unsigned char>(y));
-  });
-}
 
 SystemError MemoryPlatform::record(const std::string& call) {
   calls.push_back(call);
@@ -128,13 +119,7 @@ SystemError MemoryPlatform::listKeys(std::string_view path, std::vector<std::str
   const std::string under = std::string(path) + (path.empty() ? "" : "\\");
   if (keys.find(std::string(path)) == keys.end()) return kNotFound;
   for (const auto& [key, values] : keys) {
-    if (key.size() <= under.size() ||
-        !std::equal(under.begin(), under.end(), key.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) ==
-                 std::toupper(static_cast<unsigned char>(b));
-        })) {
-      continue;
-    }
+    if (key.size() <= under.size() || !sameName(key.substr(0, under.size()), under)) continue;
     const std::string rest = key.substr(under.size());
     if (rest.find('\\') == std::string::npos) names.push_back(rest);
   }

@@ -30,11 +30,7 @@ class MemoryPlatform : public Platform {
     bool operator==(const Stored& other) const { return type == other.type && data == other.data; }
   };
 
-  // Value names are case-insensitive, as in the registry.
-  struct CaseInsensitiveLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-  };
-  using Values = std::map<std::string, Stored, CaseInsensitiveLess>;
+  using Values = std::map<std::string, Stored, NameLess>;
 
   // Every call, in order: "version", "lock", "unlock", "open", "read NAME",
   // "write NAME" (a text or exact data), "delete NAME", "flush", and for the
@@ -77,7 +73,7 @@ class MemoryPlatform : public Platform {
 
   // The program's own keys, by path under it ("" is the key itself); a path
   // is present when the key exists.
-  using Keys = std::map<std::string, Values, CaseInsensitiveLess>;
+  using Keys = std::map<std::string, Values, NameLess>;
   Keys keys;
 
   bool isWindowsNT() override;

@@ -1,6 +1,20 @@
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace tandrivo {
+
+bool NameLess::operator()(std::string_view a, std::string_view b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) <
+           std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return !NameLess()(a, b) && !NameLess()(b, a);
+}
 
 bool isText(ValueType type) {
   return type == ValueType::String || type == ValueType::ExpandString;

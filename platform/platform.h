@@ -62,6 +62,13 @@ struct ValueRead {
   }
 };
 
+// Key and value names compare as the registry compares them: letter case
+// does not count.
+struct NameLess {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+bool sameName(std::string_view a, std::string_view b);
+
 // One value of a key, by name, exactly as stored.
 struct NamedValue {
   std::string name;
