@@ -81,6 +81,14 @@ DWORD WINAPI broadcastChange(void* parameter) {
   return 0;
 }
 
+// Opens a key of the program's own, never creating it.
+LONG openOwnKey(std::string_view path, REGSAM access, UniqueKey& key) {
+  HKEY raw = nullptr;
+  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, access, &raw);
+  if (status == ERROR_SUCCESS) key.reset(raw);
+  return status;
+}
+
 // The name of the lock of the user running this process. Local\ is the logon
 // session's own namespace, so no other user can create it first and block the
 // program; the SID keeps two users of one session apart.
@@ -198,11 +206,9 @@ class Win32Platform : public Platform {
 
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
     names.clear();
-    HKEY raw = nullptr;
-    LONG status =
-        RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &raw);
+    UniqueKey key;
+    LONG status = openOwnKey(path, KEY_ENUMERATE_SUB_KEYS, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-    const UniqueKey key(raw);
     for (DWORD index = 0;; ++index) {
       wchar_t name[256];  // a key name's limit, with room for the zero
       DWORD length = 256;
@@ -215,11 +221,9 @@ class Win32Platform : public Platform {
 
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
     values.clear();
-    HKEY raw = nullptr;
-    LONG status =
-        RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, KEY_QUERY_VALUE, &raw);
+    UniqueKey key;
+    LONG status = openOwnKey(path, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-    const UniqueKey key(raw);
     DWORD longestName = 0;
     DWORD longestData = 0;
     status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
