@@ -191,121 +191,145 @@ std::string removeLastEntry(std::string_view list, std::string_view entry) {
   }
 }
 
+namespace {
+
+// The records after the one taken back, the next later first, and which of
+// them taking it back has amended.
+struct Later {
+  std::vector<Record> records;
+  std::vector<bool> amended;
+};
+
+// Applies the rules to one variable the run set: see undoRun.
+Change planVariableUndo(const RecordedVariable& variable, Later& later, Platform& platform,
+                        std::vector<Failure>& failures) {
+  const ValueRead after = written(variable.after);
+  const ValueRead& before = variable.before;
+  RecordedVariable* next = nullptr;
+  std::size_t nextIndex = 0;
+  for (std::size_t i = 0; i < later.records.size() && next == nullptr; ++i) {
+    for (RecordedVariable& candidate : later.records[i].variables) {
+      if (candidate.name == variable.name) next = &candidate, nextIndex = i;
+    }
+  }
+  const std::optional<ValueRead> nextFound =
+      next != nullptr ? std::optional<ValueRead>(next->before) : std::nullopt;
+  if (next != nullptr && next->before == after) {
+    next->before = before;
+    later.amended[nextIndex] = true;
+  }
+
+  Change change{variable.name,
+                Change::Action::Left,
+                platform.readValue(variable.name),
+                ValueType::String,
+                {},
+                {}};
+  const ValueRead& now = change.before;
+  if (now.outcome == ValueRead::Outcome::Failed) {
+    failures.push_back({Failure::Kind::ReadValue, variable.name, now.error});
+  } else if (now == before) {
+    change.action = Change::Action::Unchanged;
+  } else if (now == after) {
+    change.action = before.outcome == ValueRead::Outcome::Found ? Change::Action::Restored
+                                                                : Change::Action::Deleted;
+    change.given = before;
+  } else if (nextFound && (*nextFound == after || *nextFound == before)) {
+    change.action = Change::Action::KeptLater;
+    change.laterRoot = later.records[nextIndex].root;
+  } else {
+    failures.push_back({Failure::Kind::ChangedSince, variable.name});
+  }
+  return change;
+}
+
+Change planListUndo(const RecordedList& list, Later& later, Platform& platform,
+                    std::vector<Failure>& failures) {
+  Change change = planListUndo(list, platform.readValue(list.name), failures);
+  for (std::size_t i = 0; i < later.records.size(); ++i) {
+    for (RecordedList& next : later.records[i].lists) {
+      if (next.name != list.name) continue;
+      if (amendLaterList(list, next, change.before)) later.amended[i] = true;
+      return change;  // only the next later run's record
+    }
+  }
+  return change;
+}
+
+// Does what `changes` planned for `taken`; true when its record is gone.
+bool takeBack(const Record& taken, const Later& later, std::vector<Change>& changes,
+              Platform& platform, std::vector<Failure>& failures) {
+  // The later records first: once a variable is given back, they must
+  // already say what taking them back should give.
+  bool amendedAny = false;
+  for (std::size_t i = 0; i < later.records.size(); ++i) {
+    if (!later.amended[i]) continue;
+    const std::string key = recordKey(later.records[i].number);
+    if (const SystemError error = platform.writeKey(key, encodeRecord(later.records[i]))) {
+      failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
+      for (Change& change : changes) {
+        if (tandrivo::changes(change)) change.action = Change::Action::Left;
+      }
+      return false;
+    }
+    amendedAny = true;
+  }
+  if (amendedAny) {
+    if (const SystemError error = platform.flushUserHive()) {
+      failures.push_back({Failure::Kind::Flush, {}, error});
+      return false;
+    }
+  }
+  std::size_t index = 0;
+  for (; index < taken.variables.size(); ++index) giveBack(changes[index], platform, failures);
+  for (const RecordedList& list : taken.lists) {
+    giveBackList(list, changes[index++], platform, failures);
+  }
+  // A value that could not be read or given back keeps the record, so that
+  // the undo can be run again to finish the job.
+  const bool gaveBackAll =
+      std::none_of(failures.begin(), failures.end(), [](const Failure& failure) {
+        return failure.kind == Failure::Kind::ReadValue ||
+               failure.kind == Failure::Kind::WriteValue ||
+               failure.kind == Failure::Kind::DeleteValue ||
+               failure.kind == Failure::Kind::KeptChanging;
+      });
+  bool removed = false;
+  if (gaveBackAll) {
+    const std::string key = recordKey(taken.number);
+    if (const SystemError error = platform.deleteKey(key)) {
+      failures.push_back(
+          {Failure::Kind::RemoveRecord, {}, error, ValueType::None, ownKeyName(key)});
+    } else {
+      removed = true;
+    }
+  }
+  if (const SystemError error = platform.flushUserHive()) {
+    failures.push_back({Failure::Kind::Flush, {}, error});
+    return false;
+  }
+  return removed;
+}
+
+}  // namespace
+
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode) {
   Undo undo;
   underLock(platform, undo.failures, [&] {
     std::vector<Record> records = readRecords(root, platform, undo.failures);
     if (records.empty()) return;
     undo.record = records.back();
-    const Record& taken = *undo.record;
     records.pop_back();
-    std::reverse(records.begin(), records.end());  // the next later run first
-    std::vector<bool> amended(records.size(), false);
-
+    Later later{{records.rbegin(), records.rend()}, std::vector<bool>(records.size(), false)};
+    const Record& taken = *undo.record;
     for (const RecordedVariable& variable : taken.variables) {
-      const ValueRead after = written(variable.after);
-      const ValueRead& before = variable.before;
-      RecordedVariable* later = nullptr;
-      std::size_t laterIndex = 0;
-      for (std::size_t i = 0; i < records.size() && later == nullptr; ++i) {
-        for (RecordedVariable& candidate : records[i].variables) {
-          if (candidate.name == variable.name) later = &candidate, laterIndex = i;
-        }
-      }
-      const std::optional<ValueRead> laterFound =
-          later != nullptr ? std::optional<ValueRead>(later->before) : std::nullopt;
-      if (later != nullptr && later->before == after) {
-        later->before = before;
-        amended[laterIndex] = true;
-      }
-
-      Change change{variable.name,
-                    Change::Action::Left,
-                    platform.readValue(variable.name),
-                    ValueType::String,
-                    {},
-                    {}};
-      const ValueRead& now = change.before;
-      if (now.outcome == ValueRead::Outcome::Failed) {
-        undo.failures.push_back({Failure::Kind::ReadValue, variable.name, now.error});
-      } else if (now == before) {
-        change.action = Change::Action::Unchanged;
-      } else if (now == after) {
-        change.action = before.outcome == ValueRead::Outcome::Found ? Change::Action::Restored
-                                                                    : Change::Action::Deleted;
-        change.given = before;
-      } else if (laterFound && (*laterFound == after || *laterFound == before)) {
-        change.action = Change::Action::KeptLater;
-        change.laterRoot = records[laterIndex].root;
-      } else {
-        undo.failures.push_back({Failure::Kind::ChangedSince, variable.name});
-      }
-      undo.changes.push_back(std::move(change));
+      undo.changes.push_back(planVariableUndo(variable, later, platform, undo.failures));
     }
     for (const RecordedList& list : taken.lists) {
-      Change change = planListUndo(list, platform.readValue(list.name), undo.failures);
-      bool found = false;
-      for (std::size_t i = 0; i < records.size() && !found; ++i) {
-        for (RecordedList& later : records[i].lists) {
-          if (later.name != list.name) continue;
-          found = true;
-          if (amendLaterList(list, later, change.before)) amended[i] = true;
-        }
-      }
-      undo.changes.push_back(std::move(change));
+      undo.changes.push_back(planListUndo(list, later, platform, undo.failures));
     }
-    if (mode == Mode::DryRun) return;
-
-    // The later records first: once a variable is given back, they must
-    // already say what taking them back should give.
-    bool amendedAny = false;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (!amended[i]) continue;
-      const std::string key = recordKey(records[i].number);
-      if (const SystemError error = platform.writeKey(key, encodeRecord(records[i]))) {
-        undo.failures.push_back(
-            {Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
-        for (Change& change : undo.changes) {
-          if (changes(change)) change.action = Change::Action::Left;
-        }
-        return;
-      }
-      amendedAny = true;
-    }
-    if (amendedAny) {
-      if (const SystemError error = platform.flushUserHive()) {
-        undo.failures.push_back({Failure::Kind::Flush, {}, error});
-        return;
-      }
-    }
-    std::size_t index = 0;
-    for (; index < taken.variables.size(); ++index) {
-      giveBack(undo.changes[index], platform, undo.failures);
-    }
-    for (const RecordedList& list : taken.lists) {
-      giveBackList(list, undo.changes[index++], platform, undo.failures);
-    }
-    // A value that could not be read or given back keeps the record, so that
-    // the undo can be run again to finish the job.
-    const bool gaveBackAll =
-        std::none_of(undo.failures.begin(), undo.failures.end(), [](const Failure& failure) {
-          return failure.kind == Failure::Kind::ReadValue ||
-                 failure.kind == Failure::Kind::WriteValue ||
-                 failure.kind == Failure::Kind::DeleteValue ||
-                 failure.kind == Failure::Kind::KeptChanging;
-        });
-    if (gaveBackAll) {
-      const std::string key = recordKey(taken.number);
-      if (const SystemError error = platform.deleteKey(key)) {
-        undo.failures.push_back(
-            {Failure::Kind::RemoveRecord, {}, error, ValueType::None, ownKeyName(key)});
-      } else {
-        undo.removed = true;
-      }
-    }
-    if (const SystemError error = platform.flushUserHive()) {
-      undo.failures.push_back({Failure::Kind::Flush, {}, error});
-      undo.removed = false;
+    if (mode == Mode::Write) {
+      undo.removed = takeBack(taken, later, undo.changes, platform, undo.failures);
     }
   });
   return undo;
