@@ -119,7 +119,7 @@ void complete(const std::string& heading, const std::string& notifiedHeading, bo
   }
 }
 
-int takeBack(const std::optional<std::string>& root, const CommandLine& line, Platform& platform,
+int runUndo(const std::optional<std::string>& root, const CommandLine& line, Platform& platform,
              Console& console) {
   const bool dryRun = line.dryRun;
   const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write);
@@ -157,25 +157,21 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
     console.err(messages::unknownOption(*line.unknownOption));
     return 1;
   }
-  if (line.undo) {
-    if (line.root && !line.root->empty()) {
-      if (const auto refused = refusal(*line.root)) {
-        console.err(*refused);
-        return 1;
-      }
-      return takeBack(line.root, line, platform, console);
-    }
-    return takeBack(std::nullopt, line, platform, console);
-  }
-  if (!line.root || line.root->empty()) {
+  // An empty root is no root.
+  const std::optional<std::string> given =
+      line.root && !line.root->empty() ? line.root : std::nullopt;
+  if (!given && !line.undo) {
     print(console, messages::kUsage);
     return 0;
   }
-  const std::string& root = *line.root;
-  if (const auto refused = refusal(root)) {
-    console.err(*refused);
-    return 1;
+  if (given) {
+    if (const auto refused = refusal(*given)) {
+      console.err(*refused);
+      return 1;
+    }
   }
+  if (line.undo) return runUndo(given, line, platform, console);
+  const std::string& root = *given;
 
   for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
   const Update update = updateEnvironment(root, platform, line.dryRun ? Mode::DryRun : Mode::Write,
