@@ -120,7 +120,7 @@ void complete(const std::string& heading, const std::string& notifiedHeading, bo
 }
 
 int runUndo(const std::optional<std::string>& root, const CommandLine& line, Platform& platform,
-             Console& console) {
+            Console& console) {
   const bool dryRun = line.dryRun;
   const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write);
   if (!undo.record && undo.failures.empty()) console.out(messages::nothingToUndo(root));
