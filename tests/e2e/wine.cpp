@@ -18,11 +18,6 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 std::string toHex(std::string_view bytes) {
   std::ostringstream out;
   for (const unsigned char c : bytes) out << std::hex << std::setw(2) << std::setfill('0') << +c;
@@ -39,6 +34,11 @@ std::string fromHex(std::string_view hex) {
 }
 
 }  // namespace
+
+std::string slurp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 std::u16string fromUtf16(const std::string& bytes) {
   std::u16string text;

@@ -36,6 +36,8 @@ std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& comma
 // Runs `args` (a Windows program and its arguments) under Wine, with Wine's
 // debug channels set to `wineDebug`: its traces go to standard error.
 Result runWine(const std::vector<std::string>& args, const std::string& wineDebug = "-all");
+// A file's bytes; empty when it cannot be read.
+std::string slurp(const std::string& path);
 // A Unix path as a Windows program under Wine sees it, through drive Z:.
 std::string windowsPath(const std::string& unixPath);
 // ASCII characters as they are, any other as "?": for names and messages.
