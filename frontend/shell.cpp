@@ -82,7 +82,12 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
     case ProgramRun::Outcome::Failed:
       break;
   }
-  console.err(messages::cannotStart(file.path, platform.describeError(run.error)));
+  // Some system texts name the file as "%1" ("%1 is not a valid Win32 application").
+  std::string reason = platform.describeError(run.error);
+  if (const std::size_t at = reason.find("%1"); at != std::string::npos) {
+    reason.replace(at, 2, file.path);
+  }
+  console.err(messages::cannotStart(file.path, reason));
   return kCannotStart;
 }
 
