@@ -31,8 +31,8 @@ const std::string kHelp = kUsage +
                           "  --undo [ROOT]       take back the latest run, or the latest run "
                           "for ROOT\r\n"
                           "  --shell ROOT [-- PROGRAM ARGUMENTS...]\r\n"
-                          "                      run the command interpreter, or PROGRAM, in "
-                          "ROOT's environment; write nothing\r\n"
+                          "                      run the interpreter or PROGRAM in ROOT's "
+                          "environment; write nothing\r\n"
                           "  /?, -?, -h, --help  show this text\r\n";
 const std::string kRefusal =
     "Tandrivo is useful only for NT environment.\r\n"

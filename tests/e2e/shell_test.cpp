@@ -266,8 +266,9 @@ TEST_F(ShellTest, TheDefaultInterpreterReadsItsInput) {
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err, "");
   for (const auto& [name, value] : kTreeValues) {
-    EXPECT_NE(result.out.find("\r\n" + name + "=" + value + "\r\n"), std::string::npos)
-        << name << " in " << result.out;
+    std::string line = "\r\n";
+    line.append(name).append("=").append(value).append("\r\n");
+    EXPECT_NE(result.out.find(line), std::string::npos) << name << " in " << result.out;
   }
   EXPECT_NE(result.out.find(";C:\\ruk\\bin\r\n"), std::string::npos) << result.out;
   expectNothingWritten(before, time);

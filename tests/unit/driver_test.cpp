@@ -177,8 +177,8 @@ TEST_F(DriverTest, HelpListsTheOptions) {
                            "the environment changed\n"),
                "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
                "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
-               std::string("                      run the command interpreter, or PROGRAM, in "
-                           "ROOT's environment; write nothing\n"),
+               std::string("                      run the interpreter or PROGRAM in ROOT's "
+                           "environment; write nothing\n"),
                "  /?, -?, -h, --help  show this text\n"});
   for (const Texts& args : {Texts{"/?"}, Texts{"-?"}, Texts{"-h"}, Texts{"--help"},
                             Texts{"C:\\ruk", "/?"}, Texts{"--bogus", "--dry-run", "-h"}}) {
