@@ -10,10 +10,14 @@ touches them all alike; each is reported by its median wall time.
   undo       tandrivo.exe --undo, after such a run: deletes them all again
   long-path  the run, with a 27,500-character PATH before it
   script     a batch file of one `reg add` per variable tandrivo sets
+  shell      tandrivo.exe --shell C:\\ruk -- bench_floor.exe: starts the floor
+             program with the tree's environment, writing nothing
 
 Every case starts with the variables deleted and no records, so that each
 run of tandrivo writes and records them all: a run that finds them already
-set writes nothing. The run that the undo takes back is not timed.
+set writes nothing. The run that the undo takes back is not timed. The shell
+case is held to starting the program directly (the floor case) plus the
+floor, which is what tandrivo.exe itself costs to start.
 """
 
 import argparse
@@ -42,11 +46,12 @@ VARIABLES = [
 ]
 
 TARGETS = [
-    # (label, numerator, denominator, bound, at most?)
-    ("tandrivo / floor", "tandrivo", "floor", 1.15, True),
-    ("undo / floor", "undo", "floor", 1.15, True),
-    ("script / tandrivo", "script", "tandrivo", 5.0, False),
-    ("long-path / tandrivo", "long-path", "tandrivo", 1.25, True),
+    # (label, numerator, denominators (summed), bound, at most?)
+    ("tandrivo / floor", "tandrivo", ["floor"], 1.15, True),
+    ("undo / floor", "undo", ["floor"], 1.15, True),
+    ("script / tandrivo", "script", ["tandrivo"], 5.0, False),
+    ("long-path / tandrivo", "long-path", ["tandrivo"], 1.25, True),
+    ("shell / (direct + floor)", "shell", ["floor", "floor"], 1.15, True),
 ]
 
 
@@ -100,6 +105,8 @@ def main():
             "undo": ([none_set, tandrivo], [str(BUILD / "tandrivo.exe"), "--undo"]),
             "long-path": ([with_long_path], tandrivo),
             "script": ([none_set], ["cmd", "/c", windows_path(script)]),
+            "shell": ([], [str(BUILD / "tandrivo.exe"), "--shell", "C:\\ruk", "--",
+                           windows_path(BUILD / "bench_floor.exe")]),
         }
 
         times = {name: [] for name in cases}
@@ -121,11 +128,11 @@ def main():
     for name, median in medians.items():
         print(f"  {name:<10} {median * 1000:8.1f} ms")
     print("ratios:")
-    for label, numerator, denominator, bound, at_most in TARGETS:
-        ratio = medians[numerator] / medians[denominator]
+    for label, numerator, denominators, bound, at_most in TARGETS:
+        ratio = medians[numerator] / sum(medians[name] for name in denominators)
         met = ratio <= bound if at_most else ratio >= bound
         target = f"{'at most' if at_most else 'at least'} {bound:g}x"
-        print(f"  {label:<22} {ratio:6.2f}x  (target {target}: {'met' if met else 'MISSED'})")
+        print(f"  {label:<24} {ratio:6.2f}x  (target {target}: {'met' if met else 'MISSED'})")
 
 
 if __name__ == "__main__":

@@ -8,10 +8,7 @@
 #include "platform/text.h"
 
 namespace tandrivo {
-namespace {
 
-// The final value of a set-table variable: root + suffix, and, for one that
-// is a list of the append table too, with that list's directory as an entry.
 std::string finalValue(std::string_view root, const TableEntry& entry) {
   std::string value = composeDirectory(root, entry.suffix);
   if (const TableEntry* list = findEntry(kAppendTable, entry.name)) {
@@ -20,6 +17,8 @@ std::string finalValue(std::string_view root, const TableEntry& entry) {
   }
   return value;
 }
+
+namespace {
 
 // Only reads: what each variable holds and what it is to hold.
 std::vector<Change> plan(std::string_view root, Platform& platform,

@@ -76,6 +76,11 @@ struct Update {
 
 enum class Mode { Write, DryRun };
 
+struct TableEntry;
+// The final value of a set-table variable: root + suffix, and, for one that
+// is a list of the append table too, with that list's directory as an entry.
+std::string finalValue(std::string_view root, const TableEntry& entry);
+
 // Waits for the lock that keeps runs apart and opens the user's environment
 // key, runs `work`, then lets the next run go ahead. When the lock or the key
 // cannot be had, `work` is not run and the failure is added instead.

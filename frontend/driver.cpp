@@ -1,11 +1,14 @@
 #include "frontend/driver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "envwriter/environment.h"
 #include "envwriter/undo.h"
 #include "frontend/messages.h"
+#include "frontend/shell.h"
+#include "frontend/shell_messages.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"
 
@@ -38,13 +41,34 @@ struct CommandLine {
   bool notify = false;
   std::optional<std::string> unknownOption;  // the first one given
   std::optional<std::string> root;
+  // --shell, and "--" with the program's command line after it, which no
+  // option rule reads.
+  bool shell = false;
+  bool dashes = false;
+  std::vector<std::string> command;
 };
+
+bool asksForShell(std::string_view argument) {
+  if (argument == "--shell") return true;
+  const std::string_view windows = "/shell";  // any letter case, as Windows options go
+  return argument.size() == windows.size() &&
+         std::equal(argument.begin(), argument.end(), windows.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
 
 CommandLine parse(const std::vector<std::string>& args) {
   CommandLine line;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (asksForHelp(arg)) {
+    if (arg == "--") {
+      line.dashes = true;
+      line.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    if (asksForShell(arg)) {
+      line.shell = true;
+    } else if (asksForHelp(arg)) {
       line.help = true;
     } else if (arg == "--dry-run") {
       line.dryRun = true;
@@ -140,9 +164,22 @@ int runUndo(const std::optional<std::string>& root, const CommandLine& line, Pla
   return status;
 }
 
+// --shell's part of the command line, and the root checked as a run checks it.
+ShellRequest shellRequest(const CommandLine& line) {
+  ShellRequest request{line.root, std::nullopt, line.unknownOption, {}, line.command};
+  if (line.root && !line.root->empty()) request.rootRefusal = refusal(*line.root);
+  const std::pair<bool, const char*> options[] = {
+      {line.dryRun, "--dry-run"}, {line.undo, "--undo"}, {line.notify, "--notify"}};
+  for (const auto& [given, name] : options) {
+    if (given) request.conflicting.emplace_back(name);
+  }
+  return request;
+}
+
 }  // namespace
 
-int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console) {
+int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console,
+                Process& process) {
   if (!platform.isWindowsNT()) {
     print(console, messages::kRefusal);
     return 0;
@@ -152,6 +189,11 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
     print(console, messages::kUsage);
     print(console, messages::kOptions);
     return 0;
+  }
+  if (line.shell) return runShell(shellRequest(line), platform, process, console);
+  if (line.dashes) {
+    console.err(messages::dashesWithoutShell());
+    return 1;
   }
   if (line.unknownOption) {
     console.err(messages::unknownOption(*line.unknownOption));

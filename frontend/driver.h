@@ -7,11 +7,15 @@
 
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 
 namespace tandrivo {
 
 // `args` are the command-line arguments in UTF-8, the program's name first.
-// Returns 0 on success, refusal and usage, 1 when something was not done.
-int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console);
+// Returns 0 on success, refusal and usage, 1 when something was not done;
+// --shell returns the program's status, or one of its own (frontend/shell.h).
+// `process` is this process's environment, which only --shell changes.
+int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console,
+                Process& process);
 
 }  // namespace tandrivo

@@ -12,5 +12,6 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < argc; ++i) args.push_back(tandrivo::fromWide(argv[i]));
   const auto platform = tandrivo::makeWin32Platform();
   const auto console = tandrivo::makeWin32Console();
-  return tandrivo::runTandrivo(args, *platform, *console);
+  const auto process = tandrivo::makeWin32Process();
+  return tandrivo::runTandrivo(args, *platform, *console, *process);
 }

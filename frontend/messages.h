@@ -31,6 +31,8 @@ inline constexpr std::string_view kOptions[] = {
     "  --dry-run           show what a run would change, one line a variable; change nothing\n",
     "  --notify            tell running programs, Explorer first, that the environment changed\n",
     "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
+    "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
+    "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
     "  /?, -?, -h, --help  show this text\n",
 };
 

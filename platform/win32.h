@@ -7,11 +7,13 @@
 
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 
 namespace tandrivo {
 
 std::unique_ptr<Platform> makeWin32Platform();
 std::unique_ptr<Console> makeWin32Console();
+std::unique_ptr<Process> makeWin32Process();
 
 // The program's UTF-8 text as Windows' wide strings, and back.
 std::wstring toWide(std::string_view text);

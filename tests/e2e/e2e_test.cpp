@@ -30,6 +30,9 @@ const std::string kHelp = kUsage +
                           "the environment changed\r\n"
                           "  --undo [ROOT]       take back the latest run, or the latest run "
                           "for ROOT\r\n"
+                          "  --shell ROOT [-- PROGRAM ARGUMENTS...]\r\n"
+                          "                      run the interpreter or PROGRAM in ROOT's "
+                          "environment; write nothing\r\n"
                           "  /?, -?, -h, --help  show this text\r\n";
 const std::string kRefusal =
     "Tandrivo is useful only for NT environment.\r\n"

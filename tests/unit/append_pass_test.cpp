@@ -6,6 +6,7 @@
 #include "envwriter/append_pass.h"
 #include "frontend/driver.h"
 #include "platform/memory_platform.h"
+#include "platform/memory_process.h"
 #include "platform/text.h"
 #include "recording_console.h"
 
@@ -239,7 +240,8 @@ TEST_F(AppendPassTest, DriverReportsEveryFailureAndNoCompletion) {
   platform.set("PATH", ValueType::Dword, "");
   platform.fail("write BISON_HAIRY", 5);
   RecordingConsole console;
-  EXPECT_EQ(runTandrivo({"tandrivo.exe", "C:\\ruk"}, platform, console), 1);
+  MemoryProcess process;
+  EXPECT_EQ(runTandrivo({"tandrivo.exe", "C:\\ruk"}, platform, console, process), 1);
   EXPECT_TRUE(console.printed.empty());
   EXPECT_EQ(console.errors,
             (std::vector<std::string>{

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/memory_platform.h"
+#include "platform/memory_process.h"
 #include "platform/text.h"
 #include "recording_console.h"
 
@@ -38,14 +39,16 @@ class DriverTest : public ::testing::Test {
  protected:
   MemoryPlatform platform;
   RecordingConsole console;
+  MemoryProcess process;
 
   void reset() {
     platform = MemoryPlatform();
     console = RecordingConsole();
+    process = MemoryProcess();
   }
   int run(Texts args) {
     args.insert(args.begin(), "tandrivo.exe");
-    return runTandrivo(args, platform, console);
+    return runTandrivo(args, platform, console, process);
   }
 };
 
@@ -173,6 +176,9 @@ TEST_F(DriverTest, HelpListsTheOptions) {
                std::string("  --notify            tell running programs, Explorer first, that "
                            "the environment changed\n"),
                "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
+               "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
+               std::string("                      run the interpreter or PROGRAM in ROOT's "
+                           "environment; write nothing\n"),
                "  /?, -?, -h, --help  show this text\n"});
   for (const Texts& args : {Texts{"/?"}, Texts{"-?"}, Texts{"-h"}, Texts{"--help"},
                             Texts{"C:\\ruk", "/?"}, Texts{"--bogus", "--dry-run", "-h"}}) {
@@ -191,7 +197,6 @@ TEST_F(DriverTest, RefusesUnknownOptions) {
   } cases[] = {
       {{"--undo-all"}, "--undo-all"},
       {{"C:\\ruk", "--force"}, "--force"},
-      {{"--", "C:\\ruk"}, "--"},
       {{"--DRY-RUN", "C:\\ruk"}, "--DRY-RUN"},
       {{"--dry-run", "--one", "C:\\ruk", "--two"}, "--one"},
   };

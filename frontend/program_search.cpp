@@ -1,0 +1,55 @@
+#include "frontend/program_search.h"
+
+#include <cctype>
+
+namespace tandrivo {
+namespace {
+
+constexpr std::string_view kFolderMarks = "\\/:";
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  const std::string_view tail = text.substr(text.size() - end.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(tail[i])) != end[i]) return false;
+  }
+  return true;
+}
+
+std::string withExtension(std::string_view name) {
+  const std::size_t folder = name.find_last_of(kFolderMarks);
+  const std::string_view last = folder == std::string_view::npos ? name : name.substr(folder + 1);
+  std::string file(name);
+  if (last.find('.') == std::string_view::npos) file += ".exe";
+  return file;
+}
+
+}  // namespace
+
+bool isBatchFile(std::string_view name) {
+  return endsWithIgnoringCase(name, ".bat") || endsWithIgnoringCase(name, ".cmd");
+}
+
+ProgramFile findProgram(std::string_view name, std::string_view path, Process& process) {
+  const std::string file = withExtension(name);
+  if (name.find_first_of(kFolderMarks) != std::string_view::npos) {
+    return {process.fileExists(file), false, file};
+  }
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find(';', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view folder = path.substr(start, end - start);
+    start = end + 1;
+    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
+      folder = folder.substr(1, folder.size() - 2);
+    }
+    if (folder.empty()) continue;
+    std::string candidate(folder);
+    if (candidate.back() != '\\' && candidate.back() != '/') candidate += '\\';
+    candidate += file;
+    if (process.fileExists(candidate)) return {true, true, candidate};
+  }
+  return {false, true, file};
+}
+
+}  // namespace tandrivo

@@ -1,0 +1,94 @@
+#include "frontend/shell.h"
+
+#include "envwriter/shell_environment.h"
+#include "frontend/command_line.h"
+#include "frontend/messages.h"
+#include "frontend/program_search.h"
+#include "frontend/shell_messages.h"
+#include "frontend/warnings.h"
+
+namespace tandrivo {
+namespace {
+
+// A usage error: the line that says why, or nothing.
+std::optional<std::string> usageError(const ShellRequest& request) {
+  if (request.unknownOption) return messages::unknownOption(*request.unknownOption);
+  if (!request.conflicting.empty()) return messages::shellConflicts(request.conflicting);
+  if (!request.root || request.root->empty()) return messages::shellNeedsRoot();
+  if (request.rootRefusal) return request.rootRefusal;
+  if (!request.command.empty()) {
+    const std::string& program = request.command.front();
+    if (program.empty()) return messages::emptyProgram();
+    if (isBatchFile(program)) return messages::batchFile(*request.root, program);
+  }
+  return std::nullopt;
+}
+
+// The value of `name` once `assignments` are made.
+std::optional<std::string> valueAfter(const std::vector<Assignment>& assignments,
+                                      const std::string& name, Process& process) {
+  for (const Assignment& assignment : assignments) {
+    if (sameName(assignment.name, name)) return assignment.value;
+  }
+  return process.variable(name);
+}
+
+}  // namespace
+
+int runShell(const ShellRequest& request, Platform& platform, Process& process, Console& console) {
+  if (const auto error = usageError(request)) {
+    console.err(*error);
+    return kShellUsage;
+  }
+  const std::string& root = *request.root;
+  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+
+  std::vector<Assignment> assignments = treeEnvironment(root, process);
+  const std::optional<std::string> prompt = process.variable("PROMPT");
+  assignments.push_back(
+      {"PROMPT",
+       std::string(messages::kPromptPrefix) +
+           (prompt && !prompt->empty() ? *prompt : std::string(messages::kDefaultPrompt))});
+
+  // With no program given, the command interpreter, as Windows names it.
+  std::string program = "cmd.exe";
+  std::vector<std::string> arguments;
+  if (!request.command.empty()) {
+    program = request.command.front();
+    arguments.assign(request.command.begin() + 1, request.command.end());
+  } else if (const auto comspec = process.variable("ComSpec"); comspec && !comspec->empty()) {
+    program = *comspec;
+  }
+  const ProgramFile file =
+      findProgram(program, valueAfter(assignments, "PATH", process).value_or(""), process);
+  if (!file.found) {
+    console.err(messages::programNotFound(program, file.path, file.searched));
+    return kProgramNotFound;
+  }
+
+  for (const Assignment& assignment : assignments) {
+    if (const SystemError error = process.setVariable(assignment.name, assignment.value)) {
+      console.err(messages::cannotSetVariable(assignment.name, platform.describeError(error)));
+      return kCannotStart;
+    }
+  }
+  const ProgramRun run = process.run(file.path, buildCommandLine(file.path, arguments));
+  switch (run.outcome) {
+    case ProgramRun::Outcome::Exited:
+      return static_cast<int>(run.status);
+    case ProgramRun::Outcome::NotFound:
+      console.err(messages::programNotFound(program, file.path, false));
+      return kProgramNotFound;
+    case ProgramRun::Outcome::Failed:
+      break;
+  }
+  // Some system texts name the file as "%1" ("%1 is not a valid Win32 application").
+  std::string reason = platform.describeError(run.error);
+  if (const std::size_t at = reason.find("%1"); at != std::string::npos) {
+    reason.replace(at, 2, file.path);
+  }
+  console.err(messages::cannotStart(file.path, reason));
+  return kCannotStart;
+}
+
+}  // namespace tandrivo

@@ -1,0 +1,28 @@
+// The texts of --shell, which starts a shell or a program with the tree's
+// environment in this process's own, and writes nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tandrivo::messages {
+
+// PROMPT gains this before it, or before kDefaultPrompt when it is not set,
+// so that the shell shows the tree is active.
+inline constexpr std::string_view kPromptPrefix = "(ruk) ";
+inline constexpr std::string_view kDefaultPrompt = "$P$G";
+
+// Messages for standard error, each a whole line.
+std::string shellConflicts(const std::vector<std::string>& options);
+std::string shellNeedsRoot();
+std::string dashesWithoutShell();
+std::string emptyProgram();
+std::string batchFile(std::string_view root, std::string_view name);
+// `file` is the file name looked for (".exe" added), in every folder of
+// PATH when `searched`.
+std::string programNotFound(std::string_view name, std::string_view file, bool searched);
+std::string cannotStart(std::string_view file, std::string_view reason);
+std::string cannotSetVariable(std::string_view name, std::string_view reason);
+
+}  // namespace tandrivo::messages

@@ -1,0 +1,44 @@
+// The seam between the program and this process's own side of Windows: its
+// environment, the files a program is looked up among, and starting a
+// program and waiting for it. Kept apart from Platform, which is the
+// registry's side; tests use MemoryProcess instead.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// The outcome of starting a program and waiting for it.
+struct ProgramRun {
+  enum class Outcome { Exited, NotFound, Failed };
+  Outcome outcome = Outcome::Failed;
+  std::uint32_t status = 0;      // the program's exit status, when it Exited
+  SystemError error = kSuccess;  // why it could not be started, when NotFound or Failed
+};
+
+class Process {
+ public:
+  virtual ~Process() = default;
+
+  // The variable `name` of this process's environment (letter case does not
+  // count); nothing when it is not set, "" when it is set and empty.
+  virtual std::optional<std::string> variable(std::string_view name) = 0;
+  // Sets it for this process and every program it starts from now on.
+  virtual SystemError setVariable(std::string_view name, std::string_view value) = 0;
+
+  // True when `path` names a file that exists, not a directory.
+  virtual bool fileExists(std::string_view path) = 0;
+
+  // Starts the program file `path` with `commandLine` (its own name first),
+  // with this process's environment and standard handles, in this console,
+  // and waits for it to end. Ctrl+C and Ctrl+Break meanwhile reach the
+  // program, not this process, which goes on waiting for it.
+  virtual ProgramRun run(std::string_view path, std::string_view commandLine) = 0;
+};
+
+}  // namespace tandrivo

@@ -1,0 +1,95 @@
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/process.h"
+#include "platform/win32.h"
+
+namespace tandrivo {
+namespace {
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+// Ctrl+C and Ctrl+Break go to every process of the console: the program
+// started takes them as it likes, and this process keeps waiting for it, to
+// hand on its status. (Ignoring them with a null handler instead would be
+// inherited by the program.)
+BOOL WINAPI keepWaiting(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+// Past MAX_PATH a drive path is only found in its long form.
+std::wstring longForm(std::string_view path) {
+  std::wstring wide = toWide(path);
+  if (wide.size() >= MAX_PATH && wide.size() > 2 && wide[1] == L':') wide = L"\\\\?\\" + wide;
+  return wide;
+}
+
+class Win32Process : public Process {
+ public:
+  std::optional<std::string> variable(std::string_view name) override {
+    const std::wstring wide = toWide(name);
+    std::wstring value(256, L'\0');
+    for (;;) {
+      SetLastError(ERROR_SUCCESS);
+      const DWORD size =
+          GetEnvironmentVariableW(wide.c_str(), value.data(), static_cast<DWORD>(value.size()));
+      if (size == 0) {
+        // An empty value also gives 0, without an error.
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::string();
+      }
+      if (size < value.size()) {
+        value.resize(size);
+        return fromWide(value);
+      }
+      value.resize(size);  // the size needed, its terminating zero included
+    }
+  }
+
+  SystemError setVariable(std::string_view name, std::string_view value) override {
+    if (SetEnvironmentVariableW(toWide(name).c_str(), toWide(value).c_str())) return kSuccess;
+    return GetLastError();
+  }
+
+  bool fileExists(std::string_view path) override {
+    const DWORD attributes = GetFileAttributesW(longForm(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  ProgramRun run(std::string_view path, std::string_view commandLine) override {
+    SetConsoleCtrlHandler(keepWaiting, TRUE);
+    std::wstring line = toWide(commandLine);  // CreateProcessW may write to it
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    // Handles inherited, no STARTF_USESTDHANDLES: the program gets this
+    // process's standard input, output and error, whatever they are.
+    if (!CreateProcessW(toWide(path).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+      const DWORD error = GetLastError();
+      const bool notFound = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+      return {notFound ? ProgramRun::Outcome::NotFound : ProgramRun::Outcome::Failed, 0, error};
+    }
+    const UniqueHandle process(started.hProcess);
+    const UniqueHandle thread(started.hThread);
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD status = 0;
+    if (!GetExitCodeProcess(process.get(), &status)) {
+      return {ProgramRun::Outcome::Failed, 0, GetLastError()};
+    }
+    return {ProgramRun::Outcome::Exited, status, kSuccess};
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Process> makeWin32Process() {
+  return std::make_unique<Win32Process>();
+}
+
+}  // namespace tandrivo

@@ -1,0 +1,354 @@
+// --shell against the stand-ins: the environment it gives, the program it
+// finds, the statuses it returns, and that it writes nothing.
+#include <gtest/gtest.h>
+
+#include "envwriter/shell_environment.h"
+#include "frontend/driver.h"
+#include "frontend/program_search.h"
+#include "platform/memory_platform.h"
+#include "platform/memory_process.h"
+#include "recording_console.h"
+
+namespace tandrivo {
+namespace {
+
+using Texts = std::vector<std::string>;
+using Environment = std::map<std::string, std::string, NameLess>;
+
+const std::vector<Assignment> kSetValues = {
+    {"C_INCLUDE_PATH", "C:\\ruk\\include"},
+    {"CPLUS_INCLUDE_PATH", "C:\\ruk\\include\\g++;C:\\ruk\\include"},
+    {"LIBRARY_PATH", "C:\\ruk\\lib"},
+    {"GCC_EXEC_PREFIX", "C:\\ruk\\lib\\gcc-lib\\"},
+    {"BISON_SIMPLE", "C:\\ruk\\share\\bison.simple"},
+    {"BISON_HAIRY", "C:\\ruk\\share\\bison.hairy"},
+    {"RUKLIBDIR", "C:\\ruk\\lib"},
+    {"RUKINCLUDEDIR", "C:\\ruk\\include"},
+    {"RUKTMPDIR", "C:\\ruk\\tmp"},
+};
+
+std::vector<Assignment> withPath(const std::string& path) {
+  std::vector<Assignment> assignments = kSetValues;
+  assignments.push_back({"PATH", path});
+  return assignments;
+}
+
+// The process's values change as a run changes the registry's: the nine set
+// whatever they held, PATH extended unless an entry is the directory already.
+TEST(TreeEnvironmentTest, ChangesTheProcessValuesAsARunChangesTheRegistry) {
+  const struct {
+    const char* what;
+    Environment before;
+    std::vector<Assignment> assignments;
+  } cases[] = {
+      {"absent", {}, withPath("C:\\ruk\\bin")},
+      {"empty", {{"PATH", ""}}, withPath("C:\\ruk\\bin")},
+      {"present",
+       {{"Path", "C:\\windows;C:\\tools"}},
+       withPath("C:\\windows;C:\\tools;C:\\ruk\\bin")},
+      {"expandable, kept as text",
+       {{"PATH", "%USERPROFILE%\\bin;C:\\tools"}},
+       withPath("%USERPROFILE%\\bin;C:\\tools;C:\\ruk\\bin")},
+      {"an entry already", {{"PATH", "C:\\x;C:\\ruk\\bin;D:\\y"}}, kSetValues},
+      {"the last entry already", {{"PATH", "C:\\x;C:\\ruk\\bin"}}, kSetValues},
+      {"only a part of an entry",
+       {{"PATH", "C:\\ruk\\bin2"}},
+       withPath("C:\\ruk\\bin2;C:\\ruk\\bin")},
+      {"in another letter case", {{"PATH", "C:\\RUK\\BIN"}}, withPath("C:\\RUK\\BIN;C:\\ruk\\bin")},
+      {"with a trailing backslash",
+       {{"PATH", "C:\\ruk\\bin\\"}},
+       withPath("C:\\ruk\\bin\\;C:\\ruk\\bin")},
+      {"set values replaced",
+       {{"CPLUS_INCLUDE_PATH", "C:\\mine"}, {"LIBRARY_PATH", "D:\\old"}, {"PATH", "C:\\ruk\\bin"}},
+       kSetValues},
+  };
+  for (const auto& c : cases) {
+    MemoryProcess process;
+    process.environment = c.before;
+    EXPECT_EQ(treeEnvironment("C:\\ruk", process), c.assignments) << c.what;
+    EXPECT_EQ(process.environment, c.before) << c.what << ": only planned";
+  }
+}
+
+TEST(ProgramSearchTest, FindsBareNamesOnPathAndTakesFoldersAsGiven) {
+  const std::vector<std::string> files = {"C:\\ruk\\bin\\gcc.exe", "C:\\tools\\gcc.exe",
+                                          "C:\\tools\\make", "D:\\q q\\tool.exe",
+                                          "C:\\ruk\\bin\\ar.com"};
+  const std::string path = "C:\\missing;;C:\\ruk\\bin\\;C:\\tools;\"D:\\q q\"";
+  const struct {
+    const char* name;
+    ProgramFile file;
+  } cases[] = {
+      {"gcc", {true, true, "C:\\ruk\\bin\\gcc.exe"}},  // the first folder that holds it
+      {"gcc.exe", {true, true, "C:\\ruk\\bin\\gcc.exe"}},
+      {"ar.com", {true, true, "C:\\ruk\\bin\\ar.com"}},
+      {"ar", {false, true, "ar.exe"}},
+      {"make", {false, true, "make.exe"}},  // ".exe" is added
+      {"tool", {true, true, "D:\\q q\\tool.exe"}},
+      {"C:\\tools\\gcc", {true, false, "C:\\tools\\gcc.exe"}},
+      {"C:\\tools\\make", {false, false, "C:\\tools\\make.exe"}},
+      {"C:\\nowhere\\gcc.exe", {false, false, "C:\\nowhere\\gcc.exe"}},
+      {"bin/gcc", {false, false, "bin/gcc.exe"}},  // relative: from the current folder
+      {"C:gcc", {false, false, "C:gcc.exe"}},
+      {"x.y\\gcc", {false, false, "x.y\\gcc.exe"}},
+  };
+  for (const auto& c : cases) {
+    MemoryProcess process;
+    process.files = files;
+    const ProgramFile found = findProgram(c.name, path, process);
+    EXPECT_EQ(found.found, c.file.found) << c.name;
+    EXPECT_EQ(found.searched, c.file.searched) << c.name;
+    EXPECT_EQ(found.path, c.file.path) << c.name;
+  }
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  MemoryPlatform platform;
+  RecordingConsole console;
+  MemoryProcess process;
+
+  void SetUp() override { reset(); }
+  void reset() {
+    platform = MemoryPlatform();
+    console = RecordingConsole();
+    process = MemoryProcess();
+    process.environment = {{"Path", "C:\\windows\\system32;C:\\windows"},
+                           {"ComSpec", "C:\\windows\\system32\\cmd.exe"},
+                           {"LIBRARY_PATH", "D:\\old\\lib"},
+                           {"USERPROFILE", "C:\\users\\me"}};
+    process.files = {"C:\\windows\\system32\\cmd.exe", "C:\\ruk\\bin\\gcc.exe",
+                     "C:\\windows\\system32\\where.exe"};
+  }
+  int run(Texts args) {
+    args.insert(args.begin(), "tandrivo.exe");
+    return runTandrivo(args, platform, console, process);
+  }
+  // Nothing was read from or written to the registry, nor locked.
+  void expectRegistryUntouched(const std::string& what) {
+    EXPECT_EQ(platform.calls, Texts{"version"}) << what;
+    EXPECT_TRUE(platform.values().empty()) << what;
+  }
+};
+
+TEST_F(ShellTest, RunsTheProgramWithTheTreesEnvironment) {
+  process.outcome = {ProgramRun::Outcome::Exited, 7, kSuccess};
+  EXPECT_EQ(run({"--shell", "C:\\ruk", "--", "gcc", "-v", "a b"}), 7);
+  EXPECT_TRUE(console.printed.empty());
+  EXPECT_TRUE(console.errors.empty()) << console.errors.front();
+  ASSERT_EQ(process.runs.size(), 1u);
+  const MemoryProcess::Run& started = process.runs.front();
+  EXPECT_EQ(started.path, "C:\\ruk\\bin\\gcc.exe");
+  EXPECT_EQ(started.commandLine, "C:\\ruk\\bin\\gcc.exe -v \"a b\"");
+  const Environment expected = {
+      {"Path", "C:\\windows\\system32;C:\\windows;C:\\ruk\\bin"},
+      {"ComSpec", "C:\\windows\\system32\\cmd.exe"},
+      {"USERPROFILE", "C:\\users\\me"},
+      {"PROMPT", "(ruk) $P$G"},
+      {"C_INCLUDE_PATH", "C:\\ruk\\include"},
+      {"CPLUS_INCLUDE_PATH", "C:\\ruk\\include\\g++;C:\\ruk\\include"},
+      {"LIBRARY_PATH", "C:\\ruk\\lib"},
+      {"GCC_EXEC_PREFIX", "C:\\ruk\\lib\\gcc-lib\\"},
+      {"BISON_SIMPLE", "C:\\ruk\\share\\bison.simple"},
+      {"BISON_HAIRY", "C:\\ruk\\share\\bison.hairy"},
+      {"RUKLIBDIR", "C:\\ruk\\lib"},
+      {"RUKINCLUDEDIR", "C:\\ruk\\include"},
+      {"RUKTMPDIR", "C:\\ruk\\tmp"},
+  };
+  EXPECT_EQ(started.environment, expected);
+  expectRegistryUntouched("a program run");
+}
+
+// Without a program, the interpreter that ComSpec names, else cmd.exe on
+// the changed PATH; the prompt shows the tree.
+TEST_F(ShellTest, StartsTheInterpreterWithThePromptMarked) {
+  const struct {
+    Texts args;
+    std::optional<std::string> comspec;
+    std::optional<std::string> prompt;
+    const char* path;
+    const char* shownPrompt;
+  } cases[] = {
+      {{"--shell", "C:\\ruk"},
+       "C:\\windows\\system32\\cmd.exe",
+       std::nullopt,
+       "C:\\windows\\system32\\cmd.exe",
+       "(ruk) $P$G"},
+      {{"C:\\ruk", "/SHELL", "--"},
+       "C:\\ruk\\bin\\gcc.exe",
+       "$N$G",
+       "C:\\ruk\\bin\\gcc.exe",
+       "(ruk) $N$G"},
+      {{"/shell", "C:\\ruk"}, std::nullopt, "", "C:\\windows\\system32\\cmd.exe", "(ruk) $P$G"},
+      {{"--shell", "C:\\ruk"},
+       "",
+       "(ruk) $P$G",
+       "C:\\windows\\system32\\cmd.exe",
+       "(ruk) (ruk) $P$G"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    process.environment.erase("ComSpec");
+    if (c.comspec) process.environment["ComSpec"] = *c.comspec;
+    if (c.prompt) process.environment["PROMPT"] = *c.prompt;
+    process.outcome = {ProgramRun::Outcome::Exited, 3, kSuccess};
+    EXPECT_EQ(run(c.args), 3) << c.args[0];
+    ASSERT_EQ(process.runs.size(), 1u) << c.args[0];
+    EXPECT_EQ(process.runs[0].path, c.path) << c.args[0];
+    EXPECT_EQ(process.runs[0].commandLine, c.path) << c.args[0];
+    EXPECT_EQ(process.runs[0].environment.at("PROMPT"), c.shownPrompt) << c.args[0];
+    EXPECT_TRUE(console.errors.empty()) << c.args[0];
+    expectRegistryUntouched(c.args[0]);
+  }
+}
+
+// After "--" nothing is an option or a root; before it, help still wins.
+TEST_F(ShellTest, ReadsNothingAfterTheDashes) {
+  EXPECT_EQ(run({"--shell", "C:\\ruk", "--", "gcc", "--undo", "/?", "--", "D:\\other", "/shell"}),
+            0);
+  ASSERT_EQ(process.runs.size(), 1u);
+  EXPECT_EQ(process.runs[0].commandLine, "C:\\ruk\\bin\\gcc.exe --undo /? -- D:\\other /shell");
+  EXPECT_EQ(process.runs[0].environment.at("RUKTMPDIR"), "C:\\ruk\\tmp");
+
+  reset();
+  EXPECT_EQ(run({"--shell", "C:\\ruk", "/?", "--", "gcc"}), 0);
+  EXPECT_EQ(console.printed.at(1), "Usage:    Tandrivo <path_to_rukroot_dir>\n");
+  EXPECT_TRUE(process.runs.empty());
+}
+
+// Usage errors and refused roots: one line, status 125, nothing started.
+TEST_F(ShellTest, RefusesWhatCannotGoTogether) {
+  const struct {
+    Texts args;
+    std::string error;
+  } cases[] = {
+      {{"--shell", "C:\\ruk", "--dry-run"},
+       "Error: --shell cannot go together with --dry-run: it writes nothing and only starts a "
+       "program. Nothing was started.\n"},
+      {{"--undo", "--shell", "--notify", "C:\\ruk", "--dry-run"},
+       "Error: --shell cannot go together with --dry-run, --undo and --notify: it writes nothing "
+       "and only starts a program. Nothing was started.\n"},
+      {{"--shell"},
+       "Error: --shell needs the root directory, before any --: tandrivo --shell C:\\ruk "
+       "[-- PROGRAM ARGUMENTS...]. Nothing was started.\n"},
+      {{"--shell", "--", "C:\\ruk"},
+       "Error: --shell needs the root directory, before any --: tandrivo --shell C:\\ruk "
+       "[-- PROGRAM ARGUMENTS...]. Nothing was started.\n"},
+      {{"--shell", ""},
+       "Error: --shell needs the root directory, before any --: tandrivo --shell C:\\ruk "
+       "[-- PROGRAM ARGUMENTS...]. Nothing was started.\n"},
+      {{"--shell", "C:\\ruk", "--force"},
+       "Error: unknown option --force; tandrivo /? lists the options. No changes to registry was "
+       "made.\n"},
+      {{"--shell", "C:\\ruk;D:\\x"},
+       "Error: the root directory must not contain \";\", which separates the entries of PATH. No "
+       "changes to registry was made.\n"},
+      {{"--shell", "C:\\ruk", "--", ""},
+       "Error: the program after -- is empty. Nothing was started.\n"},
+      {{"--shell", "C:\\ruk", "--", "build.cmd", "a b"},
+       "Error: build.cmd is a batch file: cmd, which runs it, reads its arguments again by its own "
+       "rules, so they could not arrive as typed. Run it as tandrivo --shell C:\\ruk -- cmd /c "
+       "build.cmd ARGUMENTS... Nothing was started.\n"},
+      {{"--shell", "C:\\Program Files\\ruk", "--", "D:\\x y\\MAKE.BAT"},
+       "Error: D:\\x y\\MAKE.BAT is a batch file: cmd, which runs it, reads its arguments again by "
+       "its own rules, so they could not arrive as typed. Run it as tandrivo --shell \"C:\\Program "
+       "Files\\ruk\" -- cmd /c \"D:\\x y\\MAKE.BAT\" ARGUMENTS... Nothing was started.\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    process.files.push_back("C:\\ruk\\bin\\build.cmd");
+    const Environment before = process.environment;
+    EXPECT_EQ(run(c.args), 125) << c.error;
+    EXPECT_EQ(console.errors, Texts{c.error});
+    EXPECT_TRUE(console.printed.empty()) << c.error;
+    EXPECT_TRUE(process.runs.empty()) << c.error;
+    EXPECT_EQ(process.environment, before) << c.error;
+    expectRegistryUntouched(c.error);
+  }
+}
+
+TEST_F(ShellTest, DashesWithoutShellAreAUsageError) {
+  for (const Texts& args : {Texts{"C:\\ruk", "--"}, Texts{"--", "C:\\ruk"},
+                            Texts{"--dry-run", "C:\\ruk", "--", "gcc"}}) {
+    reset();
+    EXPECT_EQ(run(args), 1) << args[0];
+    EXPECT_EQ(console.errors,
+              Texts{"Error: -- goes only with --shell, which runs the program after it: tandrivo "
+                    "--shell C:\\ruk -- PROGRAM ARGUMENTS... No changes to registry was made.\n"});
+    EXPECT_TRUE(console.printed.empty());
+    EXPECT_TRUE(process.runs.empty());
+    expectRegistryUntouched(args[0]);
+  }
+}
+
+// The program's own failures have statuses of their own.
+TEST_F(ShellTest, TellsAProgramNotFoundFromOneThatCannotStart) {
+  const struct {
+    Texts command;
+    ProgramRun outcome;
+    std::string failingVariable;
+    int status;
+    std::string error;
+  } cases[] = {
+      {{"nosuch"},
+       {},
+       "",
+       127,
+       "Error: cannot find the program nosuch: no folder of PATH holds nosuch.exe. Nothing was "
+       "started.\n"},
+      {{"C:\\ruk\\bin\\nosuch"},
+       {},
+       "",
+       127,
+       "Error: cannot find the program C:\\ruk\\bin\\nosuch: C:\\ruk\\bin\\nosuch.exe does not "
+       "exist. Nothing was started.\n"},
+      // Gone between the search and the start.
+      {{"gcc"},
+       {ProgramRun::Outcome::NotFound, 0, 2},
+       "",
+       127,
+       "Error: cannot find the program gcc: C:\\ruk\\bin\\gcc.exe does not exist. Nothing was "
+       "started.\n"},
+      {{"gcc"},
+       {ProgramRun::Outcome::Failed, 0, 193},
+       "",
+       126,
+       "Error: cannot start the program C:\\ruk\\bin\\gcc.exe: system error 193.\n"},
+      {{"gcc"},
+       {},
+       "PATH",
+       126,
+       "Error: cannot set PATH for the program: system error 206. Nothing was started.\n"},
+      {{"gcc"}, {ProgramRun::Outcome::Exited, 0xC000013A, kSuccess}, "", -1073741510, ""},
+  };
+  for (const auto& c : cases) {
+    reset();
+    process.outcome = c.outcome;
+    process.failingVariable = c.failingVariable;
+    process.setError = 206;
+    Texts args = {"--shell", "C:\\ruk", "--"};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    EXPECT_EQ(run(args), c.status) << c.error;
+    EXPECT_EQ(console.errors, c.error.empty() ? Texts{} : Texts{c.error});
+    EXPECT_TRUE(console.printed.empty()) << c.error;
+    expectRegistryUntouched(c.error);
+  }
+}
+
+// The root's warnings, as a run gives them; the program still runs.
+TEST_F(ShellTest, WarnsOfTheRootAndGoesAhead) {
+  platform.directories = {};
+  process.files.push_back("ruk\\bin\\gcc.exe");
+  EXPECT_EQ(run({"--shell", "ruk", "--", "gcc"}), 0);
+  EXPECT_EQ(console.errors,
+            (Texts{"Warning: the root directory ruk is relative: every program will look for it "
+                   "from its own current folder or drive.\n",
+                   "Warning: the root directory ruk does not exist; the values are written as "
+                   "typed.\n"}));
+  ASSERT_EQ(process.runs.size(), 1u);
+  EXPECT_EQ(process.runs[0].path, "ruk\\bin\\gcc.exe");
+  EXPECT_EQ(platform.calls, Texts{"version"});
+}
+
+}  // namespace
+}  // namespace tandrivo
