@@ -1,7 +1,7 @@
 #include "frontend/shell.h"
 
 #include "envwriter/shell_environment.h"
-#include "frontend/command_line.h"
+#include "frontend/quoting.h"
 #include "frontend/messages.h"
 #include "frontend/program_search.h"
 #include "frontend/shell_messages.h"

@@ -1,6 +1,6 @@
 #include "frontend/shell_messages.h"
 
-#include "frontend/command_line.h"
+#include "frontend/quoting.h"
 
 namespace tandrivo::messages {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/command_line.h"
+#include "frontend/quoting.h"
 
 #include <gtest/gtest.h>
 
