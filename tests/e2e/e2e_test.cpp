@@ -1,8 +1,8 @@
 // The Windows program, run under Wine, with the registry read back by regtool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-
 #include <map>
 #include <optional>
 #include <set>
@@ -123,6 +123,25 @@ TEST_F(TandrivoTest, ReplacesExistingValuesWithText) {
   EXPECT_EQ(values.at("RUKTMPDIR"), sz(u"C:\\ruk\\tmp"));
   EXPECT_EQ(values.at("LIBRARY_PATH"), sz(u"C:\\ruk\\lib"));
   EXPECT_EQ(values.at("BISON_HAIRY"), sz(u"C:\\ruk\\share\\bison.hairy"));
+}
+
+// The README shows the help and the completion texts as the program prints
+// them, the completion's trailing blank included.
+TEST_F(TandrivoTest, TheReadmeShowsTheTextsAsPrinted) {
+  const std::string readme = slurp(README_FILE);
+  const auto block = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return "```\n" + text + "```\n";
+  };
+  const Result help = tandrivo({"/?"});
+  ASSERT_EQ(help.status, 0);
+  EXPECT_NE(readme.find(block(help.out)), std::string::npos) << help.out;
+  const Result run = tandrivo({"C:\\ruk"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(readme.find(block(run.out)), std::string::npos) << run.out;
+  const Result again = tandrivo({"C:\\ruk"});
+  ASSERT_EQ(again.status, 0);
+  EXPECT_NE(readme.find(block(again.out)), std::string::npos) << again.out;
 }
 
 // Wine reports Windows 98 (platform 1) while HKCU\Software\Wine says so.
