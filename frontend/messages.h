@@ -58,7 +58,9 @@ inline constexpr std::string_view kNotifiedTail[] = {
     "running keep the old one.\n",
 };
 
-// A run that found everything as it would write it, in place of the completion text.
+// A run that found everything as it would write it, in place of the completion
+// text: the heading, then kNothingChanged, which also ends the failure lines
+// of a run that wrote nothing.
 std::string unchangedHeading(std::string_view root);
 inline constexpr std::string_view kNothingChanged = "Nothing was changed.\n";
 
