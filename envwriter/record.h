@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "envwriter/environment.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -95,5 +96,12 @@ std::optional<std::uint32_t> recordNumber(std::string_view keyName);
 // then drops the oldest records beyond kRecordsKept. On failure `failedKey`
 // names the key that could not be written, and no record of the run is left.
 SystemError storeRecord(Platform& platform, Record& record, std::string& failedKey);
+
+// Every kept record, newest first. When the records cannot be read, or one is not in the form
+// the program writes, `failures` says why and the result is empty.
+std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& failures);
+// Whether a recorded root names the same folder as `root`: letter case does not count, and
+// neither does one trailing backslash (c:\ruk, C:\RUK and C:\ruk\ all name C:\ruk).
+bool sameRoot(std::string_view recorded, std::string_view root);
 
 }  // namespace tandrivo

@@ -1,24 +1,18 @@
 #include "frontend/driver.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "envwriter/environment.h"
+#include "envwriter/record.h"
 #include "envwriter/undo.h"
+#include "frontend/command_line.h"
 #include "frontend/messages.h"
 #include "frontend/shell.h"
-#include "frontend/shell_messages.h"
 #include "frontend/warnings.h"
-#include "platform/text.h"
 
 namespace tandrivo {
 namespace {
-
-// The longest root directory accepted, in characters as Windows counts them
-// (UTF-16 code units). Values are built to any length, so this is the limit
-// users are promised, not the size of a buffer.
-constexpr std::size_t kMaxRootLength = 484;
 
 // How long --notify waits for running programs to take the news.
 constexpr std::uint32_t kNotifyBoundMs = 2000;
@@ -28,95 +22,74 @@ void print(Console& console, const std::string_view (&texts)[N]) {
   for (const std::string_view text : texts) console.out(text);
 }
 
-bool asksForHelp(std::string_view argument) {
-  return argument == "/?" || argument == "-?" || argument == "-h" || argument == "--help";
-}
-
-// What the command line asks for. Options may stand anywhere; the root is the
-// first argument that is not one, and the arguments after it are ignored.
-struct CommandLine {
-  bool help = false;
-  bool dryRun = false;
-  bool undo = false;
-  bool notify = false;
-  std::optional<std::string> unknownOption;  // the first one given
-  std::optional<std::string> root;
-  // --shell, and "--" with the program's command line after it, which no
-  // option rule reads.
-  bool shell = false;
-  bool dashes = false;
-  std::vector<std::string> command;
-};
-
-bool asksForShell(std::string_view argument) {
-  if (argument == "--shell") return true;
-  const std::string_view windows = "/shell";  // any letter case, as Windows options go
-  return argument.size() == windows.size() &&
-         std::equal(argument.begin(), argument.end(), windows.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         });
-}
-
-CommandLine parse(const std::vector<std::string>& args) {
-  CommandLine line;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      line.dashes = true;
-      line.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-      break;
-    }
-    if (asksForShell(arg)) {
-      line.shell = true;
-    } else if (asksForHelp(arg)) {
-      line.help = true;
-    } else if (arg == "--dry-run") {
-      line.dryRun = true;
-    } else if (arg == "--undo") {
-      line.undo = true;
-    } else if (arg == "--notify") {
-      line.notify = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      if (!line.unknownOption) line.unknownOption = arg;
-    } else if (!line.root) {
-      line.root = arg;
-    }
-  }
-  return line;
+std::string reasonOf(const Failure& failure, Platform& platform) {
+  return failure.error != kSuccess ? platform.describeError(failure.error) : "";
 }
 
 // Any failure is reported; returns the exit status.
 int report(const std::vector<Failure>& failures, Platform& platform, Console& console) {
   for (const Failure& failure : failures) {
-    const std::string reason =
-        failure.error != kSuccess ? platform.describeError(failure.error) : "";
-    console.err(messages::failure(failure, reason));
+    console.err(messages::failure(failure, reasonOf(failure, platform)));
   }
   return failures.empty() ? 0 : 1;
 }
 
-// A root that would not be taken for what it was meant to be: the line to
-// show, or nothing when it is fine.
-std::optional<std::string> refusal(const std::string& root) {
-  if (root.find(';') != std::string::npos) return messages::rootHasSeparator();
-  if (root.find('"') != std::string::npos) return messages::rootHasQuote(root);
-  if (const std::size_t length = utf16Length(root); length > kMaxRootLength) {
-    return messages::rootTooLong(length, kMaxRootLength);
-  }
-  return std::nullopt;
+// Whether a dry run saw all that a run would: a count is true only then. A
+// list left alone for what it holds is part of the plan; what could not be
+// read at all, or locked, or trusted, is not.
+bool planIsWhole(const std::vector<Failure>& failures) {
+  return std::all_of(failures.begin(), failures.end(), [](const Failure& failure) {
+    switch (failure.kind) {
+      case Failure::Kind::NotText:
+      case Failure::Kind::DataPastText:
+      case Failure::Kind::OddSize:
+      case Failure::Kind::ChangedSince:
+        return true;
+      default:
+        return false;
+    }
+  });
 }
 
-// The dry run's closing line.
-void printCount(const std::vector<Change>& planned, Console& console) {
+// The dry run's closing line, when it is true.
+void printCount(const std::vector<Change>& planned, const std::vector<Failure>& failures,
+                Console& console) {
+  if (!planIsWhole(failures)) return;
   const auto changing =
       static_cast<std::size_t>(std::count_if(planned.begin(), planned.end(), changes));
   console.out(messages::wouldChange(changing));
 }
 
+// How many variables a run that failed wrote all the same.
+std::size_t writtenCount(const Update& update) {
+  return static_cast<std::size_t>(
+      std::count_if(update.changes.begin(), update.changes.end(), [&](const Change& change) {
+        if (change.action != Change::Action::Set && change.action != Change::Action::Appended) {
+          return false;
+        }
+        return std::none_of(update.failures.begin(), update.failures.end(), [&](const Failure& f) {
+          return f.kind == Failure::Kind::WriteValue && f.variable == change.variable;
+        });
+      }));
+}
+
+// The line that ends a failed run's failure lines, unless one of them said
+// already that nothing was changed.
+void closeFailedRun(const Update& update, Console& console) {
+  const bool toldNothingChanged =
+      std::any_of(update.failures.begin(), update.failures.end(), [](const Failure& failure) {
+        return failure.kind == Failure::Kind::Busy || failure.kind == Failure::Kind::LockFailed ||
+               failure.kind == Failure::Kind::StoreRecord;
+      });
+  if (toldNothingChanged) return;
+  const std::size_t written = writtenCount(update);
+  console.err(written == 0 ? std::string(messages::kNothingChanged) : messages::written(written));
+}
+
 // Tells running programs, when asked to, that the environment changed; false
 // (with a warning said) when they could not all be told.
-bool notify(const CommandLine& line, Platform& platform, Console& console) {
-  if (!line.notify) return false;
+bool notify(const Request& request, Platform& platform, Console& console) {
+  if (!request.notify) return false;
   const BroadcastResult result = platform.broadcastEnvironmentChange(kNotifyBoundMs);
   switch (result.outcome) {
     case BroadcastResult::Outcome::Delivered:
@@ -143,20 +116,49 @@ void complete(const std::string& heading, const std::string& notifiedHeading, bo
   }
 }
 
-int runUndo(const std::optional<std::string>& root, const CommandLine& line, Platform& platform,
-            Console& console) {
-  const bool dryRun = line.dryRun;
+int runUpdate(const Request& request, Platform& platform, Console& console) {
+  const std::string& root = *request.root;
+  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+  const Update update =
+      updateEnvironment(root, platform, request.dryRun ? Mode::DryRun : Mode::Write,
+                        [&](const std::vector<Change>& planned) {
+                          for (const std::string& warning : planWarnings(planned))
+                            console.err(warning);
+                        });
+  if (request.dryRun) {
+    for (const Change& change : update.changes) console.out(messages::plannedChange(change));
+    const int status = report(update.failures, platform, console);
+    printCount(update.changes, update.failures, console);
+    return status;
+  }
+  if (const int status = report(update.failures, platform, console)) {
+    closeFailedRun(update, console);
+    return status;
+  }
+  const bool notified = notify(request, platform, console);
+  if (std::none_of(update.changes.begin(), update.changes.end(), changes)) {
+    console.out(messages::unchangedHeading(root));
+    console.out(messages::kNothingChanged);
+    return 0;
+  }
+  complete(messages::completionHeading(root), messages::notifiedHeading(root), notified, console);
+  return 0;
+}
+
+int runUndo(const Request& request, Platform& platform, Console& console) {
+  const std::optional<std::string>& root = request.root;
+  const bool dryRun = request.dryRun;
   const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write);
   if (!undo.record && undo.failures.empty()) console.out(messages::nothingToUndo(root));
   if (undo.record && dryRun) console.out(messages::wouldTakeBack(*undo.record));
   for (const Change& change : undo.changes) console.out(messages::plannedChange(change));
   const int status = report(undo.failures, platform, console);
   if (dryRun) {
-    printCount(undo.changes, console);
+    printCount(undo.changes, undo.failures, console);
     return status;
   }
   // Only an undo that did all it could tells running programs.
-  const bool notified = status == 0 && notify(line, platform, console);
+  const bool notified = status == 0 && notify(request, platform, console);
   if (undo.removed) {
     const std::string heading = messages::tookBack(*undo.record);
     complete(heading, heading, notified, console);
@@ -164,16 +166,30 @@ int runUndo(const std::optional<std::string>& root, const CommandLine& line, Pla
   return status;
 }
 
-// --shell's part of the command line, and the root checked as a run checks it.
-ShellRequest shellRequest(const CommandLine& line) {
-  ShellRequest request{line.root, std::nullopt, line.unknownOption, {}, line.command};
-  if (line.root && !line.root->empty()) request.rootRefusal = refusal(*line.root);
-  const std::pair<bool, const char*> options[] = {
-      {line.dryRun, "--dry-run"}, {line.undo, "--undo"}, {line.notify, "--notify"}};
-  for (const auto& [given, name] : options) {
-    if (given) request.conflicting.emplace_back(name);
+// The kept records, newest first, under the lock that keeps runs apart, so
+// that none is seen half written; nothing is written.
+int runList(const Request& request, Platform& platform, Console& console) {
+  std::vector<Failure> failures;
+  std::vector<Record> records;
+  underLock(platform, failures, [&] { records = readAllRecords(platform, failures); });
+  if (!failures.empty()) {
+    for (const Failure& failure : failures) {
+      console.err(messages::listFailure(failure, reasonOf(failure, platform)));
+    }
+    return 1;
   }
-  return request;
+  bool any = false;
+  for (const Record& record : records) {
+    if (request.root && !sameRoot(record.root, *request.root)) continue;
+    any = true;
+    console.out(messages::recordHeading(record));
+    for (const RecordedVariable& variable : record.variables) {
+      console.out(messages::recordVariable(variable.name));
+    }
+    for (const RecordedList& list : record.lists) console.out(messages::recordVariable(list.name));
+  }
+  if (!any) console.out(messages::noRecords(request.root));
+  return 0;
 }
 
 }  // namespace
@@ -182,55 +198,33 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
                 Process& process) {
   if (!platform.isWindowsNT()) {
     print(console, messages::kRefusal);
-    return 0;
-  }
-  const CommandLine line = parse(args);
-  if (line.help) {
-    print(console, messages::kUsage);
-    print(console, messages::kOptions);
-    return 0;
-  }
-  if (line.shell) return runShell(shellRequest(line), platform, process, console);
-  if (line.dashes) {
-    console.err(messages::dashesWithoutShell());
     return 1;
   }
-  if (line.unknownOption) {
-    console.err(messages::unknownOption(*line.unknownOption));
-    return 1;
-  }
-  // An empty root is no root.
-  const std::optional<std::string> given =
-      line.root && !line.root->empty() ? line.root : std::nullopt;
-  if (!given && !line.undo) {
-    print(console, messages::kUsage);
-    return 0;
-  }
-  if (given) {
-    if (const auto refused = refusal(*given)) {
-      console.err(*refused);
+  const Request request = decide(parseCommandLine(args));
+  switch (request.action) {
+    case Request::Action::Help:
+      print(console, messages::kUsage);
+      print(console, messages::kOptions);
+      return 0;
+    case Request::Action::Version:
+      console.out(messages::version());
+      return 0;
+    case Request::Action::Usage:
+      print(console, messages::kUsage);
       return 1;
-    }
+    case Request::Action::Refused:
+      console.err(request.error);
+      return 1;
+    case Request::Action::Run:
+      return runUpdate(request, platform, console);
+    case Request::Action::Undo:
+      return runUndo(request, platform, console);
+    case Request::Action::List:
+      return runList(request, platform, console);
+    case Request::Action::Shell:
+      return runShell(request.shell, platform, process, console);
   }
-  if (line.undo) return runUndo(given, line, platform, console);
-  const std::string& root = *given;
-
-  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
-  const Update update = updateEnvironment(root, platform, line.dryRun ? Mode::DryRun : Mode::Write,
-                                          [&](const std::vector<Change>& planned) {
-                                            for (const std::string& warning : planWarnings(planned))
-                                              console.err(warning);
-                                          });
-  if (line.dryRun) {
-    for (const Change& change : update.changes) console.out(messages::plannedChange(change));
-    const int status = report(update.failures, platform, console);
-    printCount(update.changes, console);
-    return status;
-  }
-  if (const int status = report(update.failures, platform, console)) return status;
-  const bool notified = notify(line, platform, console);
-  complete(messages::completionHeading(root), messages::notifiedHeading(root), notified, console);
-  return 0;
+  return 1;
 }
 
 }  // namespace tandrivo

@@ -1,5 +1,6 @@
-// The program's entry logic: chooses refusal, usage or the environment update
-// from the arguments, prints every text and gives the exit status.
+// The program's entry logic: decides from the arguments what to do (see
+// frontend/command_line.h), does it, prints every text and gives the exit
+// status.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@
 namespace tandrivo {
 
 // `args` are the command-line arguments in UTF-8, the program's name first.
-// Returns 0 on success, refusal and usage, 1 when something was not done;
+// Returns 0 when the program did what was asked (help and --version
+// included), 1 when it did not: off Windows NT, a usage mistake, a failure;
 // --shell returns the program's status, or one of its own (frontend/shell.h).
 // `process` is this process's environment, which only --shell changes.
 int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console,

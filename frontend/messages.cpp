@@ -1,9 +1,30 @@
 #include "frontend/messages.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
+
+#ifndef TANDRIVO_VERSION
+#error "TANDRIVO_VERSION, the version the build gives the program, is not defined"
+#endif
 
 namespace tandrivo::messages {
 namespace {
+
+// "A", "A and B", "A, B and C".
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+std::string withoutTrailingBackslashes(std::string_view root) {
+  while (!root.empty() && root.back() == '\\') root.remove_suffix(1);
+  return std::string(root);
+}
 
 std::string describe(ValueType type, const std::string& text) {
   std::string shown = text.empty() ? "(empty)" : text;
@@ -80,9 +101,61 @@ std::string tookBack(const Record& record) {
          " is taken back.\n\n";
 }
 
+std::string version() {
+  return "Tandrivo " TANDRIVO_VERSION "\n";
+}
+
+std::string recordHeading(const Record& record) {
+  return "Record " + std::to_string(record.number) + " of " + record.time +
+         " for the ruk root directory " + record.root + ":\n";
+}
+
+std::string recordVariable(std::string_view name) {
+  return "  " + std::string(name) + "\n";
+}
+
+std::string noRecords(const std::optional<std::string>& root) {
+  if (!root) return "No runs are recorded.\n";
+  return "No runs are recorded for " + *root + ".\n";
+}
+
 std::string unknownOption(std::string_view option) {
-  return "Error: unknown option " + std::string(option) +
-         "; tandrivo /? lists the options. No changes to registry was made.\n";
+  std::string text =
+      "Error: unknown option " + std::string(option) + "; tandrivo /? lists the options.";
+  if (!option.empty() && option[0] == '/') {
+    std::string root(option);
+    std::replace(root.begin(), root.end(), '/', '\\');
+    text += " A root directory that begins with / can be typed with \\ instead: " + root + ".";
+  }
+  return text + " No changes to registry was made.\n";
+}
+
+std::string conflictingOptions(std::string_view first, std::string_view second) {
+  return "Error: " + std::string(first) + " and " + std::string(second) +
+         " cannot go together; tandrivo /? lists the options. No changes to registry was made.\n";
+}
+
+std::string endOfOptionsWithoutCommand() {
+  return "Error: -- goes only with --shell, which runs the program after it: tandrivo --shell "
+         "C:\\ruk -- PROGRAM ARGUMENTS... No changes to registry was made.\n";
+}
+
+std::string emptyRootFor(std::string_view option, bool list) {
+  const std::string named(option);
+  return "Error: the root directory given to " + named + " is empty; without a root, " + named +
+         (list ? " shows every kept record." : " takes back the latest run.") +
+         " No changes to registry was made.\n";
+}
+
+std::string quotedRoot(std::string_view root) {
+  return "\"" + withoutTrailingBackslashes(root) + "\"";
+}
+
+std::string manyRoots(const std::vector<std::string>& roots, std::string_view joined) {
+  return "Error: " + std::to_string(roots.size()) +
+         " root directories were given, where one is expected: " + listed(roots) +
+         ". A root with blanks in it is typed in quotation marks: " + std::string(joined) +
+         ". No changes to registry was made.\n";
 }
 
 std::string completionHeading(std::string_view root) {
@@ -90,6 +163,10 @@ std::string completionHeading(std::string_view root) {
   std::string text = "User environment will be set after restarting the computer \n";
   text.append("to the ruk root directory: ").append(root).append("\n\n");
   return text;
+}
+
+std::string unchangedHeading(std::string_view root) {
+  return "The user environment already holds the ruk root directory: " + std::string(root) + "\n";
 }
 
 std::string notifiedHeading(std::string_view root) {
@@ -112,17 +189,21 @@ std::string missingBin(std::string_view root, std::string_view bin) {
 }
 
 std::string replacedValues(const std::vector<std::string>& variables) {
-  std::string names;
-  for (std::size_t i = 0; i < variables.size(); ++i) {
-    if (i > 0) names += i + 1 == variables.size() ? " and " : ", ";
-    names += variables[i];
-  }
+  const std::string names = listed(variables);
   if (variables.size() == 1) {
     return "Warning: " + names +
            " held another value, which this run replaces; tandrivo --undo gives it back.\n";
   }
   return "Warning: " + names +
          " held other values, which this run replaces; tandrivo --undo gives them back.\n";
+}
+
+std::string trailingBackslash(std::string_view root, std::string_view libraryPath,
+                              std::string_view meant) {
+  return "Warning: the root directory " + std::string(root) +
+         " ends with a backslash, so every value has a doubled one (LIBRARY_PATH is " +
+         std::string(libraryPath) + "); " + std::string(meant) +
+         " is probably what was meant. The values are written as typed.\n";
 }
 
 std::string broadcastTimedOut(std::uint32_t boundMs) {
@@ -142,18 +223,40 @@ std::string rootHasSeparator() {
 
 std::string rootHasQuote(std::string_view root) {
   // A backslash right before a closing quote escapes it: "C:\ruk\" arrives
-  // as C:\ruk". The root as meant is what stands before the quotation mark.
-  std::string meant(root.substr(0, root.find('"')));
+  // as C:\ruk". The root as meant is what stands before the quotation mark,
+  // without the backslash, which would escape the quote again.
+  std::string meant = withoutTrailingBackslashes(root.substr(0, root.find('"')));
   if (meant.empty()) meant = "C:\\Program Files\\ruk";
+  // A drive's own root, "C:\", is typed without quotation marks.
+  const bool drive = meant.size() == 2 && meant[1] == ':';
   return "Error: the root directory " + std::string(root) +
          " contains a quotation mark, which no Windows path holds: a backslash right before a "
-         "closing quote makes the quote part of the argument. Type the root as \"" +
-         meant + "\" or as \"" + meant + "\\\\\". No changes to registry was made.\n";
+         "closing quote makes the quote part of the argument. Type the root without a trailing "
+         "backslash, as " +
+         (drive ? meant + "\\" : quotedRoot(meant)) + ". No changes to registry was made.\n";
 }
 
 std::string rootTooLong(std::size_t length, std::size_t limit) {
   return "Error: the root directory is " + std::to_string(length) + " characters long; at most " +
          std::to_string(limit) + " are supported. No changes to registry was made.\n";
+}
+
+std::string written(std::size_t count) {
+  if (count == 1) return "1 variable was written; tandrivo --undo takes it back.\n";
+  return std::to_string(count) + " variables were written; tandrivo --undo takes them back.\n";
+}
+
+std::string listFailure(const Failure& failure, std::string_view reason) {
+  switch (failure.kind) {
+    case Failure::Kind::ReadRecords:
+      return "Error: cannot read the change records in " + failure.key + ": " +
+             std::string(reason) + "\n";
+    case Failure::Kind::BadRecord:
+      return "Error: the change record " + failure.key + " " + failure.detail +
+             "; nothing in it is guessed at.\n";
+    default:
+      return messages::failure(failure, reason);
+  }
 }
 
 std::string failure(const Failure& failure, std::string_view reason) {

@@ -31,10 +31,16 @@ inline constexpr std::string_view kOptions[] = {
     "  --dry-run           show what a run would change, one line a variable; change nothing\n",
     "  --notify            tell running programs, Explorer first, that the environment changed\n",
     "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
+    "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT\n",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
+    "  --version           show the program's version\n",
     "  /?, -?, -h, --help  show this text\n",
+    "Each option can be typed with / for -- or -, in any letter case: /dry-run, /UNDO, /h.\n",
 };
+
+// "Tandrivo " and the version the program was built as.
+std::string version();
 
 inline constexpr std::string_view kSeparator =
     "*************************************************************\n";
@@ -54,6 +60,12 @@ inline constexpr std::string_view kNotifiedTail[] = {
     "running keep the old one.\n",
 };
 
+// A run that found everything as it would write it, in place of the completion
+// text: the heading, then kNothingChanged, which also ends the failure lines
+// of a run that wrote nothing.
+std::string unchangedHeading(std::string_view root);
+inline constexpr std::string_view kNothingChanged = "Nothing was changed.\n";
+
 // A dry run's lines: one a variable, then how many would change.
 std::string plannedChange(const Change& change);
 std::string wouldChange(std::size_t count);
@@ -63,19 +75,39 @@ std::string nothingToUndo(const std::optional<std::string>& root);
 std::string wouldTakeBack(const Record& record);  // a dry run's first line
 std::string tookBack(const Record& record);       // before kCompletionTail
 
+// --list: each record, its heading then one line a variable.
+std::string recordHeading(const Record& record);
+std::string recordVariable(std::string_view name);
+std::string noRecords(const std::optional<std::string>& root);
+
 // Warnings for standard error, each a whole line.
 std::string relativeRoot(std::string_view root);
+std::string trailingBackslash(std::string_view root, std::string_view libraryPath,
+                              std::string_view meant);
 std::string missingRoot(std::string_view root);
 std::string missingBin(std::string_view root, std::string_view bin);
 std::string replacedValues(const std::vector<std::string>& variables);
 std::string broadcastTimedOut(std::uint32_t boundMs);
 std::string broadcastFailed(std::string_view reason);
 
-// Messages for standard error, each a whole line.
+// Mistakes on the command line, for standard error, each a whole line.
 std::string unknownOption(std::string_view option);
+std::string conflictingOptions(std::string_view first, std::string_view second);
+std::string endOfOptionsWithoutCommand();
+std::string emptyRootFor(std::string_view option, bool list);  // for --undo or --list
+std::string manyRoots(const std::vector<std::string>& roots, std::string_view joined);
+// A root as typed in quotation marks, without the trailing backslashes that
+// would escape the closing quote.
+std::string quotedRoot(std::string_view root);
+
+// Messages for standard error, each a whole line.
 std::string rootHasSeparator();
 std::string rootHasQuote(std::string_view root);
 std::string rootTooLong(std::size_t length, std::size_t limit);
 std::string failure(const Failure& failure, std::string_view reason);
+// As failure(), for --list, which only reads.
+std::string listFailure(const Failure& failure, std::string_view reason);
+// After the failure lines of a run: what it wrote all the same.
+std::string written(std::size_t count);
 
 }  // namespace tandrivo::messages

@@ -1,9 +1,9 @@
 #include "frontend/shell.h"
 
 #include "envwriter/shell_environment.h"
-#include "frontend/quoting.h"
 #include "frontend/messages.h"
 #include "frontend/program_search.h"
+#include "frontend/quoting.h"
 #include "frontend/shell_messages.h"
 #include "frontend/warnings.h"
 

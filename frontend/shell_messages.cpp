@@ -25,11 +25,6 @@ std::string shellNeedsRoot() {
          std::string(kNothingStarted);
 }
 
-std::string dashesWithoutShell() {
-  return "Error: -- goes only with --shell, which runs the program after it: tandrivo --shell "
-         "C:\\ruk -- PROGRAM ARGUMENTS... No changes to registry was made.\n";
-}
-
 std::string emptyProgram() {
   return "Error: the program after -- is empty." + std::string(kNothingStarted);
 }

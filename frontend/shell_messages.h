@@ -16,7 +16,6 @@ inline constexpr std::string_view kDefaultPrompt = "$P$G";
 // Messages for standard error, each a whole line.
 std::string shellConflicts(const std::vector<std::string>& options);
 std::string shellNeedsRoot();
-std::string dashesWithoutShell();
 std::string emptyProgram();
 std::string batchFile(std::string_view root, std::string_view name);
 // `file` is the file name looked for (".exe" added), in every folder of

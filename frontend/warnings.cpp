@@ -1,5 +1,7 @@
 #include "frontend/warnings.h"
 
+#include <optional>
+
 #include "envwriter/tables.h"
 #include "frontend/messages.h"
 #include "platform/text.h"
@@ -20,6 +22,18 @@ std::string binDirectory(std::string_view root) {
   return composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
 }
 
+// The root as probably meant when it ends with a backslash, which doubles the
+// one every suffix starts with; nothing when it does not, or is a drive's own
+// root such as "C:\\", which cannot be typed otherwise.
+std::optional<std::string> meantRoot(std::string_view root) {
+  if (root.empty() || root.back() != '\\') return std::nullopt;
+  std::string meant(root);
+  while (!meant.empty() && meant.back() == '\\') meant.pop_back();
+  if (meant.size() == 2 && isLetter(meant[0]) && meant[1] == ':') meant += '\\';
+  if (meant.empty() || meant == root) return std::nullopt;
+  return meant;
+}
+
 }  // namespace
 
 bool isNetworkRoot(std::string_view root) {
@@ -34,6 +48,11 @@ bool isAbsoluteRoot(std::string_view root) {
 std::vector<std::string> rootWarnings(std::string_view root, Platform& platform) {
   std::vector<std::string> warnings;
   if (!isAbsoluteRoot(root)) warnings.push_back(messages::relativeRoot(root));
+  if (const std::optional<std::string> meant = meantRoot(root)) {
+    const std::string libraryPath =
+        composeDirectory(root, findEntry(kSetTable, "LIBRARY_PATH")->suffix);
+    warnings.push_back(messages::trailingBackslash(root, libraryPath, *meant));
+  }
   if (isNetworkRoot(root)) return warnings;
   if (!platform.directoryExists(root)) {
     warnings.push_back(messages::missingRoot(root));
@@ -48,7 +67,12 @@ std::vector<std::string> planWarnings(const std::vector<Change>& changes) {
   for (const Change& change : changes) {
     if (change.action != Change::Action::Set) continue;
     const ValueRead& before = change.before;
-    if (before.outcome != ValueRead::Outcome::Found || !isText(before.type)) continue;
+    if (before.outcome != ValueRead::Outcome::Found) continue;
+    // A value that is not text is lost whatever it holds.
+    if (!isText(before.type)) {
+      replaced.push_back(change.variable);
+      continue;
+    }
     const std::string text = readStoredText(before.data).text;
     if (!text.empty() && text != change.after) replaced.push_back(change.variable);
   }

@@ -17,11 +17,13 @@ namespace tandrivo {
 bool isAbsoluteRoot(std::string_view root);
 bool isNetworkRoot(std::string_view root);
 
-// A relative root; a root, or its bin folder, that does not exist. A network
-// root is not looked at, which could wait for the network's timeout.
+// A relative root; one that ends with a backslash; a root, or its bin folder,
+// that does not exist. A network root is not looked at, which could wait for
+// the network's timeout.
 std::vector<std::string> rootWarnings(std::string_view root, Platform& platform);
 
-// Set-table variables that held other text, which the plan replaces.
+// Set-table variables that held other text, or a value that is not text,
+// which the plan replaces.
 std::vector<std::string> planWarnings(const std::vector<Change>& changes);
 
 }  // namespace tandrivo

@@ -1,8 +1,8 @@
 // The Windows program, run under Wine, with the registry read back by regtool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-
 #include <map>
 #include <optional>
 #include <set>
@@ -30,10 +30,15 @@ const std::string kHelp = kUsage +
                           "the environment changed\r\n"
                           "  --undo [ROOT]       take back the latest run, or the latest run "
                           "for ROOT\r\n"
+                          "  --list [ROOT]       show the kept records of runs, newest first, or "
+                          "those for ROOT\r\n"
                           "  --shell ROOT [-- PROGRAM ARGUMENTS...]\r\n"
                           "                      run the interpreter or PROGRAM in ROOT's "
                           "environment; write nothing\r\n"
-                          "  /?, -?, -h, --help  show this text\r\n";
+                          "  --version           show the program's version\r\n"
+                          "  /?, -?, -h, --help  show this text\r\n"
+                          "Each option can be typed with / for -- or -, in any letter case: "
+                          "/dry-run, /UNDO, /h.\r\n";
 const std::string kRefusal =
     "Tandrivo is useful only for NT environment.\r\n"
     "No changes to registry was made.\r\n";
@@ -123,11 +128,23 @@ TEST_F(TandrivoTest, ReplacesExistingValuesWithText) {
   EXPECT_EQ(values.at("BISON_HAIRY"), sz(u"C:\\ruk\\share\\bison.hairy"));
 }
 
-TEST_F(TandrivoTest, IgnoresFurtherArguments) {
-  const Result result = tandrivo({"C:\\ruk", "D:\\other", "-x"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, completion("C:\\ruk"));
-  EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"C:\\ruk\\tmp"));
+// The README shows the help and the completion texts as the program prints
+// them, the completion's trailing blank included.
+TEST_F(TandrivoTest, TheReadmeShowsTheTextsAsPrinted) {
+  const std::string readme = slurp(README_FILE);
+  const auto block = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return "```\n" + text + "```\n";
+  };
+  const Result help = tandrivo({"/?"});
+  ASSERT_EQ(help.status, 0);
+  EXPECT_NE(readme.find(block(help.out)), std::string::npos) << help.out;
+  const Result run = tandrivo({"C:\\ruk"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(readme.find(block(run.out)), std::string::npos) << run.out;
+  const Result again = tandrivo({"C:\\ruk"});
+  ASSERT_EQ(again.status, 0);
+  EXPECT_NE(readme.find(block(again.out)), std::string::npos) << again.out;
 }
 
 // Wine reports Windows 98 (platform 1) while HKCU\Software\Wine says so.
@@ -139,35 +156,111 @@ void pretendWindows98(bool on) {
   regtool(ops);
 }
 
-TEST_F(TandrivoTest, RefusalAndUsageWriteNothing) {
+// Every command line that is decided before anything is written, as typed at
+// a Command Prompt: its status, both streams, and the registry left as it was.
+TEST_F(TandrivoTest, CommandLinesDecidedBeforeAnythingIsWritten) {
+  const std::string noChanges = " No changes to registry was made.\r\n";
+  const auto unknown = [&](const std::string& option) {
+    return "Error: unknown option " + option + "; tandrivo /? lists the options." + noChanges;
+  };
+  const auto unknownSlash = [&](const std::string& option, const std::string& root) {
+    return "Error: unknown option " + option +
+           "; tandrivo /? lists the options. A root directory that begins with / can be typed "
+           "with \\ instead: " +
+           root + "." + noChanges;
+  };
+  const std::string dryRun =
+      "C_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\r\n"
+      "CPLUS_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
+      "LIBRARY_PATH: set, (not set) -> C:\\ruk\\lib\r\n"
+      "GCC_EXEC_PREFIX: set, (not set) -> C:\\ruk\\lib\\gcc-lib\\\r\n"
+      "BISON_SIMPLE: set, (not set) -> C:\\ruk\\share\\bison.simple\r\n"
+      "BISON_HAIRY: set, (not set) -> C:\\ruk\\share\\bison.hairy\r\n"
+      "RUKLIBDIR: set, (not set) -> C:\\ruk\\lib\r\n"
+      "RUKINCLUDEDIR: set, (not set) -> C:\\ruk\\include\r\n"
+      "RUKTMPDIR: set, (not set) -> C:\\ruk\\tmp\r\n"
+      "PATH: appended, C:\\x -> C:\\x;C:\\ruk\\bin\r\n"
+      "10 variables would change\r\n";
   const struct {
     bool windows98;
-    Args args;
-    const std::string& out;
+    const char* typed;  // the command line after the program's name
+    int status;
+    std::string out;
+    std::string err;
   } cases[] = {
-      {false, {}, kUsage},
-      {false, {""}, kUsage},
-      {false, {"/?"}, kHelp},
-      {false, {"-?"}, kHelp},
-      {false, {"-h"}, kHelp},
-      {false, {"C:\\ruk", "--help"}, kHelp},
-      {false, {"--dry-run"}, kUsage},
-      {true, {"C:\\ruk"}, kRefusal},
-      {true, {}, kRefusal},
-      {true, {"--dry-run", "C:\\ruk"}, kRefusal},
+      // Help, in every form.
+      {false, "/?", 0, kHelp, ""},
+      {false, "-?", 0, kHelp, ""},
+      {false, "-h", 0, kHelp, ""},
+      {false, "--help", 0, kHelp, ""},
+      {false, "/h", 0, kHelp, ""},
+      {false, "/HELP", 0, kHelp, ""},
+      {false, "C:\\ruk --bogus /Help", 0, kHelp, ""},
+      // The version the build gave the program.
+      {false, "--version", 0, std::string("Tandrivo ") + TANDRIVO_VERSION + "\r\n", ""},
+      {false, "/Version C:\\ruk", 0, std::string("Tandrivo ") + TANDRIVO_VERSION + "\r\n", ""},
+      // Windows forms of the options that only read.
+      {false, "/dry-run C:\\ruk", 0, dryRun, ""},
+      {false, "C:\\ruk /DRY-RUN /Notify", 0, dryRun, ""},
+      {false, "/UNDO", 0, "Nothing to undo.\r\n", ""},
+      {false, "/undo C:\\ruk", 0, "Nothing to undo for C:\\ruk.\r\n", ""},
+      {false, "/List", 0, "No runs are recorded.\r\n", ""},
+      // No root, or an empty one.
+      {false, "", 1, kUsage, ""},
+      {false, "\"\"", 1, kUsage, ""},
+      {false, "--dry-run", 1, kUsage, ""},
+      {false, "/notify \"\"", 1, kUsage, ""},
+      // Unknown options.
+      {false, "C:\\ruk --undo-all", 1, "", unknown("--undo-all")},
+      {false, "-dry-run C:\\ruk", 1, "", unknown("-dry-run")},
+      {false, "-H", 1, "", unknown("-H")},
+      {false, "-v", 1, "", unknown("-v")},
+      {false, "-x C:\\ruk", 1, "", unknown("-x")},
+      {false, "/x C:\\ruk", 1, "", unknownSlash("/x", "\\x")},
+      {false, "/ruk", 1, "", unknownSlash("/ruk", "\\ruk")},
+      // One root, and only one.
+      {false, "C:\\Program Files\\ruk", 1, "",
+       "Error: 2 root directories were given, where one is expected: C:\\Program and Files\\ruk. "
+       "A root with blanks in it is typed in quotation marks: tandrivo \"C:\\Program "
+       "Files\\ruk\"." +
+           noChanges},
+      {false, "C:\\ruk D:\\other", 1, "",
+       "Error: 2 root directories were given, where one is expected: C:\\ruk and D:\\other. A "
+       "root with blanks in it is typed in quotation marks: tandrivo \"C:\\ruk D:\\other\"." +
+           noChanges},
+      {false, "--undo \"\"", 1, "",
+       "Error: the root directory given to --undo is empty; without a root, --undo takes back "
+       "the latest run." +
+           noChanges},
+      // What cannot go together.
+      {false, "--list /undo", 1, "",
+       "Error: --list and /undo cannot go together; tandrivo /? lists the options." + noChanges},
+      {false, "C:\\ruk -- cmd", 1, "",
+       "Error: -- goes only with --shell, which runs the program after it: tandrivo --shell "
+       "C:\\ruk -- PROGRAM ARGUMENTS..." +
+           noChanges},
+      // Off NT: the refusal, whatever was asked.
+      {true, "C:\\ruk", 1, kRefusal, ""},
+      {true, "", 1, kRefusal, ""},
+      {true, "/?", 1, kRefusal, ""},
+      {true, "--version", 1, kRefusal, ""},
+      {true, "--dry-run C:\\ruk", 1, kRefusal, ""},
   };
-  const Values before = {{"PATH", sz(u"C:\\x")}};
+  plant({{"PATH", sz(u"C:\\x")}});
+  // The environment, and whether the program's own key exists.
+  const Args state = {"dump", "key", "Software", "subkeys"};
+  const std::string before = regtool(state);
+  ASSERT_EQ(before.find("Tandrivo"), std::string::npos) << before;
+  const std::string program = "\"" + windowsPath(TANDRIVO_EXE) + "\"";
   for (const auto& c : cases) {
-    const std::string row = (c.windows98 ? "Windows 98, " : "") + std::to_string(c.args.size()) +
-                            " argument(s) " + (c.args.empty() ? "" : c.args[0]);
-    plant(before);
-    pretendWindows98(c.windows98);
-    const Result result = tandrivo(c.args);
-    pretendWindows98(false);
-    EXPECT_EQ(result.status, 0) << row;
+    const std::string row = (c.windows98 ? "Windows 98: [" : "[") + std::string(c.typed) + "]";
+    if (c.windows98) pretendWindows98(true);
+    const Result result = runWine({LAUNCH_EXE, program + " " + c.typed});
+    if (c.windows98) pretendWindows98(false);
+    EXPECT_EQ(result.status, c.status) << row;
     EXPECT_EQ(result.out, c.out) << row;
-    EXPECT_EQ(result.err, "") << row;
-    EXPECT_EQ(dump(), before) << row;
+    EXPECT_EQ(result.err, c.err) << row;
+    EXPECT_EQ(regtool(state), before) << row << ": something was written";
   }
 }
 
@@ -221,9 +314,12 @@ TEST_F(TandrivoTest, ReportsAKeyThatCannotBeOpened) {
   EXPECT_EQ(result.out, "");
   const std::string prefix = "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: ";
   EXPECT_EQ(result.err.substr(0, prefix.size()), prefix);
-  EXPECT_GT(result.err.size(), prefix.size() + 2) << "no reason given";
-  EXPECT_EQ(result.err.substr(result.err.size() - 2), "\r\n");
-  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+  // One line with the reason, then that the run changed nothing.
+  const std::string closing = "\r\nNothing was changed.\r\n";
+  ASSERT_GT(result.err.size(), prefix.size() + closing.size() + 1) << "no reason given";
+  EXPECT_EQ(result.err.substr(result.err.size() - closing.size()), closing);
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - closing.size() + 1)
+      << "one line: " << result.err;
   EXPECT_EQ(dump(), before);
 }
 
@@ -283,7 +379,9 @@ TEST_F(TandrivoTest, LeavesListsHoldingMoreThanTheirText) {
     if (c.message != nullptr) {
       EXPECT_EQ(result.status, 1) << c.what;
       EXPECT_EQ(result.out, "") << c.what;
-      EXPECT_EQ(result.err, c.message) << c.what;
+      EXPECT_EQ(result.err, std::string(c.message) +
+                                "9 variables were written; tandrivo --undo takes them back.\r\n")
+          << c.what;
       expected["PATH"] = before;
     } else {
       EXPECT_EQ(result.status, 0) << c.what;
@@ -315,13 +413,24 @@ TEST_F(TandrivoTest, RefusesARootThatSwallowedItsClosingQuote) {
       refused.err,
       "Error: the root directory C:\\Program Files\\ruk\" contains a quotation mark, which no "
       "Windows path holds: a backslash right before a closing quote makes the quote part of "
-      "the argument. Type the root as \"C:\\Program Files\\ruk\" or as \"C:\\Program "
-      "Files\\ruk\\\\\". No changes to registry was made.\r\n");
+      "the argument. Type the root without a trailing backslash, as \"C:\\Program Files\\ruk\". "
+      "No changes to registry was made.\r\n");
   EXPECT_EQ(dump(), before);
 
+  // As suggested; typed with the backslash doubled instead, it is kept, with a warning.
+  const Result suggested = runWine({LAUNCH_EXE, program + " \"C:\\Program Files\\ruk\""});
+  EXPECT_EQ(suggested.status, 0) << suggested.err;
+  EXPECT_EQ(suggested.out, completion("C:\\Program Files\\ruk"));
+  EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"C:\\Program Files\\ruk\\tmp"));
   const Result doubled = runWine({LAUNCH_EXE, program + " \"C:\\Program Files\\ruk\\\\\""});
   EXPECT_EQ(doubled.status, 0) << doubled.err;
   EXPECT_EQ(doubled.out, completion("C:\\Program Files\\ruk\\"));
+  const std::string warning =
+      "Warning: the root directory C:\\Program Files\\ruk\\ ends with a backslash, so every value "
+      "has a doubled one (LIBRARY_PATH is C:\\Program Files\\ruk\\\\lib); C:\\Program Files\\ruk "
+      "is "
+      "probably what was meant. The values are written as typed.\r\n";
+  EXPECT_EQ(doubled.err.substr(0, warning.size()), warning);
   EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"C:\\Program Files\\ruk\\\\tmp"));
 }
 
@@ -391,6 +500,32 @@ TEST_F(TandrivoTest, WaitsForTheLockAndTakesOverAnAbandonedOne) {
   }
 }
 
+// A dry run that cannot have the lock, or cannot open the key, prints no
+// count line, which a script would take for the truth, and fails.
+TEST_F(TandrivoTest, DryRunThatCouldNotReadPrintsNoCount) {
+  const Values before = {{"PATH", sz(u"C:\\x")}};
+  plant(before);
+  const std::vector<Result> results = runAtOnce(
+      {{WINE_PROGRAM, HOLDLOCK_EXE, "36000"}, {WINE_PROGRAM, TANDRIVO_EXE, "--dry-run", "C:\\ruk"}},
+      1500);
+  EXPECT_EQ(results[0].status, 0) << results[0].err;
+  EXPECT_EQ(results[1].status, 1);
+  EXPECT_EQ(results[1].out, "");
+  EXPECT_EQ(results[1].err,
+            "Error: another run of Tandrivo is still changing the environment; waited 30 seconds "
+            "for it to finish. No changes to registry was made.\r\n");
+
+  regtool({"lock"});
+  const Result locked = tandrivo({"--dry-run", "C:\\ruk"});
+  regtool({"unlock"});
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.out, "");
+  EXPECT_EQ(locked.err.rfind("Error: cannot open registry key HKEY_CURRENT_USER\\Environment: ", 0),
+            0u)
+      << locked.err;
+  EXPECT_EQ(dump(), before);
+}
+
 TEST_F(TandrivoTest, RunsAtOnceTakeTurns) {
   std::u16string path;
   while (path.size() < 300) path += u"C:\\tools\\" + widen(std::to_string(path.size())) + u";";
@@ -445,7 +580,8 @@ TEST_F(TandrivoTest, LeavesValuesThatAreNotTextAndSaysSo) {
     EXPECT_EQ(result.status, 1) << c.typeName;
     EXPECT_EQ(result.out, "") << c.typeName;
     EXPECT_EQ(result.err, std::string("Error: environment variable PATH is of type ") + c.typeName +
-                              ", not text; left unchanged\r\n");
+                              ", not text; left unchanged\r\n"
+                              "9 variables were written; tandrivo --undo takes them back.\r\n");
     Values expected = completeRun(u"C:\\ruk");
     expected["PATH"] = c.value;
     EXPECT_EQ(dump(), expected) << c.typeName;
@@ -521,18 +657,6 @@ TEST_F(TandrivoTest, DryRunShowsTheChangesAndWritesNothing) {
   EXPECT_EQ(regtool({"time"}), written);
 }
 
-TEST_F(TandrivoTest, UnknownOptionsWriteNothing) {
-  const Values before = {{"PATH", sz(u"C:\\x")}};
-  plant(before);
-  const Result result = tandrivo({"C:\\ruk", "--undo-all"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "Error: unknown option --undo-all; tandrivo /? lists the options. No changes to "
-            "registry was made.\r\n");
-  EXPECT_EQ(dump(), before);
-}
-
 TEST_F(TandrivoTest, ASecondRunChangesNothing) {
   plant({{"PATH", expandSz(u"%USERPROFILE%\\bin;C:\\Users\\Łukasz\\bin")},
          {"CPLUS_INCLUDE_PATH", sz(u"C:\\mine")}});
@@ -541,7 +665,10 @@ TEST_F(TandrivoTest, ASecondRunChangesNothing) {
   EXPECT_EQ(first.at("CPLUS_INCLUDE_PATH"), sz(u"C:\\ruk\\include\\g++;C:\\ruk\\include"));
   const Result second = tandrivo({"C:\\ruk"});
   EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(second.out, completion("C:\\ruk"));
+  EXPECT_EQ(second.out,
+            "The user environment already holds the ruk root directory: C:\\ruk\r\n"
+            "Nothing was changed.\r\n");
+  EXPECT_EQ(second.err, "");
   EXPECT_EQ(dump(), first);
 }
 
@@ -656,6 +783,10 @@ TEST_F(TandrivoTest, WarnsOfMissingFoldersAndReplacedValues) {
       {"C:\\nobin",
        "Warning: the root directory C:\\nobin has no bin folder: C:\\nobin\\bin, "
        "which PATH gains, does not exist.\r\n"},
+      {"C:\\ruk\\",
+       "Warning: the root directory C:\\ruk\\ ends with a backslash, so every value has a doubled "
+       "one (LIBRARY_PATH is C:\\ruk\\\\lib); C:\\ruk is probably what was meant. The values are "
+       "written as typed.\r\n"},
   };
   for (const auto& c : cases) {
     plant({});
@@ -667,12 +798,14 @@ TEST_F(TandrivoTest, WarnsOfMissingFoldersAndReplacedValues) {
   }
   runProcess({"/bin/rmdir", base + "nobin"});
 
-  plant({{"LIBRARY_PATH", sz(u"D:\\old\\lib")}, {"RUKTMPDIR", expandSz(u"%TEMP%")}});
+  plant({{"LIBRARY_PATH", sz(u"D:\\old\\lib")},
+         {"RUKTMPDIR", expandSz(u"%TEMP%")},
+         {"BISON_SIMPLE", {4, std::string("\x01\0\0\0", 4)}}});
   const Result replaced = tandrivo({"C:\\ruk"});
   EXPECT_EQ(replaced.status, 0);
   EXPECT_EQ(replaced.err,
-            "Warning: LIBRARY_PATH and RUKTMPDIR held other values, which this run replaces; "
-            "tandrivo --undo gives them back.\r\n");
+            "Warning: LIBRARY_PATH, BISON_SIMPLE and RUKTMPDIR held other values, which this run "
+            "replaces; tandrivo --undo gives them back.\r\n");
   EXPECT_EQ(dump(), completeRun(u"C:\\ruk"));
 }
 

@@ -190,5 +190,69 @@ TEST_F(UndoUnderWineTest, ARunThatCannotRecordChangesNothing) {
   EXPECT_EQ(dump(), before);
 }
 
+// The kept records, newest first, each naming what its run changed; with a
+// root, those of that folder however it is typed. Nothing is written.
+TEST_F(UndoUnderWineTest, ListsTheKeptRecords) {
+  startFrom({{"PATH", sz(u"C:\\x")}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  ASSERT_EQ(tandrivo({"D:\\b"}).status, 0);
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);  // PATH holds C:\ruk\bin already
+  const Values environment = dump();
+  const std::string times = regtool({"time", "key", kRecords, "time"});
+  const Result all = tandrivo({"--list"});
+  const Result one = tandrivo({"/LIST", "c:\\RUK\\"});
+  const Result none = tandrivo({"--list", "E:\\x"});
+
+  // The time of each run, as its record holds it.
+  std::string time[4];
+  for (int n = 1; n <= 3; ++n) {
+    const std::u16string stored =
+        fromUtf16(dump(kRecords + "\\000000000" + std::to_string(n)).at("Time").data);
+    time[n] = toAscii(stored.substr(0, stored.size() - 1));
+  }
+  const std::string nine =
+      "  C_INCLUDE_PATH\r\n  CPLUS_INCLUDE_PATH\r\n  LIBRARY_PATH\r\n  GCC_EXEC_PREFIX\r\n"
+      "  BISON_SIMPLE\r\n  BISON_HAIRY\r\n  RUKLIBDIR\r\n  RUKINCLUDEDIR\r\n  RUKTMPDIR\r\n";
+  const std::string third =
+      "Record 3 of " + time[3] + " for the ruk root directory C:\\ruk:\r\n" + nine;
+  const std::string second =
+      "Record 2 of " + time[2] + " for the ruk root directory D:\\b:\r\n" + nine + "  PATH\r\n";
+  const std::string first =
+      "Record 1 of " + time[1] + " for the ruk root directory C:\\ruk:\r\n" + nine + "  PATH\r\n";
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out, third + second + first);
+  EXPECT_EQ(all.err, "");
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, third + first);
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, "No runs are recorded for E:\\x.\r\n");
+  EXPECT_EQ(dump(), environment);
+  EXPECT_EQ(regtool({"time", "key", kRecords, "time"}), times);
+}
+
+// Run when --undo matches roots as the folder they name (not built on this
+// branch): the run of C:\ruk is found as c:\RUK\.
+TEST_F(UndoUnderWineTest, DISABLED_FindsTheRunOfAFolderHoweverItIsTyped) {
+  startFrom({{"PATH", sz(u"C:\\x")}});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  const Result undo = tandrivo({"--undo", "c:\\RUK\\"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_NE(undo.out.find("for the ruk root directory C:\\ruk is taken back."), std::string::npos)
+      << undo.out;
+  EXPECT_EQ(dump(), (Values{{"PATH", sz(u"C:\\x")}}));
+}
+
+// Run when the last undo removes the program's own key (not built on this
+// branch): after every run is taken back, nothing of the program remains.
+TEST_F(UndoUnderWineTest, DISABLED_LeavesNothingOfItsOwnAfterTheLastUndo) {
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  ASSERT_EQ(tandrivo({"D:\\b"}).status, 0);
+  ASSERT_EQ(tandrivo({"--undo"}).status, 0);
+  EXPECT_NE(regtool({"key", "Software", "subkeys"}).find("Tandrivo"), std::string::npos);
+  ASSERT_EQ(tandrivo({"--undo"}).status, 0);
+  EXPECT_EQ(regtool({"key", "Software", "subkeys"}).find("Tandrivo"), std::string::npos);
+  EXPECT_EQ(dump(), Values{});
+}
+
 }  // namespace
 }  // namespace e2e

@@ -246,7 +246,8 @@ TEST_F(AppendPassTest, DriverReportsEveryFailureAndNoCompletion) {
   EXPECT_EQ(console.errors,
             (std::vector<std::string>{
                 "Error: environment variable PATH is of type REG_DWORD, not text; left unchanged\n",
-                "Error: cannot set environment variable BISON_HAIRY: system error 5\n"}));
+                "Error: cannot set environment variable BISON_HAIRY: system error 5\n",
+                "8 variables were written; tandrivo --undo takes them back.\n"}));
 }
 
 // Over generated lists: a second run changes nothing, and no entry that was

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "frontend/command_line.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_process.h"
 #include "platform/text.h"
@@ -22,6 +23,26 @@ const Texts kUsage = {
     "This utility sets the system registry for ruk/mingw environment on NT.\n",
     "Usage:    Tandrivo <path_to_rukroot_dir>\n",
     "Example:  Tandrivo C:\\ruk\n",
+};
+const Texts kHelp = {
+    "This utility sets the system registry for ruk/mingw environment on NT.\n",
+    "Usage:    Tandrivo <path_to_rukroot_dir>\n",
+    "Example:  Tandrivo C:\\ruk\n",
+    "\n",
+    "Options:\n",
+    "  --dry-run           show what a run would change, one line a variable; change nothing\n",
+    "  --notify            tell running programs, Explorer first, that the environment changed\n",
+    "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
+    "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT\n",
+    "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
+    "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
+    "  --version           show the program's version\n",
+    "  /?, -?, -h, --help  show this text\n",
+    "Each option can be typed with / for -- or -, in any letter case: /dry-run, /UNDO, /h.\n",
+};
+const Texts kUnchanged = {
+    "The user environment already holds the ruk root directory: C:\\ruk\n",
+    "Nothing was changed.\n",
 };
 Texts completion(const std::string& root) {
   const std::string separator = std::string(61, '*') + "\n";
@@ -58,7 +79,8 @@ TEST_F(DriverTest, CompletesWithTheRootAsTyped) {
     platform.directories = {root, root + "\\bin"};
     EXPECT_EQ(run({root}), 0) << root;
     EXPECT_EQ(console.printed, completion(root)) << root;
-    EXPECT_EQ(console.errors.size(), root == "ruk" ? 1u : 0u) << root;  // relative
+    // Relative, or ending with a backslash.
+    EXPECT_EQ(console.errors.size(), root == "ruk" || root == "C:\\ruk\\" ? 1u : 0u) << root;
     EXPECT_EQ(platform.get("RUKTMPDIR")->text, root + "\\tmp") << root;
   }
 }
@@ -95,6 +117,29 @@ TEST_F(DriverTest, WarnsOfRootsAndReplacedValues) {
       {"\\\\server\\share\\ruk", {}, {}},  // not looked at: the network may be slow
       {"d:/ruk", {"d:/ruk", "d:/ruk\\bin"}, {}},
       {"C:\\100%USERPROFILE%", {"C:\\100%USERPROFILE%", "C:\\100%USERPROFILE%\\bin"}, {}},
+      // A trailing backslash doubles the one every value's suffix starts with.
+      {"C:\\ruk\\",
+       {"C:\\ruk\\", "C:\\ruk\\\\bin"},
+       {"Warning: the root directory C:\\ruk\\ ends with a backslash, so every value has a "
+        "doubled one (LIBRARY_PATH is C:\\ruk\\\\lib); C:\\ruk is probably what was meant. The "
+        "values are written as typed.\n"}},
+      {"D:\\Program Files\\ruk\\\\",
+       {"D:\\Program Files\\ruk\\\\", "D:\\Program Files\\ruk\\\\\\bin"},
+       {"Warning: the root directory D:\\Program Files\\ruk\\\\ ends with a backslash, so every "
+        "value has a doubled one (LIBRARY_PATH is D:\\Program Files\\ruk\\\\\\lib); D:\\Program "
+        "Files\\ruk is probably what was meant. The values are written as typed.\n"}},
+      {"\\\\server\\share\\",
+       {},
+       {"Warning: the root directory \\\\server\\share\\ ends with a backslash, so every value "
+        "has a doubled one (LIBRARY_PATH is \\\\server\\share\\\\lib); \\\\server\\share is "
+        "probably what was meant. The values are written as typed.\n"}},
+      // A drive's own root cannot be typed otherwise.
+      {"C:\\", {"C:\\", "C:\\\\bin"}, {}},
+      {"C:\\\\",
+       {"C:\\\\", "C:\\\\\\bin"},
+       {"Warning: the root directory C:\\\\ ends with a backslash, so every value has a doubled "
+        "one (LIBRARY_PATH is C:\\\\\\lib); C:\\ is probably what was meant. The values are "
+        "written as typed.\n"}},
   };
   for (const auto& c : cases) {
     reset();
@@ -105,17 +150,19 @@ TEST_F(DriverTest, WarnsOfRootsAndReplacedValues) {
     EXPECT_EQ(platform.get("LIBRARY_PATH")->text, c.root + std::string("\\lib")) << c.root;
   }
 
-  // Values replaced: text other than what the run writes, in the set table's order.
+  // Values replaced: text other than what the run writes, or a value that is
+  // not text, named in the set table's order.
   reset();
   platform.set("RUKTMPDIR", ValueType::ExpandString, "%TEMP%");
   platform.set("LIBRARY_PATH", ValueType::String, "D:\\lib");
   platform.set("BISON_HAIRY", ValueType::String, "");                      // nothing to lose
   platform.set("RUKLIBDIR", ValueType::ExpandString, "C:\\ruk\\lib");      // the same text
   platform.set("C_INCLUDE_PATH", ValueType::Dword, std::string(4, '\0'));  // not text
+  platform.set("GCC_EXEC_PREFIX", ValueType::Binary, "");                  // not text, empty
   platform.set("PATH", ValueType::String, "D:\\bin");                      // extended, not replaced
   const Texts replaced = {
-      "Warning: LIBRARY_PATH and RUKTMPDIR held other values, which this run replaces; tandrivo "
-      "--undo gives them back.\n"};
+      "Warning: C_INCLUDE_PATH, LIBRARY_PATH, GCC_EXEC_PREFIX and RUKTMPDIR held other values, "
+      "which this run replaces; tandrivo --undo gives them back.\n"};
   for (const char* option : {"--dry-run", "--notify"}) {
     console = RecordingConsole();
     run({"C:\\ruk", option});
@@ -138,89 +185,214 @@ TEST_F(DriverTest, WarnsOfRootsAndReplacedValues) {
                                   "replaces; tandrivo --undo gives it back.\n"});
 }
 
+// Whatever it is asked, off NT the program refuses, and says that it did
+// not do its job by its status.
 TEST_F(DriverTest, RefusesOffNtBeforeLookingAtArguments) {
-  for (const Texts& args : {Texts{}, Texts{""}, Texts{"C:\\ruk"}, Texts{"/?"}}) {
+  for (const Texts& args : {Texts{}, Texts{""}, Texts{"C:\\ruk"}, Texts{"/?"}, Texts{"--version"},
+                            Texts{"--bogus"}, Texts{"--list"}}) {
     reset();
     platform.nt = false;
-    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(run(args), 1);
     EXPECT_EQ(console.printed, kRefusal);
+    EXPECT_TRUE(console.errors.empty());
     EXPECT_EQ(platform.calls, Texts{"version"});
   }
 }
 
 TEST_F(DriverTest, FailedVersionQueryCountsAsNotNt) {
   platform.fail("version", 87);
-  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(run({"C:\\ruk"}), 1);
   EXPECT_EQ(console.printed, kRefusal);
   EXPECT_EQ(platform.calls, Texts{"version"});
 }
 
-TEST_F(DriverTest, PrintsUsageWithoutUsableRoot) {
-  for (const Texts& args :
-       {Texts{}, Texts{""}, Texts{"", "C:\\ruk"}, Texts{"--dry-run"}, Texts{"--dry-run", ""}}) {
-    reset();
-    EXPECT_EQ(run(args), 0);
-    EXPECT_EQ(console.printed, kUsage);
-    EXPECT_TRUE(console.errors.empty());
-    EXPECT_EQ(platform.calls, Texts{"version"}) << "registry touched";
-  }
-}
-
-// A help form anywhere wins over everything but the refusal.
-TEST_F(DriverTest, HelpListsTheOptions) {
-  Texts help = kUsage;
-  help.insert(help.end(),
-              {"\n", "Options:\n",
-               std::string("  --dry-run           show what a run would change, one line a "
-                           "variable; change nothing\n"),
-               std::string("  --notify            tell running programs, Explorer first, that "
-                           "the environment changed\n"),
-               "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
-               "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
-               std::string("                      run the interpreter or PROGRAM in ROOT's "
-                           "environment; write nothing\n"),
-               "  /?, -?, -h, --help  show this text\n"});
-  for (const Texts& args : {Texts{"/?"}, Texts{"-?"}, Texts{"-h"}, Texts{"--help"},
-                            Texts{"C:\\ruk", "/?"}, Texts{"--bogus", "--dry-run", "-h"}}) {
-    reset();
-    EXPECT_EQ(run(args), 0) << args.back();
-    EXPECT_EQ(console.printed, help) << args.back();
-    EXPECT_TRUE(console.errors.empty());
-    EXPECT_EQ(platform.calls, Texts{"version"}) << "registry touched";
-  }
-}
-
-TEST_F(DriverTest, RefusesUnknownOptions) {
+// Every command line that is decided before anything is read: what it
+// prints, to which stream, and its status. Nothing is read or written.
+TEST_F(DriverTest, DecidesFromTheArgumentsAlone) {
+  const std::string version = std::string("Tandrivo ") + TANDRIVO_VERSION + "\n";
+  const std::string noChanges = " No changes to registry was made.\n";
+  const auto unknown = [&](const std::string& option) {
+    return "Error: unknown option " + option + "; tandrivo /? lists the options." + noChanges;
+  };
+  const auto unknownSlash = [&](const std::string& option, const std::string& root) {
+    return "Error: unknown option " + option +
+           "; tandrivo /? lists the options. A root directory that begins with / can be typed "
+           "with \\ instead: " +
+           root + "." + noChanges;
+  };
+  const std::string dashes =
+      "Error: -- goes only with --shell, which runs the program after it: tandrivo --shell "
+      "C:\\ruk -- PROGRAM ARGUMENTS..." +
+      noChanges;
   const struct {
     Texts args;
-    const char* named;  // the option the message names: the first unknown one
+    int status;
+    Texts printed;
+    std::string error;  // the one line on standard error, if any
   } cases[] = {
-      {{"--undo-all"}, "--undo-all"},
-      {{"C:\\ruk", "--force"}, "--force"},
-      {{"--DRY-RUN", "C:\\ruk"}, "--DRY-RUN"},
-      {{"--dry-run", "--one", "C:\\ruk", "--two"}, "--one"},
+      // Help, in every form, wins over everything before any "--".
+      {{"/?"}, 0, kHelp, ""},
+      {{"-?"}, 0, kHelp, ""},
+      {{"-h"}, 0, kHelp, ""},
+      {{"--help"}, 0, kHelp, ""},
+      {{"/h"}, 0, kHelp, ""},
+      {{"/H"}, 0, kHelp, ""},
+      {{"/help"}, 0, kHelp, ""},
+      {{"/HeLp"}, 0, kHelp, ""},
+      {{"C:\\ruk", "/?"}, 0, kHelp, ""},
+      {{"--bogus", "--dry-run", "-h"}, 0, kHelp, ""},
+      {{"--version", "/?"}, 0, kHelp, ""},
+      {{"--list", "--undo", "C:\\a", "D:\\b", "--help", "--"}, 0, kHelp, ""},
+      // Then the version.
+      {{"--version"}, 0, {version}, ""},
+      {{"/version"}, 0, {version}, ""},
+      {{"/VERSION"}, 0, {version}, ""},
+      {{"C:\\ruk", "--version", "--bogus", "D:\\x", "--list", "--undo"}, 0, {version}, ""},
+      // No root, or an empty one: the usage text, and a status that says so.
+      {{}, 1, kUsage, ""},
+      {{""}, 1, kUsage, ""},
+      {{"", "C:\\ruk"}, 1, kUsage, ""},
+      {{"C:\\ruk", ""}, 1, kUsage, ""},
+      {{"--dry-run"}, 1, kUsage, ""},
+      {{"/DRY-RUN", ""}, 1, kUsage, ""},
+      {{"--notify"}, 1, kUsage, ""},
+      // Unknown options, named as typed: the dash forms are matched exactly.
+      {{"--undo-all"}, 1, {}, unknown("--undo-all")},
+      {{"C:\\ruk", "--force"}, 1, {}, unknown("--force")},
+      {{"--DRY-RUN", "C:\\ruk"}, 1, {}, unknown("--DRY-RUN")},
+      {{"-dry-run", "C:\\ruk"}, 1, {}, unknown("-dry-run")},
+      {{"-undo"}, 1, {}, unknown("-undo")},
+      {{"-H"}, 1, {}, unknown("-H")},
+      {{"-v"}, 1, {}, unknown("-v")},
+      {{"-"}, 1, {}, unknown("-")},
+      {{"--dry-run", "--one", "C:\\ruk", "--two"}, 1, {}, unknown("--one")},
+      {{"/x", "C:\\ruk"}, 1, {}, unknownSlash("/x", "\\x")},
+      {{"/dryrun", "C:\\ruk"}, 1, {}, unknownSlash("/dryrun", "\\dryrun")},
+      {{"/ruk/bin"}, 1, {}, unknownSlash("/ruk/bin", "\\ruk\\bin")},
+      {{"//server/share"}, 1, {}, unknownSlash("//server/share", "\\\\server\\share")},
+      {{"/"}, 1, {}, unknownSlash("/", "\\")},
+      // "--" ends the options, for --shell alone.
+      {{"--", "C:\\ruk"}, 1, {}, dashes},
+      {{"C:\\ruk", "--"}, 1, {}, dashes},
+      {{"C:\\ruk", "--", "/?"}, 1, {}, dashes},
+      {{"C:\\ruk", "--", "--bogus", "D:\\x"}, 1, {}, dashes},
+      // Options that cannot go together.
+      {{"--list", "--dry-run"},
+       1,
+       {},
+       "Error: --list and --dry-run cannot go together; tandrivo /? lists the options." +
+           noChanges},
+      {{"--undo", "/LIST", "C:\\ruk"},
+       1,
+       {},
+       "Error: /LIST and --undo cannot go together; tandrivo /? lists the options." + noChanges},
+      {{"--notify", "--list"},
+       1,
+       {},
+       "Error: --list and --notify cannot go together; tandrivo /? lists the options." + noChanges},
+      // One root directory, and only one.
+      {{"C:\\Program", "Files\\ruk"},
+       1,
+       {},
+       "Error: 2 root directories were given, where one is expected: C:\\Program and Files\\ruk. "
+       "A root with blanks in it is typed in quotation marks: tandrivo \"C:\\Program "
+       "Files\\ruk\"." +
+           noChanges},
+      {{"/Dry-Run", "C:\\Program", "Files", "(x86)\\ruk\\", "--notify"},
+       1,
+       {},
+       "Error: 3 root directories were given, where one is expected: C:\\Program, Files and "
+       "(x86)\\ruk\\. A root with blanks in it is typed in quotation marks: tandrivo /Dry-Run "
+       "\"C:\\Program Files (x86)\\ruk\" --notify." +
+           noChanges},
+      {{"--undo", "C:\\a", "D:\\b"},
+       1,
+       {},
+       "Error: 2 root directories were given, where one is expected: C:\\a and D:\\b. A root "
+       "with blanks in it is typed in quotation marks: tandrivo --undo \"C:\\a D:\\b\"." +
+           noChanges},
+      // An empty root given to --undo or --list is a mistake, not "all of them".
+      {{"--undo", ""},
+       1,
+       {},
+       "Error: the root directory given to --undo is empty; without a root, --undo takes back "
+       "the latest run." +
+           noChanges},
+      {{"", "/Undo", "C:\\ruk"},
+       1,
+       {},
+       "Error: the root directory given to /Undo is empty; without a root, /Undo takes back the "
+       "latest run." +
+           noChanges},
+      {{"/list", ""},
+       1,
+       {},
+       "Error: the root directory given to /list is empty; without a root, /list shows every kept "
+       "record." +
+           noChanges},
   };
   for (const auto& c : cases) {
+    std::string row;
+    for (const std::string& arg : c.args) row += " [" + arg + "]";
     reset();
-    EXPECT_EQ(run(c.args), 1) << c.named;
-    EXPECT_TRUE(console.printed.empty());
-    EXPECT_EQ(console.errors, Texts{std::string("Error: unknown option ") + c.named +
-                                    "; tandrivo /? lists the options. No changes to registry "
-                                    "was made.\n"});
-    EXPECT_EQ(platform.calls, Texts{"version"}) << "registry touched";
+    EXPECT_EQ(run(c.args), c.status) << row;
+    EXPECT_EQ(console.printed, c.printed) << row;
+    EXPECT_EQ(console.errors, c.error.empty() ? Texts{} : Texts{c.error}) << row;
+    EXPECT_EQ(platform.calls, Texts{"version"}) << row << ": registry touched";
   }
 }
 
-TEST_F(DriverTest, IgnoresFurtherArguments) {
-  run({"C:\\ruk"});
-  const Texts single = console.printed;
-  const MemoryPlatform::Values values = platform.values();
-  const Texts calls = platform.calls;
-  reset();
-  EXPECT_EQ(run({"C:\\ruk", "D:\\other", "-x"}), 0);
-  EXPECT_EQ(console.printed, single);
-  EXPECT_EQ(platform.values(), values);
-  EXPECT_EQ(platform.calls, calls);
+// The Windows forms do what the "--" forms do, in any letter case.
+TEST_F(DriverTest, WindowsFormsActAsTheDashForms) {
+  platform.now = "2026-12-18 09:30:00 UTC";
+  const struct {
+    Texts windows;
+    Texts dashes;
+  } cases[] = {
+      {{"/dry-run", "C:\\ruk"}, {"--dry-run", "C:\\ruk"}},
+      {{"C:\\ruk", "/DRY-RUN"}, {"C:\\ruk", "--dry-run"}},
+      {{"/Notify", "C:\\ruk"}, {"--notify", "C:\\ruk"}},
+      {{"/UNDO"}, {"--undo"}},
+      {{"/undo", "/dry-run", "C:\\ruk"}, {"--undo", "--dry-run", "C:\\ruk"}},
+      {{"/List"}, {"--list"}},
+  };
+  for (const auto& c : cases) {
+    const std::string row = c.windows[0];
+    Texts printed[2], errors[2], calls[2];
+    MemoryPlatform::Values values[2];
+    for (int form = 0; form < 2; ++form) {
+      reset();
+      platform.set("LIBRARY_PATH", ValueType::String, "D:\\old");
+      ASSERT_EQ(run({"C:\\ruk"}), 0);  // something to undo and list
+      platform.set("RUKTMPDIR", ValueType::String, "D:\\tmp");
+      console = RecordingConsole();
+      platform.calls.clear();
+      run(form == 0 ? c.windows : c.dashes);
+      printed[form] = console.printed;
+      errors[form] = console.errors;
+      calls[form] = platform.calls;
+      values[form] = platform.values();
+    }
+    EXPECT_FALSE(printed[1].empty()) << row;
+    EXPECT_EQ(printed[0], printed[1]) << row;
+    EXPECT_EQ(errors[0], errors[1]) << row;
+    EXPECT_EQ(calls[0], calls[1]) << row;
+    EXPECT_EQ(values[0], values[1]) << row;
+  }
+}
+
+// What follows "--" is kept whole for the option that runs a command, and
+// nothing in it is an option or a root.
+TEST(CommandLineTest, KeepsWhatFollowsTheEndOfOptions) {
+  const CommandLine line =
+      parseCommandLine({"tandrivo.exe", "/dry-run", "C:\\ruk", "--", "cmd", "/c", "--undo", "--"});
+  EXPECT_EQ(line.roots, Texts{"C:\\ruk"});
+  EXPECT_TRUE(line.has(Option::DryRun));
+  EXPECT_FALSE(line.has(Option::Undo));
+  ASSERT_TRUE(line.command.has_value());
+  EXPECT_EQ(*line.command, (Texts{"cmd", "/c", "--undo", "--"}));
+  EXPECT_EQ(parseCommandLine({"tandrivo.exe", "C:\\ruk", "--"}).command, Texts{});
+  EXPECT_FALSE(parseCommandLine({"tandrivo.exe", "C:\\ruk"}).command.has_value());
 }
 
 // Before and after for every variable, the count last, and nothing written,
@@ -251,8 +423,8 @@ TEST_F(DriverTest, DryRunShowsEveryVariableAndWritesNothing) {
                   "9 variables would change\n",
               }));
     EXPECT_EQ(console.errors,
-              Texts{"Warning: RUKTMPDIR held another value, which this run replaces; tandrivo "
-                    "--undo gives it back.\n"});
+              Texts{"Warning: BISON_HAIRY and RUKTMPDIR held other values, which this run "
+                    "replaces; tandrivo --undo gives them back.\n"});
     EXPECT_TRUE(platform.writes.empty());
     EXPECT_EQ(platform.values(), before);
   }
@@ -302,7 +474,7 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   EXPECT_EQ(console.printed, done);
   EXPECT_EQ(console.errors, changedSince);
 
-  for (const Texts& args : {Texts{"--undo"}, Texts{"C:\\ruk", "--undo"}, Texts{"--undo", ""}}) {
+  for (const Texts& args : {Texts{"--undo"}, Texts{"C:\\ruk", "--undo"}}) {
     console = RecordingConsole();
     EXPECT_EQ(run(args), 0);
     EXPECT_EQ(console.printed,
@@ -315,7 +487,8 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
 
 // With --notify, running programs are told once everything is written, and
 // the completion text says what that means; when they could not all be told,
-// a warning, and the restart is still asked for.
+// a warning, and the restart is still asked for. A run that changed nothing
+// is broadcast too, and says only that nothing changed.
 TEST_F(DriverTest, NotifyTellsRunningProgramsAndSaysSo) {
   using Outcome = BroadcastResult::Outcome;
   const Texts notified = {
@@ -344,7 +517,7 @@ TEST_F(DriverTest, NotifyTellsRunningProgramsAndSaysSo) {
       platform.broadcast = {c.outcome, c.outcome == Outcome::Failed ? 1400u : 0u};
       platform.calls.clear();
       EXPECT_EQ(run({"--notify", "C:\\ruk"}), 0);
-      EXPECT_EQ(console.printed, c.printed);
+      EXPECT_EQ(console.printed, second == 0 ? c.printed : kUnchanged);
       EXPECT_EQ(console.errors, c.errors);
       EXPECT_EQ(platform.calls.back(), "broadcast");
     }
@@ -426,13 +599,22 @@ TEST_F(DriverTest, RefusesRootsThatWouldBreakPath) {
       {"C:\\Program Files\\ruk\"",
        "Error: the root directory C:\\Program Files\\ruk\" contains a quotation mark, which no "
        "Windows path holds: a backslash right before a closing quote makes the quote part of the "
-       "argument. Type the root as \"C:\\Program Files\\ruk\" or as \"C:\\Program "
-       "Files\\ruk\\\\\". No changes to registry was made.\n"},
+       "argument. Type the root without a trailing backslash, as \"C:\\Program Files\\ruk\". No "
+       "changes to registry was made.\n"},
+      {"C:\\ruk\\\"",
+       "Error: the root directory C:\\ruk\\\" contains a quotation mark, which no Windows path "
+       "holds: a backslash right before a closing quote makes the quote part of the argument. Type "
+       "the root without a trailing backslash, as \"C:\\ruk\". No changes to registry was made.\n"},
+      // "C:\" gives C:", and a drive's own root needs no quotation marks.
+      {"C:\"",
+       "Error: the root directory C:\" contains a quotation mark, which no Windows path holds: a "
+       "backslash right before a closing quote makes the quote part of the argument. Type the "
+       "root without a trailing backslash, as C:\\. No changes to registry was made.\n"},
       {"\"C:\\ruk",
        "Error: the root directory \"C:\\ruk contains a quotation mark, which no Windows path "
        "holds: a backslash right before a closing quote makes the quote part of the argument. Type "
-       "the root as \"C:\\Program Files\\ruk\" or as \"C:\\Program Files\\ruk\\\\\". No "
-       "changes to registry was made.\n"},
+       "the root without a trailing backslash, as \"C:\\Program Files\\ruk\". No changes to "
+       "registry was made.\n"},
   };
   for (const auto& c : cases) {
     reset();
@@ -457,43 +639,96 @@ TEST_F(DriverTest, KeepsNonAsciiRoot) {
   EXPECT_EQ(console.printed, completion(root));
 }
 
+// A run that failed ends its failure lines with what it wrote all the same,
+// unless its failure says already that nothing was changed.
 TEST_F(DriverTest, FailuresAreReportedInsteadOfCompletion) {
   const struct {
     const char* call;
     int nth;  // 0: every time
     SystemError error;
-    bool written;  // something could still be written
-    const char* message;
+    Texts messages;
   } cases[] = {
-      {"lock", 0, 5, false,
-       "Error: cannot take the lock that keeps runs of Tandrivo apart: system error 5. "
-       "No changes to registry was made.\n"},
-      {"open", 0, 2, false,
-       "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 2\n"},
-      {"write-key Records\\0000000001", 0, 5, false,
-       "Error: cannot store the record of this run in "
-       "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001: system error 5. No changes "
-       "to registry was made.\n"},
-      {"write-key ", 0, 5, false,
-       "Error: cannot store the record of this run in HKEY_CURRENT_USER\\Software\\Tandrivo: "
-       "system error 5. No changes to registry was made.\n"},
-      {"flush", 1, 1021, false,
-       "Error: cannot store the record of this run in "
-       "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001: system error 1021. No "
-       "changes to registry was made.\n"},
-      {"write GCC_EXEC_PREFIX", 0, 5, true,
-       "Error: cannot set environment variable GCC_EXEC_PREFIX: system error 5\n"},
-      {"flush", 2, 1021, true,
-       "Error: cannot write registry hive HKEY_CURRENT_USER to disk: system error 1021\n"},
+      {"lock",
+       0,
+       5,
+       {"Error: cannot take the lock that keeps runs of Tandrivo apart: system error 5. "
+        "No changes to registry was made.\n"}},
+      {"open",
+       0,
+       2,
+       {"Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 2\n",
+        "Nothing was changed.\n"}},
+      {"write-key Records\\0000000001",
+       0,
+       5,
+       {"Error: cannot store the record of this run in "
+        "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001: system error 5. No changes "
+        "to registry was made.\n"}},
+      {"write-key ",
+       0,
+       5,
+       {"Error: cannot store the record of this run in HKEY_CURRENT_USER\\Software\\Tandrivo: "
+        "system error 5. No changes to registry was made.\n"}},
+      {"flush",
+       1,
+       1021,
+       {"Error: cannot store the record of this run in "
+        "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001: system error 1021. No "
+        "changes to registry was made.\n"}},
+      {"write GCC_EXEC_PREFIX",
+       0,
+       5,
+       {"Error: cannot set environment variable GCC_EXEC_PREFIX: system error 5\n",
+        "9 variables were written; tandrivo --undo takes them back.\n"}},
+      {"flush",
+       2,
+       1021,
+       {"Error: cannot write registry hive HKEY_CURRENT_USER to disk: system error 1021\n",
+        "10 variables were written; tandrivo --undo takes them back.\n"}},
+      {"read LIBRARY_PATH",
+       0,
+       5,
+       {"Error: cannot read environment variable LIBRARY_PATH, left unchanged: system error 5\n",
+        "9 variables were written; tandrivo --undo takes them back.\n"}},
   };
   for (const auto& c : cases) {
     reset();
     platform.fail(c.call, c.error, c.nth);
     EXPECT_EQ(run({"C:\\ruk"}), 1) << c.call;
     EXPECT_TRUE(console.printed.empty()) << c.call;
-    EXPECT_EQ(console.errors, Texts{c.message}) << c.call;
-    EXPECT_EQ(!platform.writes.empty(), c.written) << c.call;
+    EXPECT_EQ(console.errors, c.messages) << c.call;
   }
+
+  // All but one already set, and that one cannot be: nothing was written.
+  reset();
+  run({"C:\\ruk"});
+  platform.set("PATH", ValueType::Dword, std::string(4, '\0'));
+  platform.writes.clear();
+  console = RecordingConsole();
+  EXPECT_EQ(run({"C:\\ruk"}), 1);
+  EXPECT_EQ(console.errors,
+            (Texts{"Error: environment variable PATH is of type REG_DWORD, not text; left "
+                   "unchanged\n",
+                   "Nothing was changed.\n"}));
+  EXPECT_TRUE(platform.writes.empty());
+  // One written.
+  platform.set("RUKTMPDIR", ValueType::String, "D:\\tmp");
+  console = RecordingConsole();
+  EXPECT_EQ(run({"C:\\ruk"}), 1);
+  EXPECT_EQ(console.errors.back(), "1 variable was written; tandrivo --undo takes it back.\n");
+}
+
+// A second run finds everything as it would write it: it writes nothing and
+// asks for no restart.
+TEST_F(DriverTest, ARunThatChangesNothingSaysSo) {
+  ASSERT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(console.printed, completion("C:\\ruk"));
+  console = RecordingConsole();
+  platform.writes.clear();
+  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(console.printed, kUnchanged);
+  EXPECT_TRUE(console.errors.empty());
+  EXPECT_TRUE(platform.writes.empty());
 }
 
 TEST_F(DriverTest, WaitsForAnotherRunThenGivesUp) {
@@ -504,6 +739,134 @@ TEST_F(DriverTest, WaitsForAnotherRunThenGivesUp) {
             Texts{"Error: another run of Tandrivo is still changing the environment; waited 30 "
                   "seconds for it to finish. No changes to registry was made.\n"});
   EXPECT_TRUE(platform.writes.empty());
+}
+
+// A dry run that could not read all a run reads prints no count, which would
+// not be true; its status says it failed.
+TEST_F(DriverTest, DryRunThatCouldNotReadPrintsNoCount) {
+  for (const Texts& args : {Texts{"--dry-run", "C:\\ruk"}, Texts{"--dry-run", "--undo"}}) {
+    reset();
+    platform.lockBusy = true;
+    EXPECT_EQ(run(args), 1) << args[1];
+    EXPECT_TRUE(console.printed.empty()) << args[1];
+    EXPECT_EQ(console.errors,
+              Texts{"Error: another run of Tandrivo is still changing the environment; waited 30 "
+                    "seconds for it to finish. No changes to registry was made.\n"})
+        << args[1];
+  }
+
+  reset();
+  platform.fail("read BISON_SIMPLE", 5);
+  EXPECT_EQ(run({"--dry-run", "C:\\ruk"}), 1);
+  ASSERT_EQ(console.printed.size(), 10u);
+  EXPECT_EQ(console.printed[4], "BISON_SIMPLE: left as it is, (cannot be read)\n");
+  EXPECT_EQ(console.printed[9], "PATH: appended, (not set) -> C:\\ruk\\bin\n");
+  EXPECT_EQ(console.errors, Texts{"Error: cannot read environment variable BISON_SIMPLE, left "
+                                  "unchanged: system error 5\n"});
+  EXPECT_TRUE(platform.writes.empty());
+
+  // An undo's dry run that cannot read the records.
+  reset();
+  run({"C:\\ruk"});
+  platform.fail("list Records", 5);
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--dry-run", "--undo"}), 1);
+  EXPECT_TRUE(console.printed.empty());
+  EXPECT_EQ(console.errors.size(), 1u);
+}
+
+// The kept records, newest first, each with the variables it changed; with a
+// root, the records of that folder however its letters and trailing
+// backslash were typed. Nothing is written.
+TEST_F(DriverTest, ListsTheKeptRecords) {
+  EXPECT_EQ(run({"--list"}), 0);
+  EXPECT_EQ(console.printed, Texts{"No runs are recorded.\n"});
+
+  platform.now = "2026-12-18 09:00:00 UTC";
+  ASSERT_EQ(run({"C:\\ruk"}), 0);
+  platform.now = "2026-12-18 09:10:00 UTC";
+  ASSERT_EQ(run({"D:\\b"}), 0);
+  platform.now = "2026-12-18 09:20:00 UTC";
+  ASSERT_EQ(run({"C:\\ruk"}), 0);  // PATH holds C:\ruk\bin already
+  const Texts nine = {"  C_INCLUDE_PATH\n",  "  CPLUS_INCLUDE_PATH\n", "  LIBRARY_PATH\n",
+                      "  GCC_EXEC_PREFIX\n", "  BISON_SIMPLE\n",       "  BISON_HAIRY\n",
+                      "  RUKLIBDIR\n",       "  RUKINCLUDEDIR\n",      "  RUKTMPDIR\n"};
+  const auto block = [&](const std::string& heading, bool path) {
+    Texts lines = {heading};
+    lines.insert(lines.end(), nine.begin(), nine.end());
+    if (path) lines.emplace_back("  PATH\n");
+    return lines;
+  };
+  const Texts third =
+      block("Record 3 of 2026-12-18 09:20:00 UTC for the ruk root directory C:\\ruk:\n", false);
+  const Texts second =
+      block("Record 2 of 2026-12-18 09:10:00 UTC for the ruk root directory D:\\b:\n", true);
+  const Texts first =
+      block("Record 1 of 2026-12-18 09:00:00 UTC for the ruk root directory C:\\ruk:\n", true);
+  const auto joined = [](std::initializer_list<Texts> blocks) {
+    Texts all;
+    for (const Texts& one : blocks) all.insert(all.end(), one.begin(), one.end());
+    return all;
+  };
+  const struct {
+    Texts args;
+    Texts printed;
+  } cases[] = {
+      {{"--list"}, joined({third, second, first})},
+      {{"/LIST", "C:\\ruk"}, joined({third, first})},
+      {{"c:\\RUK\\", "--list"}, joined({third, first})},
+      {{"--list", "d:\\B"}, second},
+      {{"--list", "C:\\ru"}, {"No runs are recorded for C:\\ru.\n"}},
+  };
+  for (const auto& c : cases) {
+    console = RecordingConsole();
+    platform.calls.clear();
+    const MemoryPlatform::Values values = platform.values();
+    const MemoryPlatform::Keys keys = platform.keys;
+    EXPECT_EQ(run(c.args), 0) << c.args[0];
+    EXPECT_EQ(console.printed, c.printed) << c.args[0];
+    EXPECT_TRUE(console.errors.empty()) << c.args[0];
+    EXPECT_EQ(platform.values(), values);
+    EXPECT_EQ(platform.keys, keys);
+    EXPECT_EQ(platform.calls.at(1), "lock");
+    EXPECT_EQ(platform.calls.back(), "unlock");
+    for (const std::string& call : platform.calls) {
+      EXPECT_EQ(call.rfind("write", 0), std::string::npos) << call;
+      EXPECT_EQ(call.rfind("delete", 0), std::string::npos) << call;
+    }
+  }
+
+  // Records that cannot be read, or trusted: said, with nothing listed.
+  const struct {
+    const char* call;
+    const char* message;
+  } failures[] = {
+      {"list Records",
+       "Error: cannot read the change records in HKEY_CURRENT_USER\\Software\\Tandrivo\\Records: "
+       "system error 5\n"},
+      {"read-key Records\\0000000002",
+       "Error: cannot read the change records in "
+       "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000002: system error 5\n"},
+      {"lock",
+       "Error: cannot take the lock that keeps runs of Tandrivo apart: system error 5. No "
+       "changes to registry was made.\n"},
+  };
+  for (const auto& f : failures) {
+    platform.fail(f.call, 5);
+    console = RecordingConsole();
+    EXPECT_EQ(run({"--list"}), 1) << f.call;
+    EXPECT_TRUE(console.printed.empty()) << f.call;
+    EXPECT_EQ(console.errors, Texts{f.message}) << f.call;
+    platform.fail(f.call, kSuccess);
+  }
+  platform.keys["Records\\0000000002"].erase("Variables");
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--list"}), 1);
+  EXPECT_TRUE(console.printed.empty());
+  EXPECT_EQ(console.errors,
+            Texts{"Error: the change record "
+                  "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000002 is incomplete: it "
+                  "has no value Variables; nothing in it is guessed at.\n"});
 }
 
 TEST_F(DriverTest, ReportsListsThatWouldLoseData) {
@@ -526,7 +889,8 @@ TEST_F(DriverTest, ReportsListsThatWouldLoseData) {
     platform.setData("PATH", c.type, c.data);
     EXPECT_EQ(run({"C:\\ruk"}), 1);
     EXPECT_TRUE(console.printed.empty());
-    EXPECT_EQ(console.errors, Texts{c.message});
+    EXPECT_EQ(console.errors,
+              (Texts{c.message, "9 variables were written; tandrivo --undo takes them back.\n"}));
     EXPECT_EQ(platform.get("RUKTMPDIR")->text, "C:\\ruk\\tmp") << "the run stopped";
   }
 }

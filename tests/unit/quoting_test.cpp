@@ -12,7 +12,7 @@ using Args = std::vector<std::string>;
 const std::string kProgram = "C:\\ruk\\bin\\p.exe";
 
 // Each argument vector and the command line that gives it back.
-TEST(CommandLineTest, QuotesWhatTheProgramWouldSplitOrUnescape) {
+TEST(QuotingTest, QuotesWhatTheProgramWouldSplitOrUnescape) {
   const struct {
     Args arguments;
     std::string line;
@@ -48,7 +48,7 @@ TEST(CommandLineTest, QuotesWhatTheProgramWouldSplitOrUnescape) {
 }
 
 // The program's name is never unescaped: only a space or a tab needs quotes.
-TEST(CommandLineTest, QuotesTheProgramOnlyForSpaces) {
+TEST(QuotingTest, QuotesTheProgramOnlyForSpaces) {
   EXPECT_EQ(buildCommandLine("C:\\Program Files\\ruk\\bin\\gcc.exe", {"-v"}),
             "\"C:\\Program Files\\ruk\\bin\\gcc.exe\" -v");
   EXPECT_EQ(buildCommandLine("C:\\ruk\\bin\\", {}), "C:\\ruk\\bin\\");
@@ -94,7 +94,7 @@ Args split(const std::string& line) {
 
 // Over random vectors of the characters that matter, every argument comes
 // back exactly.
-TEST(CommandLineTest, EveryArgumentComesBack) {
+TEST(QuotingTest, EveryArgumentComesBack) {
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
   const std::string alphabet = "a \t\\\"";

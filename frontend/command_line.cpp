@@ -1,0 +1,191 @@
+#include "frontend/command_line.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "frontend/messages.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+
+namespace tandrivo {
+namespace {
+
+// The longest root directory accepted, in characters as Windows counts them
+// (UTF-16 code units). Values are built to any length, so this is the limit
+// users are promised, not the size of a buffer.
+constexpr std::size_t kMaxRootLength = 484;
+
+// Each option's name, typed after "--" or "/", and the letters that, after
+// "-" or "/", stand for it too.
+struct OptionName {
+  Option option;
+  std::string_view name;
+  std::string_view letters;
+};
+constexpr OptionName kOptionNames[] = {
+    {Option::Help, "help", "?h"}, {Option::Version, "version", ""}, {Option::DryRun, "dry-run", ""},
+    {Option::Undo, "undo", ""},   {Option::Notify, "notify", ""},   {Option::List, "list", ""},
+    {Option::Shell, "shell", ""},
+};
+
+// Options that ask for things that exclude each other.
+constexpr std::pair<Option, Option> kConflicts[] = {
+    {Option::List, Option::DryRun},
+    {Option::List, Option::Undo},
+    {Option::List, Option::Notify},
+};
+
+// The option `arg` stands for, if any. The "--" and "-" forms are matched
+// exactly; the Windows "/" forms ignore letter case, as Windows tools do.
+std::optional<Option> optionOf(std::string_view arg) {
+  for (const OptionName& entry : kOptionNames) {
+    if (arg.size() > 2 && arg.substr(0, 2) == "--" && arg.substr(2) == entry.name) {
+      return entry.option;
+    }
+    if (arg.size() == 2 && arg[0] == '-' && entry.letters.find(arg[1]) != std::string_view::npos) {
+      return entry.option;
+    }
+    if (arg.size() < 2 || arg[0] != '/') continue;
+    const std::string_view rest = arg.substr(1);
+    if (sameName(rest, entry.name)) return entry.option;
+    if (rest.size() == 1 &&
+        std::any_of(entry.letters.begin(), entry.letters.end(), [&](char letter) {
+          return sameName(rest, {&letter, 1});
+        })) {
+      return entry.option;
+    }
+  }
+  return std::nullopt;
+}
+
+// A root that would not be taken for what it was meant to be: the line to
+// show, or nothing when it is fine.
+std::optional<std::string> refusal(const std::string& root) {
+  if (root.find(';') != std::string::npos) return messages::rootHasSeparator();
+  if (root.find('"') != std::string::npos) return messages::rootHasQuote(root);
+  if (const std::size_t length = utf16Length(root); length > kMaxRootLength) {
+    return messages::rootTooLong(length, kMaxRootLength);
+  }
+  return std::nullopt;
+}
+
+// The command line typed again with its roots as one, in quotation marks.
+std::string withRootsJoined(const CommandLine& line) {
+  std::string joined;
+  for (const std::string& root : line.roots) joined += (joined.empty() ? "" : " ") + root;
+  std::string command = "tandrivo";
+  bool placed = false;
+  for (const std::string& arg : line.typed) {
+    if (!optionOf(arg)) {
+      if (placed) continue;
+      placed = true;
+      command += " " + messages::quotedRoot(joined);
+    } else {
+      command += " " + arg;
+    }
+  }
+  return command;
+}
+
+Request refused(std::string error) {
+  Request request;
+  request.action = Request::Action::Refused;
+  request.error = std::move(error);
+  return request;
+}
+
+// --shell's part of the command line. Its mistakes have a status of their
+// own, so they are told where it runs: the root is checked as a run checks it.
+Request shellRequest(const CommandLine& line) {
+  Request request;
+  request.action = Request::Action::Shell;
+  ShellRequest& shell = request.shell;
+  shell.unknownOption = line.unknownOption;
+  for (const auto& [option, typed] : line.options) {
+    if (option != Option::Shell) shell.conflicting.push_back(typed);
+  }
+  shell.command = line.command.value_or(std::vector<std::string>());
+  if (line.roots.size() > 1) {
+    shell.root = line.roots[0];
+    shell.rootRefusal = messages::manyRoots(line.roots, withRootsJoined(line));
+  } else if (line.roots.size() == 1) {
+    shell.root = line.roots[0];
+    if (!shell.root->empty()) shell.rootRefusal = refusal(*shell.root);
+  }
+  return request;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      line.command.emplace(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    line.typed.push_back(arg);
+    if (const std::optional<Option> option = optionOf(arg)) {
+      line.options.emplace(*option, arg);  // keeps the first spelling
+    } else if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+      if (!line.unknownOption) line.unknownOption = arg;
+    } else {
+      line.roots.push_back(arg);
+    }
+  }
+  return line;
+}
+
+Request decide(const CommandLine& line) {
+  Request request;
+  if (line.has(Option::Help)) {
+    request.action = Request::Action::Help;
+    return request;
+  }
+  if (line.has(Option::Version)) {
+    request.action = Request::Action::Version;
+    return request;
+  }
+  if (line.has(Option::Shell)) return shellRequest(line);
+  if (line.unknownOption) return refused(messages::unknownOption(*line.unknownOption));
+  for (const auto& [first, second] : kConflicts) {
+    if (line.has(first) && line.has(second)) {
+      return refused(messages::conflictingOptions(line.options.at(first), line.options.at(second)));
+    }
+  }
+  if (line.command) return refused(messages::endOfOptionsWithoutCommand());
+
+  const bool list = line.has(Option::List);
+  const bool undo = line.has(Option::Undo);
+  request.action =
+      list ? Request::Action::List : (undo ? Request::Action::Undo : Request::Action::Run);
+  request.dryRun = line.has(Option::DryRun);
+  request.notify = line.has(Option::Notify);
+  // What a batch file passes for an unset variable.
+  const bool emptyRoot = std::any_of(line.roots.begin(), line.roots.end(),
+                                     [](const std::string& root) { return root.empty(); });
+  if (emptyRoot && (list || undo)) {
+    return refused(
+        messages::emptyRootFor(line.options.at(list ? Option::List : Option::Undo), list));
+  }
+  if (emptyRoot) {
+    request.action = Request::Action::Usage;
+    return request;
+  }
+  if (line.roots.size() > 1) {
+    return refused(messages::manyRoots(line.roots, withRootsJoined(line)));
+  }
+  if (line.roots.empty()) {
+    if (request.action == Request::Action::Run) request.action = Request::Action::Usage;
+    return request;
+  }
+  if (const std::optional<std::string> refusedRoot = refusal(line.roots[0])) {
+    return refused(*refusedRoot);
+  }
+  request.root = line.roots[0];
+  return request;
+}
+
+}  // namespace tandrivo
