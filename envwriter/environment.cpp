@@ -5,6 +5,7 @@
 #include "envwriter/append_pass.h"
 #include "envwriter/record.h"
 #include "envwriter/tables.h"
+#include "envwriter/undo.h"
 #include "platform/text.h"
 
 namespace tandrivo {
@@ -63,8 +64,9 @@ Record recordOf(std::string_view root, const std::vector<Change>& changes, std::
 }
 
 // Makes the record say what is now planned for a list, or done with it.
-bool amendRecord(Record& record, const Change& change, Platform& platform,
+bool amendRecord(KeptRecord& kept, const Change& change, Platform& platform,
                  std::vector<Failure>& failures) {
+  Record record = kept.record;
   std::vector<RecordedList> lists;
   for (RecordedList& list : record.lists) {
     if (list.name != change.variable) lists.push_back(std::move(list));
@@ -78,8 +80,9 @@ bool amendRecord(Record& record, const Change& change, Platform& platform,
   SystemError error = kSuccess;
   if (record.variables.empty() && record.lists.empty()) {
     error = platform.deleteKey(key);  // the run changes nothing after all
+    if (error == kSuccess) kept.record = record;
   } else {
-    error = platform.writeKey(key, encodeRecord(record));
+    error = rewriteRecord(platform, kept, record);
   }
   if (error == kSuccess) error = platform.flushUserHive();
   if (error == kSuccess) return true;
@@ -88,15 +91,15 @@ bool amendRecord(Record& record, const Change& change, Platform& platform,
   return false;
 }
 
-void write(std::string_view root, std::vector<Change>& changes, Platform& platform,
-           std::vector<Failure>& failures, const Planned& planned) {
+void write(std::string_view root, std::vector<Change>& changes, std::vector<KeptRecord>& kept,
+           Platform& platform, std::vector<Failure>& failures, const Planned& planned) {
   if (std::none_of(changes.begin(), changes.end(), tandrivo::changes)) {
     if (planned) planned(changes);
     return;  // nothing is written, nothing recorded, and the hive is left alone
   }
   Record record = recordOf(root, changes, platform.currentTime());
   std::string failedKey;
-  if (const SystemError error = storeRecord(platform, record, failedKey)) {
+  if (const SystemError error = storeRecord(platform, kept, record, failedKey)) {
     failures.push_back({Failure::Kind::StoreRecord, {}, error, ValueType::None, failedKey});
     for (Change& change : changes) {
       if (tandrivo::changes(change)) change.action = Change::Action::Left;
@@ -104,18 +107,19 @@ void write(std::string_view root, std::vector<Change>& changes, Platform& platfo
     return;
   }
   if (planned) planned(changes);
+  KeptRecord& stored = kept.back();
   for (Change& change : changes) {
     if (change.action == Change::Action::Appended) {
       bool amended = true;
       writeList(change, platform, failures, [&](const Change& replanned) {
         if (replanned.action == Change::Action::Appended) {
-          amended = amendRecord(record, replanned, platform, failures);
+          amended = amendRecord(stored, replanned, platform, failures);
         }
         return amended;
       });
       // A list left as it was after all is not claimed by the record.
       if (amended && change.action != Change::Action::Appended) {
-        amendRecord(record, change, platform, failures);
+        amendRecord(stored, change, platform, failures);
       }
     } else if (change.action == Change::Action::Set) {
       if (const SystemError error =
@@ -123,6 +127,13 @@ void write(std::string_view root, std::vector<Change>& changes, Platform& platfo
         failures.push_back({Failure::Kind::WriteValue, change.variable, error});
       }
     }
+  }
+  // Done: the record says what the run did. Should this not be stored, the
+  // next run or undo works it out again from what the variables hold.
+  if (!stored.record.variables.empty() || !stored.record.lists.empty()) {
+    Record done = stored.record;
+    done.pending = Record::Pending::None;
+    rewriteRecord(platform, stored, done);
   }
   if (const SystemError error = platform.flushUserHive()) {
     failures.push_back({Failure::Kind::Flush, {}, error});
@@ -169,11 +180,23 @@ Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
                          const Planned& planned) {
   Update update;
   underLock(platform, update.failures, [&] {
+    // Read as a run reads them, by a dry run too.
+    std::vector<Failure> unread;
+    std::vector<KeptRecord> kept = readKeptRecords(platform, false, unread);
+    if (!unread.empty()) {
+      if (mode == Mode::Write) {
+        // No record of the run could be stored: nothing is written.
+        unread[0].kind = Failure::Kind::StoreRecord;
+      }
+      update.failures.push_back(unread[0]);
+      return;
+    }
+    if (mode == Mode::Write) reconcileRecords(kept, platform, update.failures);
     update.changes = plan(root, platform, update.failures);
     if (mode == Mode::DryRun) {
       if (planned) planned(update.changes);
     } else {
-      write(root, update.changes, platform, update.failures, planned);
+      write(root, update.changes, kept, platform, update.failures, planned);
     }
   });
   return update;

@@ -13,9 +13,16 @@
 //     PATH.EndingZeros          REG_DWORD, zero characters its data ended with
 //     PATH.Checksum             REG_QWORD, FNV-1a of its text then
 //     Variables                 REG_MULTI_SZ, every NAME above; written last
+//     Pending                   REG_DWORD, written first and deleted last
+//                               while the record may not say what was done:
+//                               1 its run, 2 an undo, is changing the
+//                               environment; 3 it is a copy being renumbered
 //
 // A list is not copied: its record says enough to take the entry out again
-// and to tell when what remains is the list as it was.
+// and to tell when what remains is the list as it was. A record is written
+// and rewritten value by value, so one cut short is recognised by Pending (or
+// by Variables missing while Pending is there) and put right by the next run
+// or undo, under the lock, from what each variable holds.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "envwriter/environment.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -61,15 +69,26 @@ struct RecordedList {
 };
 
 struct Record {
+  // Set while a change is under way; see the layout above.
+  enum class Pending : std::uint32_t { None = 0, Run = 1, Undo = 2, Copy = 3 };
   std::uint32_t number = 0;
   std::string root;
   std::string time;
   std::vector<RecordedVariable> variables;
   std::vector<RecordedList> lists;
+  Pending pending = Pending::None;
   bool operator==(const Record& other) const {
     return number == other.number && root == other.root && time == other.time &&
-           variables == other.variables && lists == other.lists;
+           variables == other.variables && lists == other.lists && pending == other.pending;
   }
+};
+
+// A record as kept in the registry: what it says, and its values as stored.
+struct KeptRecord {
+  Record record;  // with only its number when it is not in the program's form
+  std::vector<NamedValue> stored;
+  bool inForm = true;     // it decodes as a record of the program's
+  bool cutShort = false;  // cut short while first written: it says nothing yet
 };
 
 // FNV-1a, 64 bits, of a list's UTF-8 text.
@@ -81,19 +100,49 @@ RecordedList recordList(const std::string& name, const std::string& entry, const
 std::vector<NamedValue> encodeRecord(const Record& record);
 
 // A record as read back, or why it is not one this program wrote: nothing in
-// it is guessed at.
+// it is guessed at. One marked Pending may also hold values of managed
+// variables that Variables no longer names, left by a rewrite cut short.
 struct DecodedRecord {
   std::optional<Record> record;
   std::string problem;  // "is ...", completing "The record KEY ..."
+  bool cutShort = false;  // Pending, without Variables: cut short while first written
 };
 DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValue>& values);
 
 // The number a record's key name stands for: ten digits, nothing else.
 std::optional<std::uint32_t> recordNumber(std::string_view keyName);
 
-// Stores `record` under the next number (which it is given), flushes the hive,
-// then drops the oldest records beyond kRecordsKept. On failure `failedKey`
-// names the key that could not be written, and no record of the run is left.
-SystemError storeRecord(Platform& platform, Record& record, std::string& failedKey);
+// Every kept record, newest first. When the records cannot be read, or one is not in the form
+// the program writes, `failures` says why and the result is empty.
+std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& failures);
+// Whether a recorded root names the same folder as `root`: letter case does not count, and
+// neither does one trailing backslash (c:\ruk, C:\RUK and C:\ruk\ all name C:\ruk).
+bool sameRoot(std::string_view recorded, std::string_view root);
+
+// Every kept record, oldest first, with its values as stored. With `strict`
+// a record that cannot be read or is not in the program's form is a failure
+// and the result is empty; without it such a record is passed over. A key
+// Records that does not exist holds no records.
+std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
+                                        std::vector<Failure>& failures);
+
+// Rewrites a kept record to say `updated`, value by value, so that a rewrite
+// cut short is never taken for a finished one: Pending first when `updated`
+// has it, a list's checksum after its other numbers, Variables after the
+// values it names, and the values no longer needed deleted after it.
+SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& updated);
+
+// Stores `record` (marked Pending::Run) under the next number, which it is
+// given: one more than the highest of the counter and the kept records, the
+// kept records renumbered from 1 when that leaves the range. Flushes the
+// hive, then drops the oldest records beyond kRecordsKept. On failure
+// `failedKey` names the key that could not be written, and no record of the
+// run is left.
+SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,
+                        std::string& failedKey);
+
+// Once no record is kept: deletes the program's own values and keys, and
+// HKEY_CURRENT_USER\Software\Tandrivo itself when nothing else is left in it.
+void removeOwnKeysWhenUnused(Platform& platform);
 
 }  // namespace tandrivo

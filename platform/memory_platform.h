@@ -34,8 +34,8 @@ class MemoryPlatform : public Platform {
 
   // Every call, in order: "version", "lock", "unlock", "open", "read NAME",
   // "write NAME" (a text or exact data), "delete NAME", "flush", and for the
-  // program's own keys "list PATH", "read-key PATH", "write-key PATH",
-  // "delete-key PATH".
+  // program's own keys "list PATH", "read-key PATH", "write-key PATH" (one
+  // value), "delete-key-value PATH" (one value) and "delete-key PATH".
   std::vector<std::string> calls;
   // Every successful write, in order, with what was written.
   std::vector<std::pair<std::string, Value>> writes;
@@ -60,6 +60,9 @@ class MemoryPlatform : public Platform {
   void onCall(const std::string& call, std::function<void(int)> action) {
     actions_[call] = std::move(action);
   }
+  // Runs before every call is served, whatever it is: a test that plays the
+  // program dying at any one call throws from here.
+  std::function<void(const std::string&)> onEveryCall;
 
   // Stores `text` as a string type stores it, with its terminating zero, or
   // as the bytes of any other type.
@@ -87,7 +90,8 @@ class MemoryPlatform : public Platform {
   SystemError flushUserHive() override;
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override;
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override;
-  SystemError writeKey(std::string_view path, const std::vector<NamedValue>& values) override;
+  SystemError writeOwnValue(std::string_view path, const NamedValue& value) override;
+  SystemError deleteOwnValue(std::string_view path, std::string_view name) override;
   SystemError deleteKey(std::string_view path) override;
   std::string currentTime() override;
   bool directoryExists(std::string_view path) override;

@@ -207,26 +207,29 @@ TEST_F(RecordTest, KeepsTheLastTen) {
   EXPECT_EQ(records(),
             (Names{"0000000003", "0000000004", "0000000005", "0000000006", "0000000007",
                    "0000000008", "0000000009", "0000000010", "0000000011", "0000000012"}));
-  const std::size_t stored = indexOf(platform.calls, "write-key Records\\0000000011");
+  // The eleventh is written value by value, then flushed, then the first goes.
   const std::size_t dropped = indexOf(platform.calls, "delete-key Records\\0000000001");
   ASSERT_LT(dropped, platform.calls.size());
-  EXPECT_EQ(platform.calls[stored + 1], "flush");
-  EXPECT_GT(dropped, stored + 1);
+  EXPECT_EQ(platform.calls[dropped - 1], "flush");
+  EXPECT_EQ(platform.calls[dropped - 2], "write-key Records\\0000000011");
 }
 
-// Numbers never come back: not after the records are taken back, nor when
-// the counter was lost.
-TEST_F(RecordTest, NumbersOnlyGrow) {
+// No two kept records get one number: not after a later one is taken back,
+// nor when the counter was lost. Once every record is taken back nothing of
+// the program's is left, and numbers start again.
+TEST_F(RecordTest, NumbersNeverRepeatWhileKept) {
   run("C:\\ruk");
   run("D:\\ruk");
   undoRun(std::nullopt, platform, Mode::Write);
-  undoRun(std::nullopt, platform, Mode::Write);
-  ASSERT_TRUE(records().empty());
-  run("C:\\ruk");
-  EXPECT_EQ(records(), Names{"0000000003"});
+  run("E:\\ruk");
+  EXPECT_EQ(records(), (Names{"0000000001", "0000000003"}));
   platform.keys.at("").erase("NextRecord");
   run("D:\\ruk");
-  EXPECT_EQ(records(), (Names{"0000000003", "0000000004"}));
+  EXPECT_EQ(records(), (Names{"0000000001", "0000000003", "0000000004"}));
+  for (int i = 0; i < 3; ++i) undoRun(std::nullopt, platform, Mode::Write);
+  EXPECT_TRUE(platform.keys.empty());
+  run("C:\\ruk");
+  EXPECT_EQ(records(), Names{"0000000001"});
 }
 
 // Another program changes PATH between the plan and the write: the record is
