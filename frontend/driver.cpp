@@ -123,7 +123,10 @@ int runUndo(const std::optional<std::string>& root, const CommandLine& line, Pla
             Console& console) {
   const bool dryRun = line.dryRun;
   const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write);
-  if (!undo.record && undo.failures.empty()) console.out(messages::nothingToUndo(root));
+  if (!undo.record && undo.failures.empty()) {
+    console.out(undo.stillHeld.empty() ? messages::nothingToUndo(root)
+                                       : messages::noRecordButHeld(*root, undo.stillHeld));
+  }
   if (undo.record && dryRun) console.out(messages::wouldTakeBack(*undo.record));
   for (const Change& change : undo.changes) console.out(messages::plannedChange(change));
   const int status = report(undo.failures, platform, console);
@@ -155,6 +158,12 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
   }
   if (line.unknownOption) {
     console.err(messages::unknownOption(*line.unknownOption));
+    return 1;
+  }
+  // An empty root after --undo is most likely an unset variable in a script:
+  // taking back the latest run of any tree instead would be wrong.
+  if (line.undo && line.root && line.root->empty()) {
+    console.err(messages::emptyUndoRoot());
     return 1;
   }
   // An empty root is no root.

@@ -70,6 +70,18 @@ std::string nothingToUndo(const std::optional<std::string>& root) {
   return "Nothing to undo for " + *root + ".\n";
 }
 
+std::string noRecordButHeld(std::string_view root, const std::vector<std::string>& variables) {
+  std::string names;
+  for (std::size_t i = 0; i < variables.size(); ++i) {
+    if (i > 0) names += i + 1 == variables.size() ? " and " : ", ";
+    names += variables[i];
+  }
+  return "Nothing to undo for " + std::string(root) + ": no record of its run is kept, but " +
+         names +
+         (variables.size() == 1 ? " still holds its value; take it" : " still hold its values; take them") +
+         " out by hand, as the README's \"Undoing it\" says.\n";
+}
+
 std::string wouldTakeBack(const Record& record) {
   return "Taking back the run of " + record.time + " for the ruk root directory " + record.root +
          ":\n";
@@ -83,6 +95,11 @@ std::string tookBack(const Record& record) {
 std::string unknownOption(std::string_view option) {
   return "Error: unknown option " + std::string(option) +
          "; tandrivo /? lists the options. No changes to registry was made.\n";
+}
+
+std::string emptyUndoRoot() {
+  return "Error: --undo was given an empty root directory, which names no tree: give the root "
+         "whose run to take back, or none for the latest run. No changes to registry was made.\n";
 }
 
 std::string completionHeading(std::string_view root) {

@@ -58,6 +58,8 @@ std::string wouldChange(std::size_t count);
 
 // Taking a run back.
 std::string nothingToUndo(const std::optional<std::string>& root);
+// No record for `root` is kept, yet `variables` still hold its values.
+std::string noRecordButHeld(std::string_view root, const std::vector<std::string>& variables);
 std::string wouldTakeBack(const Record& record);  // a dry run's first line
 std::string tookBack(const Record& record);       // before kCompletionTail
 
@@ -71,6 +73,7 @@ std::string broadcastFailed(std::string_view reason);
 
 // Messages for standard error, each a whole line.
 std::string unknownOption(std::string_view option);
+std::string emptyUndoRoot();
 std::string rootHasSeparator();
 std::string rootHasQuote(std::string_view root);
 std::string rootTooLong(std::size_t length, std::size_t limit);

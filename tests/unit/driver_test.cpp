@@ -297,11 +297,16 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   EXPECT_EQ(console.printed, done);
   EXPECT_EQ(console.errors, changedSince);
 
-  for (const Texts& args : {Texts{"--undo"}, Texts{"C:\\ruk", "--undo"}, Texts{"--undo", ""}}) {
+  for (const Texts& args : {Texts{"--undo"}, Texts{"C:\\ruk", "--undo"}}) {
     console = RecordingConsole();
     EXPECT_EQ(run(args), 0);
+    // RUKLIBDIR, changed by hand to what the run had set, still holds the root's value.
     EXPECT_EQ(console.printed,
-              Texts{args[0] == "--undo" ? "Nothing to undo.\n" : "Nothing to undo for C:\\ruk.\n"});
+              Texts{args[0] == "--undo"
+                        ? "Nothing to undo.\n"
+                        : "Nothing to undo for C:\\ruk: no record of its run is kept, but RUKLIBDIR "
+                          "still holds its value; take it out by hand, as the README's \"Undoing "
+                          "it\" says.\n"});
   }
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo"}), 0);
@@ -375,6 +380,47 @@ TEST_F(DriverTest, NotifyAfterAnUndo) {
   EXPECT_EQ(run({"--undo", "--notify"}), 0);
   EXPECT_EQ(console.printed, Texts{"Nothing to undo.\n"});
   EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "broadcast"), 2);
+}
+
+// An empty root (an unset variable in an uninstall script) is not "any root":
+// it is refused before anything is read, whatever is recorded.
+TEST_F(DriverTest, UndoRefusesAnEmptyRoot) {
+  run({"C:\\ruk"});
+  const auto values = platform.values();
+  const auto keys = platform.keys;
+  for (const Texts& args : {Texts{"--undo", ""}, Texts{"", "--undo"}, Texts{"--dry-run", "--undo", ""}}) {
+    console = RecordingConsole();
+    platform.calls.clear();
+    EXPECT_EQ(run(args), 1) << args[0] << args[1];
+    EXPECT_EQ(console.printed, Texts{}) << args[0] << args[1];
+    EXPECT_EQ(console.errors,
+              Texts{"Error: --undo was given an empty root directory, which names no tree: give "
+                    "the root whose run to take back, or none for the latest run. No changes to "
+                    "registry was made.\n"})
+        << args[0] << args[1];
+    EXPECT_EQ(platform.calls, Texts{"version"}) << args[0] << args[1];
+  }
+  EXPECT_EQ(platform.values(), values);
+  EXPECT_EQ(platform.keys, keys);
+}
+
+// A root with no kept record whose values the environment still holds (its
+// record went after ten later runs) is not simply "nothing to undo".
+TEST_F(DriverTest, UndoSaysWhenARootWithoutRecordIsStillSet) {
+  run({"C:\\ruk"});
+  for (const char* other : {"D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a",
+                            "D:\\b", "D:\\a", "D:\\b"}) {
+    run({other});
+  }
+  platform.set("LIBRARY_PATH", ValueType::String, "C:\\ruk\\lib");
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
+  EXPECT_EQ(console.printed,
+            Texts{"Nothing to undo for C:\\ruk: no record of its run is kept, but LIBRARY_PATH and "
+                  "PATH still hold its values; take them out by hand, as the README's \"Undoing "
+                  "it\" says.\n"});
+  EXPECT_EQ(console.errors, Texts{});
+  EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "C:\\ruk\\lib");
 }
 
 // A root that a run would refuse is refused by --undo too, before any reading.
