@@ -385,8 +385,7 @@ SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& up
   for (const NamedValue& value : target) {
     wanted.insert(value.name);
     const auto now = stored.find(value.name);
-    if (now != stored.end() && now->second->type == value.type &&
-        now->second->data == value.data) {
+    if (now != stored.end() && now->second->type == value.type && now->second->data == value.data) {
       continue;
     }
     if (const SystemError error = platform.writeOwnValue(key, value)) return error;
@@ -472,7 +471,8 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
     if (const auto counter = numberOf(value, ValueType::Dword, 4)) next = std::max(next, *counter);
   }
   // Never the number of a kept record, even when the counter was lost.
-  if (!kept.empty()) next = std::max<std::uint64_t>(next, kept.back().record.number + std::uint64_t{1});
+  if (!kept.empty())
+    next = std::max<std::uint64_t>(next, kept.back().record.number + std::uint64_t{1});
   if (next > UINT32_MAX) {
     if ((error = renumber(platform, kept, failedKey))) return error;
     next = kept.size() + 1;
@@ -481,9 +481,9 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
   record.pending = Record::Pending::Run;
   const std::string key = recordKey(record.number);
 
-  error = platform.writeOwnValue(
-      "", {std::string(kNextRecord), ValueType::Dword,
-           littleEndian(std::min<std::uint64_t>(next + 1, UINT32_MAX), 4)});
+  error =
+      platform.writeOwnValue("", {std::string(kNextRecord), ValueType::Dword,
+                                  littleEndian(std::min<std::uint64_t>(next + 1, UINT32_MAX), 4)});
   if (error != kSuccess) {
     failedKey = ownKeyName("");
     return error;

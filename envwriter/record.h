@@ -104,7 +104,7 @@ std::vector<NamedValue> encodeRecord(const Record& record);
 // variables that Variables no longer names, left by a rewrite cut short.
 struct DecodedRecord {
   std::optional<Record> record;
-  std::string problem;  // "is ...", completing "The record KEY ..."
+  std::string problem;    // "is ...", completing "The record KEY ..."
   bool cutShort = false;  // Pending, without Variables: cut short while first written
 };
 DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValue>& values);

@@ -202,8 +202,8 @@ void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain&
       if (withoutTaken.size() == found.size()) continue;
       if (listChecksum(withoutTaken) == taken.checksum) {
         // That run found just what this one did, plus this one's entry.
-        later = {later.name, later.entry, taken.existed, taken.type, taken.endingZeros,
-                 taken.checksum};
+        later = {later.name, later.entry,       taken.existed,
+                 taken.type, taken.endingZeros, taken.checksum};
       } else {
         later.checksum = listChecksum(withoutTaken);
       }
@@ -253,7 +253,10 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
     if (!chain.amended[i]) continue;
     const Record updated = chain.kept[i].record;
     if (const SystemError error = rewriteRecord(platform, chain.kept[i], updated)) {
-      failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None,
+      failures.push_back({Failure::Kind::AmendRecord,
+                          {},
+                          error,
+                          ValueType::None,
                           ownKeyName(recordKey(updated.number))});
       leaveAll(changes);
       return false;
@@ -273,14 +276,13 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
   }
   // A value that could not be read or given back keeps the record, still
   // marked, so that the next run or undo finishes the job.
-  const bool gaveBackAll =
-      std::none_of(failures.begin() + static_cast<std::ptrdiff_t>(first), failures.end(),
-                   [](const Failure& failure) {
-                     return failure.kind == Failure::Kind::ReadValue ||
-                            failure.kind == Failure::Kind::WriteValue ||
-                            failure.kind == Failure::Kind::DeleteValue ||
-                            failure.kind == Failure::Kind::KeptChanging;
-                   });
+  const bool gaveBackAll = std::none_of(failures.begin() + static_cast<std::ptrdiff_t>(first),
+                                        failures.end(), [](const Failure& failure) {
+                                          return failure.kind == Failure::Kind::ReadValue ||
+                                                 failure.kind == Failure::Kind::WriteValue ||
+                                                 failure.kind == Failure::Kind::DeleteValue ||
+                                                 failure.kind == Failure::Kind::KeptChanging;
+                                        });
   bool removed = false;
   if (gaveBackAll) {
     if (const SystemError error = platform.deleteKey(key)) {
@@ -340,8 +342,7 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
   }
   const std::string key = recordKey(updated.number);
   const bool empty = updated.variables.empty() && updated.lists.empty();
-  const SystemError error =
-      empty ? platform.deleteKey(key) : rewriteRecord(platform, cut, updated);
+  const SystemError error = empty ? platform.deleteKey(key) : rewriteRecord(platform, cut, updated);
   if (error != kSuccess) {
     failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
     return;
@@ -380,7 +381,10 @@ void reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
     if (record.cutShort) {
       // Nothing was changed yet when it was cut short: it says nothing.
       if (const SystemError error = platform.deleteKey(recordKey(record.record.number))) {
-        failures.push_back({Failure::Kind::RemoveRecord, {}, error, ValueType::None,
+        failures.push_back({Failure::Kind::RemoveRecord,
+                            {},
+                            error,
+                            ValueType::None,
                             ownKeyName(recordKey(record.record.number))});
         ++i;
       } else {
@@ -396,8 +400,8 @@ void reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
     if (record.record.pending == Record::Pending::Run) {
       reconcileRun(kept, i, platform, failures);
     } else if (record.record.pending == Record::Pending::Copy) {
-      const bool original = i + 1 < kept.size() && kept[i + 1].inForm &&
-                            sameRun(kept[i + 1].record, record.record);
+      const bool original =
+          i + 1 < kept.size() && kept[i + 1].inForm && sameRun(kept[i + 1].record, record.record);
       SystemError error = kSuccess;
       if (original) {
         error = platform.deleteKey(recordKey(kept[i + 1].record.number));
@@ -407,7 +411,10 @@ void reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
       updated.pending = Record::Pending::None;
       if (error == kSuccess) error = rewriteRecord(platform, kept[i], updated);
       if (error != kSuccess) {
-        failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None,
+        failures.push_back({Failure::Kind::AmendRecord,
+                            {},
+                            error,
+                            ValueType::None,
                             ownKeyName(recordKey(updated.number))});
       }
     }

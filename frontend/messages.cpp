@@ -78,7 +78,8 @@ std::string noRecordButHeld(std::string_view root, const std::vector<std::string
   }
   return "Nothing to undo for " + std::string(root) + ": no record of its run is kept, but " +
          names +
-         (variables.size() == 1 ? " still holds its value; take it" : " still hold its values; take them") +
+         (variables.size() == 1 ? " still holds its value; take it"
+                                : " still hold its values; take them") +
          " out by hand, as the README's \"Undoing it\" says.\n";
 }
 

@@ -53,7 +53,8 @@ bool MemoryPlatform::isWindowsNT() {
   return record("version") == kSuccess && nt;
 }
 
-LockResult MemoryPlatform::lockRuns(std::uint32_t) {
+LockResult MemoryPlatform::lockRuns(std::uint32_t timeoutMs) {
+  lockTimeoutMs = timeoutMs;
   if (const SystemError error = record("lock")) return {LockResult::Outcome::Failed, error};
   if (lockBusy) return {LockResult::Outcome::Busy, kSuccess};
   lockHeld_ = true;

@@ -48,6 +48,8 @@ class MemoryPlatform : public Platform {
   std::string now = "2026-12-18 10:00:00 UTC";
   // Another run holds the lock: lockRuns reports Busy.
   bool lockBusy = false;
+  // How long the last lockRuns was told to wait.
+  std::uint32_t lockTimeoutMs = 0;
 
   // Makes the call recorded as `call` (for instance "write PATH" or "open")
   // fail with `error`, every time, or with `nth` only the nth time it is made;

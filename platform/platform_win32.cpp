@@ -252,11 +252,12 @@ class Win32Platform : public Platform {
 
   SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
     HKEY raw = nullptr;
-    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, nullptr,
-                                        0, KEY_SET_VALUE, nullptr, &raw, nullptr);
+    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, nullptr, 0,
+                                        KEY_SET_VALUE, nullptr, &raw, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     const UniqueKey key(raw);
-    return static_cast<SystemError>(setExactly(key.get(), toWide(value.name), value.type, value.data));
+    return static_cast<SystemError>(
+        setExactly(key.get(), toWide(value.name), value.type, value.data));
   }
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {

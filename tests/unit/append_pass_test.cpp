@@ -166,9 +166,9 @@ TEST_F(AppendPassTest, FailedWriteDoesNotStopThePass) {
 // program's change in between.
 TEST_F(AppendPassTest, CallsInOrder) {
   run();
-  const std::vector<std::string> tail = {"write RUKTMPDIR", "read PATH", "write PATH",
-                                         "delete-key-value Records\\0000000001", "flush",
-                                         "unlock"};
+  const std::vector<std::string> tail = {"write RUKTMPDIR", "read PATH",
+                                         "write PATH",      "delete-key-value Records\\0000000001",
+                                         "flush",           "unlock"};
   ASSERT_GE(platform.calls.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 6, platform.calls.end()), tail);
 }

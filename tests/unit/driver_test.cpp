@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "frontend/messages.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
 #include "recording_console.h"
@@ -301,12 +302,13 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
     console = RecordingConsole();
     EXPECT_EQ(run(args), 0);
     // RUKLIBDIR, changed by hand to what the run had set, still holds the root's value.
-    EXPECT_EQ(console.printed,
-              Texts{args[0] == "--undo"
-                        ? "Nothing to undo.\n"
-                        : "Nothing to undo for C:\\ruk: no record of its run is kept, but RUKLIBDIR "
-                          "still holds its value; take it out by hand, as the README's \"Undoing "
-                          "it\" says.\n"});
+    EXPECT_EQ(
+        console.printed,
+        Texts{args[0] == "--undo"
+                  ? "Nothing to undo.\n"
+                  : "Nothing to undo for C:\\ruk: no record of its run is kept, but RUKLIBDIR "
+                    "still holds its value; take it out by hand, as the README's \"Undoing "
+                    "it\" says.\n"});
   }
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo"}), 0);
@@ -388,7 +390,8 @@ TEST_F(DriverTest, UndoRefusesAnEmptyRoot) {
   run({"C:\\ruk"});
   const auto values = platform.values();
   const auto keys = platform.keys;
-  for (const Texts& args : {Texts{"--undo", ""}, Texts{"", "--undo"}, Texts{"--dry-run", "--undo", ""}}) {
+  for (const Texts& args :
+       {Texts{"--undo", ""}, Texts{"", "--undo"}, Texts{"--dry-run", "--undo", ""}}) {
     console = RecordingConsole();
     platform.calls.clear();
     EXPECT_EQ(run(args), 1) << args[0] << args[1];
@@ -408,8 +411,8 @@ TEST_F(DriverTest, UndoRefusesAnEmptyRoot) {
 // record went after ten later runs) is not simply "nothing to undo".
 TEST_F(DriverTest, UndoSaysWhenARootWithoutRecordIsStillSet) {
   run({"C:\\ruk"});
-  for (const char* other : {"D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a",
-                            "D:\\b", "D:\\a", "D:\\b"}) {
+  for (const char* other :
+       {"D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b"}) {
     run({other});
   }
   platform.set("LIBRARY_PATH", ValueType::String, "C:\\ruk\\lib");
@@ -572,5 +575,17 @@ TEST_F(DriverTest, ReportsListsThatWouldLoseData) {
   }
 }
 
+// The two texts of a record that cannot be amended: a run's list, or an undo.
+TEST(MessagesTest, AnAmendThatFailsSaysWhatWasLeft) {
+  const std::string key = "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000012";
+  EXPECT_EQ(
+      messages::failure({Failure::Kind::AmendRecord, "PATH", 5, ValueType::None, key},
+                        "Access is denied"),
+      "Error: cannot amend the change record " + key + ": Access is denied; PATH left unchanged\n");
+  EXPECT_EQ(messages::failure({Failure::Kind::AmendRecord, {}, 5, ValueType::None, key},
+                              "Access is denied"),
+            "Error: cannot amend the change record " + key +
+                ": Access is denied. Nothing was taken back.\n");
+}
 }  // namespace
 }  // namespace tandrivo

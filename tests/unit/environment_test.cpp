@@ -53,6 +53,7 @@ TEST_F(EnvironmentTest, WorksUnderTheLockAndFlushesLast) {
             (Calls{"lock", "open", "list Records", "read C_INCLUDE_PATH"}));
   EXPECT_EQ(Calls(platform.calls.end() - 2, platform.calls.end()), (Calls{"flush", "unlock"}));
   EXPECT_FALSE(platform.lockHeld());
+  EXPECT_EQ(platform.lockTimeoutMs, 30000u);
 }
 
 // Only what changes is written: a second run writes nothing, not even a flush.

@@ -155,9 +155,9 @@ class Sequence {
     const int how = pick(0, 3);
     if (how <= 1 || !now) {  // adds an entry at the end, or at the front
       const std::string text = now ? readStoredText(now->data).text : "";
-      const std::string expectedText = expected_.pathExact
-                                           ? (expected_.path ? readStoredText(expected_.path->data).text : "")
-                                           : expected_.pathText;
+      const std::string expectedText =
+          expected_.pathExact ? (expected_.path ? readStoredText(expected_.path->data).text : "")
+                              : expected_.pathText;
       const bool front = how == 1;
       const auto add = [&](const std::string& list) {
         if (list.empty()) return entry;
@@ -185,7 +185,8 @@ class Sequence {
     std::ostringstream wrong;
     for (const auto& [name, value] : expected_.variables) {
       const std::optional<Stored> now = platform_.stored(name);
-      if (!(now == value)) wrong << name << " is " << shown(now) << ", not " << shown(value) << "\n";
+      if (!(now == value))
+        wrong << name << " is " << shown(now) << ", not " << shown(value) << "\n";
     }
     const std::optional<Stored> path = platform_.stored("PATH");
     if (expected_.pathExact && !(path == expected_.path)) {
