@@ -266,11 +266,8 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
     list.type = static_cast<ValueType>(*numbers[1]);
     list.endingZeros = static_cast<std::uint32_t>(*numbers[2]);
     list.checksum = *numbers[3];
-    if (list.existed ? !isText(list.type) : list.type != ValueType::String) {
+    if (list.existed && !isText(list.type)) {
       return wrongType(name + std::string(kType), "a text type");
-    }
-    if (!list.existed && (list.endingZeros != 0 || list.checksum != listChecksum(""))) {
-      return wrongType(name + std::string(kEndingZeros), "what a list not set has");
     }
     expected.insert(entryName);
     record.lists.push_back(std::move(list));

@@ -400,5 +400,44 @@ TEST(SameRootTest, IgnoresCaseAndOneTrailingBackslash) {
     EXPECT_EQ(sameRoot(c.recorded, c.root), c.same) << c.recorded << " " << c.root;
   }
 }
+
+// What --list shows: every kept record, newest first; none when one cannot
+// be trusted, with the reason.
+TEST_F(RecordTest, ReadsAllRecordsNewestFirst) {
+  std::vector<Failure> failures;
+  platform.lockRuns(0);
+  EXPECT_TRUE(readAllRecords(platform, failures).empty());
+  EXPECT_TRUE(failures.empty());
+  platform.unlockRuns();
+  run("C:\\a");
+  run("D:\\b");
+  platform.lockRuns(0);
+  std::vector<Record> records = readAllRecords(platform, failures);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].root, "D:\\b");
+  EXPECT_EQ(records[0].number, 2u);
+  EXPECT_EQ(records[1].root, "C:\\a");
+  EXPECT_TRUE(failures.empty());
+  platform.keys.at("Records\\0000000001").erase("Root");
+  records = readAllRecords(platform, failures);
+  EXPECT_TRUE(records.empty());
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, Failure::Kind::BadRecord);
+  EXPECT_EQ(failures[0].detail, "has no value Root");
+  platform.unlockRuns();
+}
+
+// A dry run reads the records as a run does; when it cannot, it says so.
+TEST_F(RecordTest, ADryRunReadsTheRecordsAsARunDoes) {
+  run("C:\\a");
+  platform.calls.clear();
+  updateEnvironment("D:\\b", platform, Mode::DryRun);
+  EXPECT_LT(indexOf(platform.calls, "read-key Records\\0000000001"), platform.calls.size());
+  platform.fail("list Records", 5);
+  const Update update = updateEnvironment("D:\\b", platform, Mode::DryRun);
+  ASSERT_EQ(update.failures.size(), 1u);
+  EXPECT_EQ(update.failures[0].kind, Failure::Kind::ReadRecords);
+  EXPECT_EQ(update.failures[0].key, "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records");
+}
 }  // namespace
 }  // namespace tandrivo

@@ -499,14 +499,16 @@ TEST_F(UndoTest, DyingAtAnyCallLosesNothing) {
     const char* name;
     void (*before)(UndoTest&);
     void (*dying)(UndoTest&);
+    bool otherProgram;
   } cases[] = {
-      {"second run", [](UndoTest& t) { t.run("C:\\A"); }, [](UndoTest& t) { t.run("C:\\B"); }},
+      {"second run", [](UndoTest& t) { t.run("C:\\A"); }, [](UndoTest& t) { t.run("C:\\B"); },
+       false},
       {"undo of the earlier run",
        [](UndoTest& t) {
          t.run("C:\\A");
          t.run("C:\\B");
        },
-       [](UndoTest& t) { t.undo("C:\\A"); }},
+       [](UndoTest& t) { t.undo("C:\\A"); }, false},
       {"run whose PATH another program changes meanwhile",
        [](UndoTest& t) {
          t.run("C:\\A");
@@ -514,39 +516,44 @@ TEST_F(UndoTest, DyingAtAnyCallLosesNothing) {
            if (count == 3) t.platform.set("PATH", ValueType::ExpandString, "D:\\old\\PATH;E:\\x");
          });
        },
-       [](UndoTest& t) { t.run("C:\\B"); }},
+       [](UndoTest& t) { t.run("C:\\B"); }, true},
   };
   for (const auto& c : cases) {
-    for (int dieAt = 1;; ++dieAt) {
-      platform = MemoryPlatform();
-      kStarts[1].fill(platform);
-      c.before(*this);
-      bool died = false;
-      int made = 0;
-      platform.onEveryCall = [&](const std::string&) {
-        if (++made == dieAt) throw Crash{};
-      };
-      try {
-        c.dying(*this);
-      } catch (const Crash&) {
-        died = true;
-        platform.unlockRuns();
-      }
-      platform.onEveryCall = {};
-      platform.onCall("read PATH", {});
-      const bool otherChangedPath = platform.get("PATH")->text.find("E:\\x") != std::string::npos;
-      for (int i = 0; i < 5 && hasRecords(); ++i) undo();
-      EXPECT_FALSE(hasRecords()) << c.name << " dying at call " << dieAt;
-      for (const char* name : kManaged) {
-        const std::string expected = std::string("D:\\old\\") + name;
-        if (std::string(name) == "PATH" && otherChangedPath) {
-          EXPECT_EQ(platform.get(name)->text, expected + ";E:\\x") << c.name << dieAt;
-        } else {
-          EXPECT_EQ(platform.stored(name), (Stored{ValueType::String, storedData(expected)}))
-              << c.name << " dying at call " << dieAt << ": " << name;
+    // PATH set before, and not: the later record of a list amended half-way
+    // would then give back an empty PATH instead of none.
+    for (const Start* start : {&kStarts[1], &kStarts[0]}) {
+      if (c.otherProgram && start != &kStarts[1]) continue;
+      for (int dieAt = 1;; ++dieAt) {
+        platform = MemoryPlatform();
+        start->fill(platform);
+        Values expected = platform.values();
+        if (c.otherProgram) {
+          expected["PATH"] = {ValueType::ExpandString, storedData("D:\\old\\PATH;E:\\x")};
         }
+        c.before(*this);
+        bool died = false;
+        int made = 0;
+        platform.onEveryCall = [&](const std::string&) {
+          if (++made == dieAt) throw Crash{};
+        };
+        try {
+          c.dying(*this);
+        } catch (const Crash&) {
+          died = true;
+          platform.unlockRuns();
+        }
+        platform.onEveryCall = {};
+        platform.onCall("read PATH", {});
+        // The other program's change came after the run died: not seen at all.
+        if (c.otherProgram && platform.get("PATH")->text.find("E:\\x") == std::string::npos) {
+          expected["PATH"] = {ValueType::String, storedData("D:\\old\\PATH")};
+        }
+        for (int i = 0; i < 5 && hasRecords(); ++i) undo();
+        EXPECT_FALSE(hasRecords()) << c.name << " dying at call " << dieAt;
+        EXPECT_EQ(platform.values(), expected)
+            << c.name << ", " << start->name << ", dying at call " << dieAt;
+        if (!died) break;
       }
-      if (!died) break;
     }
   }
 }
