@@ -305,7 +305,7 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
         {Failure::Kind::ReadRecords, {}, error, ValueType::None, ownKeyName(kRecordsKey)});
     return {};
   }
-  const auto bad = [&](const std::string& path, std::string problem) {
+  const auto bad = [&](const std::string& path, const std::string& problem) {
     failures.push_back(
         {Failure::Kind::BadRecord, {}, kSuccess, ValueType::None, ownKeyName(path), problem});
     return std::vector<KeptRecord>();

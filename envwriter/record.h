@@ -12,7 +12,8 @@
 //     PATH.Type                 REG_DWORD, its type then
 //     PATH.EndingZeros          REG_DWORD, zero characters its data ended with
 //     PATH.Checksum             REG_QWORD, FNV-1a of its text then
-//     Variables                 REG_MULTI_SZ, every NAME above; written last
+//     Variables                 REG_MULTI_SZ, every NAME above; written after
+//                               the values it names
 //     Pending                   REG_DWORD, written first and deleted last
 //                               while the record may not say what was done:
 //                               1 its run, 2 an undo, is changing the

@@ -407,6 +407,26 @@ TEST_F(DriverTest, UndoRefusesAnEmptyRoot) {
   EXPECT_EQ(platform.keys, keys);
 }
 
+// A flush that fails once the record is gone: the run is taken back, and
+// the failure is said too (status 1), so that --undo is not run again to
+// take back the next older run.
+TEST_F(DriverTest, UndoWhoseLastFlushFailsSaysTheRunIsTakenBack) {
+  platform.now = "2026-12-18 09:30:00 UTC";
+  run({"C:\\ruk"});
+  platform.fail("flush", 5, 4);  // the run flushed twice, the undo's first went through
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--undo"}), 1);
+  ASSERT_FALSE(console.printed.empty());
+  const Texts restart = completion("");
+  const Texts tail(console.printed.end() - 4, console.printed.end());
+  EXPECT_EQ(tail[0],
+            "The run of 2026-12-18 09:30:00 UTC for the ruk root directory C:\\ruk is taken "
+            "back.\n\n");
+  EXPECT_EQ(Texts(tail.begin() + 1, tail.end()), Texts(restart.begin() + 1, restart.end()));
+  EXPECT_EQ(console.errors,
+            Texts{"Error: cannot write registry hive HKEY_CURRENT_USER to disk: system error 5\n"});
+}
+
 // A root with no kept record whose values the environment still holds (its
 // record went after ten later runs) is not simply "nothing to undo".
 TEST_F(DriverTest, UndoSaysWhenARootWithoutRecordIsStillSet) {

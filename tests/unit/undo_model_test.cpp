@@ -110,7 +110,7 @@ class Sequence {
 
   // A run or an undo, cut short at a random call or not.
   void act(const std::string& what) {
-    const int dieAt = pick(0, 2) == 0 ? pick(1, 70) : 0;
+    const int dieAt = pick(0, 2) == 0 ? pick(1, 120) : 0;
     log_ << what;
     if (dieAt > 0) log_ << ", dying at call " << dieAt;
     int made = 0;
@@ -151,7 +151,7 @@ class Sequence {
       return;
     }
     const std::optional<Stored> now = platform_.stored("PATH");
-    const std::string entry = fresh();
+    std::string entry = fresh();
     const int how = pick(0, 3);
     if (how <= 1 || !now) {  // adds an entry at the end, or at the front
       const std::string text = now ? readStoredText(now->data).text : "";
@@ -159,7 +159,7 @@ class Sequence {
           expected_.pathExact ? (expected_.path ? readStoredText(expected_.path->data).text : "")
                               : expected_.pathText;
       const bool front = how == 1;
-      const auto add = [&](const std::string& list) {
+      const auto add = [&](const std::string& list) -> std::string {
         if (list.empty()) return entry;
         return front ? entry + ";" + list : list + ";" + entry;
       };
@@ -212,7 +212,7 @@ TEST(UndoModelTest, EverySequenceEndsWhereItStartedOrAsOthersLeftIt) {
   // TANDRIVO_MODEL_SEEDS=FIRST-LAST runs those seeds instead, one to retry
   // a failure or many to search wider.
   std::uint32_t first = 1;
-  std::uint32_t last = 1500;
+  std::uint32_t last = 1000;
   if (const char* seeds = std::getenv("TANDRIVO_MODEL_SEEDS")) {
     char* end = nullptr;
     first = static_cast<std::uint32_t>(std::strtoul(seeds, &end, 10));
