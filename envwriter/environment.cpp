@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "envwriter/append_pass.h"
+#include "envwriter/reconcile.h"
 #include "envwriter/record.h"
+#include "envwriter/record_store.h"
 #include "envwriter/tables.h"
 #include "envwriter/undo.h"
 #include "platform/text.h"

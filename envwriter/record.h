@@ -43,6 +43,8 @@ constexpr std::size_t kRecordsKept = 10;
 
 // The key that holds the records, and one record's key, under the program's own.
 inline constexpr std::string_view kRecordsKey = "Records";
+// The record's value that marks a change under way (see the layout above).
+inline constexpr std::string_view kPendingValue = "Pending";
 std::string recordKey(std::uint32_t number);
 // The full name of a key of the program's, for messages.
 std::string ownKeyName(std::string_view path);
@@ -84,14 +86,6 @@ struct Record {
   }
 };
 
-// A record as kept in the registry: what it says, and its values as stored.
-struct KeptRecord {
-  Record record;  // with only its number when it is not in the program's form
-  std::vector<NamedValue> stored;
-  bool inForm = true;     // it decodes as a record of the program's
-  bool cutShort = false;  // cut short while first written: it says nothing yet
-};
-
 // FNV-1a, 64 bits, of a list's UTF-8 text.
 std::uint64_t listChecksum(std::string_view text);
 
@@ -119,31 +113,5 @@ std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& fai
 // Whether a recorded root names the same folder as `root`: letter case does not count, and
 // neither does one trailing backslash (c:\ruk, C:\RUK and C:\ruk\ all name C:\ruk).
 bool sameRoot(std::string_view recorded, std::string_view root);
-
-// Every kept record, oldest first, with its values as stored. With `strict`
-// a record that cannot be read or is not in the program's form is a failure
-// and the result is empty; without it such a record is passed over. A key
-// Records that does not exist holds no records.
-std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
-                                        std::vector<Failure>& failures);
-
-// Rewrites a kept record to say `updated`, value by value, so that a rewrite
-// cut short is never taken for a finished one: Pending first when `updated`
-// has it, a list's checksum after its other numbers, Variables after the
-// values it names, and the values no longer needed deleted after it.
-SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& updated);
-
-// Stores `record` (marked Pending::Run) under the next number, which it is
-// given: one more than the highest of the counter and the kept records, the
-// kept records renumbered from 1 when that leaves the range. Flushes the
-// hive, then drops the oldest records beyond kRecordsKept. On failure
-// `failedKey` names the key that could not be written, and no record of the
-// run is left.
-SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,
-                        std::string& failedKey);
-
-// Once no record is kept: deletes the program's own values and keys, and
-// HKEY_CURRENT_USER\Software\Tandrivo itself when nothing else is left in it.
-void removeOwnKeysWhenUnused(Platform& platform);
 
 }  // namespace tandrivo

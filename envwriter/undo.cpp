@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "envwriter/append_pass.h"
+#include "envwriter/reconcile.h"
 #include "envwriter/tables.h"
 #include "platform/text.h"
 
@@ -299,59 +300,9 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
   return removed;
 }
 
-// Takes back kept[index] as undoRun does; true when its record is gone, and
-// then it is no longer in `kept`.
-bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
-                  std::vector<Change>& changes, std::vector<Failure>& failures) {
-  Chain chain{kept, index, std::vector<bool>(kept.size(), false)};
-  const std::size_t first = failures.size();
-  changes = planUndo(chain, platform, failures);
-  const bool removed = takeBack(chain, changes, platform, failures, first);
-  if (removed) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
-  return removed;
-}
-
-bool holds(const ValueRead& value, const std::string& text) {
-  return value == written(text);
-}
-
 bool listHolds(const ValueRead& value, const std::string& entry) {
   if (value.outcome != ValueRead::Outcome::Found || !isText(value.type)) return false;
   return containsEntry(readStoredText(value.data).text, entry);
-}
-
-// A record whose run was cut short keeps what the variables show it did.
-void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
-                  std::vector<Failure>& failures) {
-  KeptRecord& cut = kept[index];
-  Record updated = cut.record;
-  updated.pending = Record::Pending::None;
-  updated.variables.clear();
-  updated.lists.clear();
-  for (const RecordedVariable& variable : cut.record.variables) {
-    const ValueRead now = platform.readValue(variable.name);
-    if (now.outcome == ValueRead::Outcome::Failed || holds(now, variable.after)) {
-      updated.variables.push_back(variable);
-    }
-  }
-  for (const RecordedList& list : cut.record.lists) {
-    const ValueRead now = platform.readValue(list.name);
-    if (now.outcome == ValueRead::Outcome::Failed || listHolds(now, list.entry)) {
-      updated.lists.push_back(list);
-    }
-  }
-  const std::string key = recordKey(updated.number);
-  const bool empty = updated.variables.empty() && updated.lists.empty();
-  const SystemError error = empty ? platform.deleteKey(key) : rewriteRecord(platform, cut, updated);
-  if (error != kSuccess) {
-    failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
-    return;
-  }
-  if (empty) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-bool sameRun(const Record& a, const Record& b) {
-  return a.root == b.root && a.time == b.time && a.variables == b.variables && a.lists == b.lists;
 }
 
 // The variables that still hold what a run for `root` writes.
@@ -372,69 +323,16 @@ std::vector<std::string> stillHeld(const std::string& root, Platform& platform) 
   }
   return held;
 }
-
-// What reconcileRecords does, but for finishing undos cut short.
-void reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
-                       std::vector<Failure>& failures) {
-  for (std::size_t i = 0; i < kept.size();) {
-    KeptRecord& record = kept[i];
-    if (record.cutShort) {
-      // Nothing was changed yet when it was cut short: it says nothing.
-      if (const SystemError error = platform.deleteKey(recordKey(record.record.number))) {
-        failures.push_back({Failure::Kind::RemoveRecord,
-                            {},
-                            error,
-                            ValueType::None,
-                            ownKeyName(recordKey(record.record.number))});
-        ++i;
-      } else {
-        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
-      }
-      continue;
-    }
-    if (!record.inForm) {
-      ++i;
-      continue;
-    }
-    const std::size_t size = kept.size();
-    if (record.record.pending == Record::Pending::Run) {
-      reconcileRun(kept, i, platform, failures);
-    } else if (record.record.pending == Record::Pending::Copy) {
-      const bool original =
-          i + 1 < kept.size() && kept[i + 1].inForm && sameRun(kept[i + 1].record, record.record);
-      SystemError error = kSuccess;
-      if (original) {
-        error = platform.deleteKey(recordKey(kept[i + 1].record.number));
-        if (error == kSuccess) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      }
-      Record updated = kept[i].record;
-      updated.pending = Record::Pending::None;
-      if (error == kSuccess) error = rewriteRecord(platform, kept[i], updated);
-      if (error != kSuccess) {
-        failures.push_back({Failure::Kind::AmendRecord,
-                            {},
-                            error,
-                            ValueType::None,
-                            ownKeyName(recordKey(updated.number))});
-      }
-    }
-    if (kept.size() == size) ++i;
-  }
-}
-
 }  // namespace
 
-void reconcileRecords(std::vector<KeptRecord>& kept, Platform& platform,
-                      std::vector<Failure>& failures) {
-  reconcileCutShort(kept, platform, failures);
-  for (std::size_t i = 0; i < kept.size();) {
-    std::vector<Change> changes;
-    if (kept[i].inForm && kept[i].record.pending == Record::Pending::Undo &&
-        takeBackKept(kept, i, platform, changes, failures)) {
-      continue;
-    }
-    ++i;
-  }
+bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
+                  std::vector<Change>& changes, std::vector<Failure>& failures) {
+  Chain chain{kept, index, std::vector<bool>(kept.size(), false)};
+  const std::size_t first = failures.size();
+  changes = planUndo(chain, platform, failures);
+  const bool removed = takeBack(chain, changes, platform, failures, first);
+  if (removed) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+  return removed;
 }
 
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode) {

@@ -9,6 +9,7 @@
 
 #include "envwriter/environment.h"
 #include "envwriter/record.h"
+#include "envwriter/record_store.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -49,13 +50,10 @@ std::string removeLastEntry(std::string_view list, std::string_view entry);
 // nothing.
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode);
 
-// Puts right, from what each variable holds, the records that a run or an
-// undo cut short left (`kept` oldest first, as readKeptRecords gives them):
-// a record cut short while first written goes; one whose run was cut short
-// keeps only the changes that variables still hold; a copy left by
-// renumbering goes when its original is still there; and an undo cut short
-// is finished. What cannot be done is added to `failures`.
-void reconcileRecords(std::vector<KeptRecord>& kept, Platform& platform,
-                      std::vector<Failure>& failures);
+// Takes back kept[index] (`kept` oldest first) as undoRun does, with
+// `changes` what it did to each variable; true when its record is gone, and
+// then it is no longer in `kept`.
+bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
+                  std::vector<Change>& changes, std::vector<Failure>& failures);
 
 }  // namespace tandrivo
