@@ -110,6 +110,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
   }
   if (planned) planned(changes);
   KeptRecord& stored = kept.back();
+  const std::size_t firstWriteFailure = failures.size();
   for (Change& change : changes) {
     if (change.action == Change::Action::Appended) {
       bool amended = true;
@@ -130,11 +131,24 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
       }
     }
   }
-  // Done: the record says what the run did. Should this not be stored, the
-  // next run or undo works it out again from what the variables hold.
-  if (!stored.record.variables.empty() || !stored.record.lists.empty()) {
-    Record done = stored.record;
-    done.pending = Record::Pending::None;
+  // Done: the record says what the run did, and so claims no value that
+  // could not be written. Should this not be stored, the next run or undo
+  // works it out again from what the variables hold.
+  Record done = stored.record;
+  done.pending = Record::Pending::None;
+  for (auto failure = failures.begin() + static_cast<std::ptrdiff_t>(firstWriteFailure);
+       failure != failures.end(); ++failure) {
+    if (failure->kind != Failure::Kind::WriteValue) continue;
+    const auto named = [&](const auto& recorded) { return recorded.name == failure->variable; };
+    done.variables.erase(std::remove_if(done.variables.begin(), done.variables.end(), named),
+                         done.variables.end());
+    done.lists.erase(std::remove_if(done.lists.begin(), done.lists.end(), named), done.lists.end());
+  }
+  const std::string key = recordKey(done.number);
+  const bool claimed = !stored.record.variables.empty() || !stored.record.lists.empty();
+  if (claimed && done.variables.empty() && done.lists.empty()) {
+    platform.deleteKey(key);
+  } else if (claimed) {
     rewriteRecord(platform, stored, done);
   }
   if (const SystemError error = platform.flushUserHive()) {

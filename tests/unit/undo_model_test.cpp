@@ -1,10 +1,10 @@
 // The property that runs and undos keep, on seeded random sequences: runs
 // with various roots, undos plain and by root in any order, the program dying
-// at any call of a run or an undo, and the user or another program changing
-// the environment in between. Once every record is taken back, each variable
-// holds its starting value or the value last set by someone else, byte for
-// byte with its type and ending zeros, and PATH holds its starting entries
-// plus those others added, in order; nothing of the program's is left.
+// at any call of a run or an undo (or that call failing), and the user or
+// another program changing the environment in between. Once every record is taken back, each
+// variable holds its starting value or the value last set by someone else, byte for byte with its
+// type and ending zeros, and PATH holds its starting entries plus those others added, in order;
+// nothing of the program's is left.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -108,17 +108,25 @@ class Sequence {
     return typeName(value->type) + " " + text.text + " zeros " + std::to_string(text.endingZeros);
   }
 
-  // A run or an undo, cut short at a random call or not.
+  // A run or an undo, cut short at a random call, or with one call failing,
+  // or neither.
   void act(const std::string& what) {
-    const int dieAt = pick(0, 2) == 0 ? pick(1, 120) : 0;
+    const int how = pick(0, 5);
+    const int at = how <= 2 ? pick(1, 120) : 0;
+    const bool dies = how <= 1;
     log_ << what;
-    if (dieAt > 0) log_ << ", dying at call " << dieAt;
+    if (at > 0) log_ << (dies ? ", dying at call " : ", failing call ") << at;
     int made = 0;
+    std::string failing;
     platform_.onEveryCall = [&](const std::string& call) {
-      if (++made == dieAt) {
-        log_ << " (" << call << ")";
-        throw Crash{};
-      }
+      ++made;
+      if (!failing.empty()) platform_.fail(failing, kSuccess);  // that call only
+      failing.clear();
+      if (made != at) return;
+      log_ << " (" << call << ")";
+      if (dies) throw Crash{};
+      failing = call;
+      platform_.fail(call, 5);
     };
     try {
       if (what.rfind("run ", 0) == 0) {
@@ -132,6 +140,7 @@ class Sequence {
       platform_.unlockRuns();  // Windows lets the lock of a dead process go
     }
     platform_.onEveryCall = {};
+    if (!failing.empty()) platform_.fail(failing, kSuccess);
     log_ << "\n";
   }
 

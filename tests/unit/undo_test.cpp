@@ -257,7 +257,9 @@ TEST_F(UndoTest, TakesBackARunWhoseWriteFailed) {
   platform.fail("write BISON_HAIRY", kSuccess);
   const Undo undone = undo();
   EXPECT_TRUE(undone.failures.empty());
-  EXPECT_EQ(undone.changes[5].action, Action::Unchanged);
+  // Its record does not claim the value it could not write.
+  ASSERT_EQ(undone.changes.size(), 9u);
+  for (const Change& change : undone.changes) EXPECT_NE(change.variable, "BISON_HAIRY");
   EXPECT_EQ(platform.values(), start);
 }
 
@@ -408,8 +410,9 @@ TEST_F(UndoTest, HoldsTheLockThroughout) {
 
 // Fault A: a run cut short after its record was stored, run again, then the
 // earlier run taken back out of order. The value the user had comes back,
-// and nothing is reported as changed since. An undo cut short after it gave
-// the values back, followed by the same steps, ends the same way.
+// and nothing is reported as changed since. A run whose write failed, or an
+// undo cut short after it gave the values back, followed by the same steps,
+// ends the same way.
 TEST_F(UndoTest, ARunOrAnUndoCutShortIsNotTakenForTheOneThatOverwrote) {
   const struct {
     const char* name;
@@ -417,6 +420,12 @@ TEST_F(UndoTest, ARunOrAnUndoCutShortIsNotTakenForTheOneThatOverwrote) {
   } cases[] = {
       {"run cut short before its writes",
        [](UndoTest& t) { t.crashAt("write C_INCLUDE_PATH", 1, [&] { t.run("C:\\B"); }); }},
+      {"run whose write failed",
+       [](UndoTest& t) {
+         t.platform.fail("write C_INCLUDE_PATH", 5, 2);  // the first was run A's
+         t.run("C:\\B");
+         t.platform.fail("write C_INCLUDE_PATH", kSuccess);
+       }},
       {"undo cut short before removing its record",
        [](UndoTest& t) {
          t.run("C:\\B");
