@@ -207,7 +207,8 @@ Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
       update.failures.push_back(unread[0]);
       return;
     }
-    if (mode == Mode::Write) reconcileRecords(kept, platform, update.failures);
+    // Over records that do not say what was done, nothing is changed.
+    if (mode == Mode::Write && !reconcileRecords(kept, platform, update.failures)) return;
     update.changes = plan(root, platform, update.failures);
     if (mode == Mode::DryRun) {
       if (planned) planned(update.changes);

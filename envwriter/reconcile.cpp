@@ -1,5 +1,7 @@
 #include "envwriter/reconcile.h"
 
+#include <algorithm>
+
 #include "envwriter/append_pass.h"
 #include "envwriter/undo.h"
 #include "platform/text.h"
@@ -46,13 +48,22 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
   if (empty) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+// Nothing met since `first` keeps a record from saying what was done: a
+// variable changed since by someone else is only reported.
+bool putRight(const std::vector<Failure>& failures, std::size_t first) {
+  return std::all_of(
+      failures.begin() + static_cast<std::ptrdiff_t>(first), failures.end(),
+      [](const Failure& failure) { return failure.kind == Failure::Kind::ChangedSince; });
+}
+
 bool sameRun(const Record& a, const Record& b) {
   return a.root == b.root && a.time == b.time && a.variables == b.variables && a.lists == b.lists;
 }
 }  // namespace
 
-void reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
+bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
                        std::vector<Failure>& failures) {
+  const std::size_t first = failures.size();
   for (std::size_t i = 0; i < kept.size();) {
     KeptRecord& record = kept[i];
     if (record.cutShort) {
@@ -97,19 +108,29 @@ void reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
     }
     if (kept.size() == size) ++i;
   }
+  return putRight(failures, first);
 }
 
-void reconcileRecords(std::vector<KeptRecord>& kept, Platform& platform,
+bool reconcileRecords(std::vector<KeptRecord>& kept, Platform& platform,
                       std::vector<Failure>& failures) {
-  reconcileCutShort(kept, platform, failures);
+  if (!reconcileCutShort(kept, platform, failures)) return false;
+  return finishUndos(kept, {}, platform, failures);
+}
+
+bool finishUndos(std::vector<KeptRecord>& kept, const std::optional<std::string>& except,
+                 Platform& platform, std::vector<Failure>& failures) {
+  const std::size_t first = failures.size();
   for (std::size_t i = 0; i < kept.size();) {
-    std::vector<Change> changes;
-    if (kept[i].inForm && kept[i].record.pending == Record::Pending::Undo &&
-        takeBackKept(kept, i, platform, changes, failures)) {
+    const KeptRecord& record = kept[i];
+    if (!record.inForm || record.cutShort || record.record.pending != Record::Pending::Undo ||
+        (except && sameRoot(record.record.root, *except))) {
+      ++i;
       continue;
     }
-    ++i;
+    std::vector<Change> changes;
+    if (!takeBackKept(kept, i, platform, changes, failures)) return false;
   }
+  return putRight(failures, first);
 }
 
 }  // namespace tandrivo

@@ -3,6 +3,8 @@
 // on with its own work.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "envwriter/environment.h"
@@ -15,12 +17,19 @@ namespace tandrivo {
 // first written goes; one whose run was cut short keeps only the changes that
 // the variables still hold (PATH only with the run's entry); a copy left by
 // renumbering goes when its original is still there, and the original
-// otherwise loses its mark. What cannot be done is added to `failures`.
-void reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
+// otherwise loses its mark. What cannot be done is added to `failures`, and
+// then it returns false: a run or an undo must not go on over records that
+// do not say what was done.
+bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
                        std::vector<Failure>& failures);
 
-// reconcileCutShort, then every undo cut short is finished.
-void reconcileRecords(std::vector<KeptRecord>& kept, Platform& platform,
+// Finishes every undo cut short, but one of a record for the root `except`
+// names; false when one could not be finished.
+bool finishUndos(std::vector<KeptRecord>& kept, const std::optional<std::string>& except,
+                 Platform& platform, std::vector<Failure>& failures);
+
+// reconcileCutShort, then finishUndos of every undo cut short.
+bool reconcileRecords(std::vector<KeptRecord>& kept, Platform& platform,
                       std::vector<Failure>& failures);
 
 }  // namespace tandrivo

@@ -344,16 +344,11 @@ Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mo
       return !record.cutShort && (!root || sameRoot(record.record.root, *root));
     };
     if (mode == Mode::Write) {
-      reconcileCutShort(kept, platform, undo.failures);
-      // An undo cut short is finished: as this one, when it is one for the root.
-      for (std::size_t i = 0; i < kept.size();) {
-        std::vector<Change> changes;
-        if (kept[i].record.pending == Record::Pending::Undo && !forRoot(kept[i]) &&
-            takeBackKept(kept, i, platform, changes, undo.failures)) {
-          continue;
-        }
-        ++i;
-      }
+      // Over records that do not say what was done, nothing is changed. An
+      // undo cut short is finished: as this one, when it is one for the root
+      // (or no root is given).
+      if (!reconcileCutShort(kept, platform, undo.failures)) return;
+      if (root && !finishUndos(kept, root, platform, undo.failures)) return;
     }
     std::optional<std::size_t> index;
     for (std::size_t i = kept.size(); i-- > 0 && !index;) {

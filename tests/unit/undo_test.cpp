@@ -662,5 +662,27 @@ TEST_F(UndoTest, AnAmendThatFailsGivesNothingBack) {
   EXPECT_TRUE(undo().removed);
   EXPECT_EQ(platform.values(), start);
 }
+
+// Found by the model (seeds 3327 and 8973): a record of a run cut short that
+// cannot be put right stops the next run before it changes anything, since
+// put right later, from values that run would have overwritten, it would
+// lose what the cut-short run changed.
+TEST_F(UndoTest, ARecordThatCannotBePutRightStopsTheNextRun) {
+  kStarts[1].fill(platform);
+  const Values start = platform.values();
+  crashAt("write LIBRARY_PATH", 1, [&] { run("C:\\C"); });
+  const Values cut = platform.values();
+  platform.fail("delete-key-value Records\\0000000001", 5);
+  const std::vector<Failure> failures = run("C:\\A");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, Failure::Kind::AmendRecord);
+  EXPECT_EQ(failures[0].key, "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001");
+  EXPECT_EQ(platform.values(), cut);
+  EXPECT_EQ(records(), std::vector<std::string>{"Records\\0000000001"});
+  platform.fail("delete-key-value Records\\0000000001", kSuccess);
+  EXPECT_TRUE(run("C:\\A").empty());
+  for (int i = 0; i < 3 && hasRecords(); ++i) EXPECT_TRUE(undo().failures.empty());
+  EXPECT_EQ(platform.values(), start);
+}
 }  // namespace
 }  // namespace tandrivo
