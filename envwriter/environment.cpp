@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "envwriter/append_pass.h"
+#include "envwriter/reconcile.h"
 #include "envwriter/record.h"
+#include "envwriter/record_store.h"
 #include "envwriter/tables.h"
+#include "envwriter/undo.h"
 #include "platform/text.h"
 
 namespace tandrivo {
@@ -62,8 +65,9 @@ Record recordOf(std::string_view root, const std::vector<Change>& changes, std::
 }
 
 // Makes the record say what is now planned for a list, or done with it.
-bool amendRecord(Record& record, const Change& change, Platform& platform,
+bool amendRecord(KeptRecord& kept, const Change& change, Platform& platform,
                  std::vector<Failure>& failures) {
+  Record record = kept.record;
   std::vector<RecordedList> lists;
   for (RecordedList& list : record.lists) {
     if (list.name != change.variable) lists.push_back(std::move(list));
@@ -77,8 +81,9 @@ bool amendRecord(Record& record, const Change& change, Platform& platform,
   SystemError error = kSuccess;
   if (record.variables.empty() && record.lists.empty()) {
     error = platform.deleteKey(key);  // the run changes nothing after all
+    if (error == kSuccess) kept.record = record;
   } else {
-    error = platform.writeKey(key, encodeRecord(record));
+    error = rewriteRecord(platform, kept, record);
   }
   if (error == kSuccess) error = platform.flushUserHive();
   if (error == kSuccess) return true;
@@ -87,15 +92,15 @@ bool amendRecord(Record& record, const Change& change, Platform& platform,
   return false;
 }
 
-void write(std::string_view root, std::vector<Change>& changes, Platform& platform,
-           std::vector<Failure>& failures, const Planned& planned) {
+void write(std::string_view root, std::vector<Change>& changes, std::vector<KeptRecord>& kept,
+           Platform& platform, std::vector<Failure>& failures, const Planned& planned) {
   if (std::none_of(changes.begin(), changes.end(), tandrivo::changes)) {
     if (planned) planned(changes);
     return;  // nothing is written, nothing recorded, and the hive is left alone
   }
   Record record = recordOf(root, changes, platform.currentTime());
   std::string failedKey;
-  if (const SystemError error = storeRecord(platform, record, failedKey)) {
+  if (const SystemError error = storeRecord(platform, kept, record, failedKey)) {
     failures.push_back({Failure::Kind::StoreRecord, {}, error, ValueType::None, failedKey});
     for (Change& change : changes) {
       if (tandrivo::changes(change)) change.action = Change::Action::Left;
@@ -103,18 +108,20 @@ void write(std::string_view root, std::vector<Change>& changes, Platform& platfo
     return;
   }
   if (planned) planned(changes);
+  KeptRecord& stored = kept.back();
+  const std::size_t firstWriteFailure = failures.size();
   for (Change& change : changes) {
     if (change.action == Change::Action::Appended) {
       bool amended = true;
       writeList(change, platform, failures, [&](const Change& replanned) {
         if (replanned.action == Change::Action::Appended) {
-          amended = amendRecord(record, replanned, platform, failures);
+          amended = amendRecord(stored, replanned, platform, failures);
         }
         return amended;
       });
       // A list left as it was after all is not claimed by the record.
       if (amended && change.action != Change::Action::Appended) {
-        amendRecord(record, change, platform, failures);
+        amendRecord(stored, change, platform, failures);
       }
     } else if (change.action == Change::Action::Set) {
       if (const SystemError error =
@@ -122,6 +129,26 @@ void write(std::string_view root, std::vector<Change>& changes, Platform& platfo
         failures.push_back({Failure::Kind::WriteValue, change.variable, error});
       }
     }
+  }
+  // Done: the record says what the run did, and so claims no value that
+  // could not be written. Should this not be stored, the next run or undo
+  // works it out again from what the variables hold.
+  Record done = stored.record;
+  done.pending = Record::Pending::None;
+  for (auto failure = failures.begin() + static_cast<std::ptrdiff_t>(firstWriteFailure);
+       failure != failures.end(); ++failure) {
+    if (failure->kind != Failure::Kind::WriteValue) continue;
+    const auto named = [&](const auto& recorded) { return recorded.name == failure->variable; };
+    done.variables.erase(std::remove_if(done.variables.begin(), done.variables.end(), named),
+                         done.variables.end());
+    done.lists.erase(std::remove_if(done.lists.begin(), done.lists.end(), named), done.lists.end());
+  }
+  const std::string key = recordKey(done.number);
+  const bool claimed = !stored.record.variables.empty() || !stored.record.lists.empty();
+  if (claimed && done.variables.empty() && done.lists.empty()) {
+    platform.deleteKey(key);
+  } else if (claimed) {
+    rewriteRecord(platform, stored, done);
   }
   if (const SystemError error = platform.flushUserHive()) {
     failures.push_back({Failure::Kind::Flush, {}, error});
@@ -168,11 +195,24 @@ Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
                          const Planned& planned) {
   Update update;
   underLock(platform, update.failures, [&] {
+    // Read as a run reads them, by a dry run too.
+    std::vector<Failure> unread;
+    std::vector<KeptRecord> kept = readKeptRecords(platform, false, unread);
+    if (!unread.empty()) {
+      if (mode == Mode::Write) {
+        // No record of the run could be stored: nothing is written.
+        unread[0].kind = Failure::Kind::StoreRecord;
+      }
+      update.failures.push_back(unread[0]);
+      return;
+    }
+    // Over records that do not say what was done, nothing is changed.
+    if (mode == Mode::Write && !reconcileRecords(kept, platform, update.failures)) return;
     update.changes = plan(root, platform, update.failures);
     if (mode == Mode::DryRun) {
       if (planned) planned(update.changes);
     } else {
-      write(root, update.changes, platform, update.failures, planned);
+      write(root, update.changes, kept, platform, update.failures, planned);
     }
   });
   return update;

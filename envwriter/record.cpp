@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
+#include "envwriter/record_store.h"
 #include "envwriter/tables.h"
 #include "platform/text.h"
 
 namespace tandrivo {
 namespace {
 
-constexpr std::string_view kNextRecord = "NextRecord";
 constexpr std::string_view kRoot = "Root";
 constexpr std::string_view kTime = "Time";
 constexpr std::string_view kVariables = "Variables";
@@ -20,6 +21,12 @@ constexpr std::string_view kExisted = ".Existed";
 constexpr std::string_view kType = ".Type";
 constexpr std::string_view kEndingZeros = ".EndingZeros";
 constexpr std::string_view kChecksum = ".Checksum";
+constexpr std::string_view kPending = kPendingValue;
+
+// The most zero characters a list's record may say it ended with: as many as
+// the longest environment variable has characters. A record that says more
+// was not written by a run, and giving it back would write that much.
+constexpr std::uint64_t kMostEndingZeros = 32767;
 
 bool isSet(std::string_view name) {
   return findEntry(kSetTable, name) != nullptr;
@@ -125,10 +132,14 @@ RecordedList recordList(const std::string& name, const std::string& entry,
 }
 
 std::vector<NamedValue> encodeRecord(const Record& record) {
-  std::vector<NamedValue> values = {
-      {std::string(kRoot), ValueType::String, storedData(record.root)},
-      {std::string(kTime), ValueType::String, storedData(record.time)},
-  };
+  std::vector<NamedValue> values;
+  // First: a record cut short while it is written has it.
+  if (record.pending != Record::Pending::None) {
+    values.push_back({std::string(kPending), ValueType::Dword,
+                      littleEndian(static_cast<std::uint32_t>(record.pending), 4)});
+  }
+  values.push_back({std::string(kRoot), ValueType::String, storedData(record.root)});
+  values.push_back({std::string(kTime), ValueType::String, storedData(record.time)});
   std::vector<std::string> names;
   for (const RecordedVariable& variable : record.variables) {
     if (variable.before.outcome == ValueRead::Outcome::Found) {
@@ -170,15 +181,30 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
         std::nullopt, "holds value " + std::string(name) + " that is not " + std::string(expected)};
   };
 
+  std::map<std::string, const NamedValue*, NameLess> seen;
+  for (const NamedValue& value : values) {
+    if (!seen.emplace(value.name, &value).second) {
+      return {std::nullopt, "holds value " + value.name + " twice"};
+    }
+  }
+  Record record;
+  record.number = *number;
+  if (const NamedValue* pending = find(kPending)) {
+    const std::optional<std::uint64_t> state = numberOf(*pending, ValueType::Dword, 4);
+    if (!state || *state < 1 || *state > 3) return wrongType(kPending, "1, 2 or 3");
+    record.pending = static_cast<Record::Pending>(*state);
+  }
   const NamedValue* variables = find(kVariables);
-  if (variables == nullptr) return {std::nullopt, "is incomplete: it has no value Variables"};
+  if (variables == nullptr) {
+    DecodedRecord torn{std::nullopt, "is incomplete: it has no value Variables"};
+    torn.cutShort = record.pending != Record::Pending::None;
+    return torn;
+  }
   const std::optional<std::vector<std::string>> names = stringsOf(*variables);
   if (!names) return wrongType(kVariables, "a list of names (REG_MULTI_SZ)");
 
-  Record record;
-  record.number = *number;
-  std::vector<std::string> expected = {std::string(kRoot), std::string(kTime),
-                                       std::string(kVariables)};
+  std::set<std::string, NameLess> expected = {std::string(kRoot), std::string(kTime),
+                                              std::string(kVariables), std::string(kPending)};
   for (const std::string_view name : {kRoot, kTime}) {
     const NamedValue* value = find(name);
     if (value == nullptr) return {std::nullopt, "has no value " + std::string(name)};
@@ -207,8 +233,8 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
       if (const NamedValue* before = find(name + std::string(kBefore))) {
         variable.before = ValueRead::found(before->type, before->data);
       }
-      expected.push_back(name + std::string(kAfter));
-      expected.push_back(name + std::string(kBefore));
+      expected.insert(name + std::string(kAfter));
+      expected.insert(name + std::string(kBefore));
       record.variables.push_back(std::move(variable));
       continue;
     }
@@ -217,7 +243,9 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
     const NamedValue* entry = find(entryName);
     if (entry == nullptr) return {std::nullopt, "has no value " + entryName};
     const std::optional<std::string> text = textOf(*entry);
-    if (!text || text->empty()) return wrongType(entryName, "a directory (REG_SZ)");
+    if (!text || text->empty() || text->find(';') != std::string::npos) {
+      return wrongType(entryName, "a directory (REG_SZ)");
+    }
     list.entry = *text;
     std::optional<std::uint64_t> numbers[4];
     const std::string_view suffixes[4] = {kExisted, kType, kEndingZeros, kChecksum};
@@ -228,9 +256,12 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
       numbers[i] =
           i == 3 ? numberOf(*value, ValueType::Qword, 8) : numberOf(*value, ValueType::Dword, 4);
       if (!numbers[i]) return wrongType(valueName, i == 3 ? "a REG_QWORD" : "a REG_DWORD");
-      expected.push_back(valueName);
+      expected.insert(valueName);
     }
     if (*numbers[0] > 1) return wrongType(name + std::string(kExisted), "0 or 1");
+    if (*numbers[2] > kMostEndingZeros) {
+      return wrongType(name + std::string(kEndingZeros), "a number of zeros a list can end with");
+    }
     list.existed = *numbers[0] == 1;
     list.type = static_cast<ValueType>(*numbers[1]);
     list.endingZeros = static_cast<std::uint32_t>(*numbers[2]);
@@ -238,17 +269,17 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
     if (list.existed && !isText(list.type)) {
       return wrongType(name + std::string(kType), "a text type");
     }
-    expected.push_back(entryName);
+    expected.insert(entryName);
     record.lists.push_back(std::move(list));
   }
   for (const NamedValue& value : values) {
-    const bool known = std::any_of(expected.begin(), expected.end(), [&](const std::string& name) {
-      return sameName(name, value.name);
-    });
-    if (known) continue;
+    if (expected.count(value.name) > 0) continue;
     const std::size_t dot = value.name.rfind('.');
     const std::string variable = value.name.substr(0, dot);
-    if (dot != std::string::npos && !isSet(variable) && !isList(variable)) {
+    const bool managed = isSet(variable) || isList(variable);
+    // Left by a rewrite cut short, which the next run or undo finishes.
+    if (dot != std::string::npos && managed && record.pending != Record::Pending::None) continue;
+    if (dot != std::string::npos && !managed) {
       return {std::nullopt, "names variable " + variable + ", which Tandrivo does not manage"};
     }
     return {std::nullopt, "holds value " + value.name + ", which no record of Tandrivo has"};
@@ -256,109 +287,21 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
   return {std::move(record), {}};
 }
 
-SystemError storeRecord(Platform& platform, Record& record, std::string& failedKey) {
-  std::uint64_t next = 1;
-  std::vector<NamedValue> own;
-  SystemError error = platform.readKey("", own);
-  if (error != kSuccess && error != kNotFound) {
-    failedKey = ownKeyName("");
-    return error;
-  }
-  for (const NamedValue& value : own) {
-    if (!sameName(value.name, kNextRecord)) continue;
-    if (const auto counter = numberOf(value, ValueType::Dword, 4)) next = std::max(next, *counter);
-  }
-  std::vector<std::string> keys;
-  error = platform.listKeys(kRecordsKey, keys);
-  if (error != kSuccess && error != kNotFound) {
-    failedKey = ownKeyName(kRecordsKey);
-    return error;
-  }
-  std::vector<std::uint32_t> numbers;
-  for (const std::string& key : keys) {
-    if (const auto number = recordNumber(key)) numbers.push_back(*number);
-  }
-  std::sort(numbers.begin(), numbers.end());
-  // The counter is never read back smaller than a record's number, so the
-  // sequence only grows, even after every record has been taken back.
-  if (!numbers.empty()) next = std::max<std::uint64_t>(next, numbers.back() + std::uint64_t{1});
-  record.number = static_cast<std::uint32_t>(next);
-  const std::string key = recordKey(record.number);
-
-  error = platform.writeKey(
-      "", {{std::string(kNextRecord), ValueType::Dword, littleEndian(next + 1, 4)}});
-  if (error != kSuccess) {
-    failedKey = ownKeyName("");
-    return error;
-  }
-  error = platform.writeKey(key, encodeRecord(record));
-  if (error == kSuccess) error = platform.flushUserHive();
-  if (error != kSuccess) {
-    platform.deleteKey(key);
-    failedKey = ownKeyName(key);
-    return error;
-  }
-  // Only now that the new one is safe on disk does the oldest go.
-  numbers.push_back(record.number);
-  for (std::size_t i = 0; i + kRecordsKept < numbers.size(); ++i) {
-    platform.deleteKey(recordKey(numbers[i]));
-  }
-  return kSuccess;
+bool sameRoot(std::string_view recorded, std::string_view root) {
+  const auto trimmed = [](std::string_view path) {
+    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+    return path;
+  };
+  return sameName(trimmed(recorded), trimmed(root));
 }
 
 std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& failures) {
-  std::vector<std::string> keys;
-  const SystemError error = platform.listKeys(kRecordsKey, keys);
-  if (error == kNotFound) return {};
-  if (error != kSuccess) {
-    failures.push_back(
-        {Failure::Kind::ReadRecords, {}, error, ValueType::None, ownKeyName(kRecordsKey)});
-    return {};
-  }
-  std::vector<std::pair<std::uint32_t, std::string>> numbered;
-  for (const std::string& key : keys) {
-    const std::string path = std::string(kRecordsKey) + "\\" + key;
-    const std::optional<std::uint32_t> number = recordNumber(key);
-    if (!number) {
-      failures.push_back({Failure::Kind::BadRecord,
-                          {},
-                          kSuccess,
-                          ValueType::None,
-                          ownKeyName(path),
-                          "is not named by a record number"});
-      return {};
-    }
-    numbered.emplace_back(*number, path);
-  }
-  std::sort(numbered.rbegin(), numbered.rend());
   std::vector<Record> records;
-  for (const auto& [number, path] : numbered) {
-    std::vector<NamedValue> values;
-    if (const SystemError readError = platform.readKey(path, values)) {
-      failures.push_back(
-          {Failure::Kind::ReadRecords, {}, readError, ValueType::None, ownKeyName(path)});
-      return {};
-    }
-    DecodedRecord decoded = decodeRecord(path.substr(kRecordsKey.size() + 1), values);
-    if (!decoded.record) {
-      failures.push_back({Failure::Kind::BadRecord,
-                          {},
-                          kSuccess,
-                          ValueType::None,
-                          ownKeyName(path),
-                          decoded.problem});
-      return {};
-    }
-    records.push_back(std::move(*decoded.record));
+  for (KeptRecord& kept : readKeptRecords(platform, true, failures)) {
+    if (!kept.cutShort) records.push_back(std::move(kept.record));
   }
+  std::reverse(records.begin(), records.end());
   return records;
-}
-
-bool sameRoot(std::string_view recorded, std::string_view root) {
-  const auto trimmed = [](std::string_view text) {
-    return !text.empty() && text.back() == '\\' ? text.substr(0, text.size() - 1) : text;
-  };
-  return sameName(trimmed(recorded), trimmed(root));
 }
 
 }  // namespace tandrivo

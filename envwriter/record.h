@@ -12,10 +12,18 @@
 //     PATH.Type                 REG_DWORD, its type then
 //     PATH.EndingZeros          REG_DWORD, zero characters its data ended with
 //     PATH.Checksum             REG_QWORD, FNV-1a of its text then
-//     Variables                 REG_MULTI_SZ, every NAME above; written last
+//     Variables                 REG_MULTI_SZ, every NAME above; written after
+//                               the values it names
+//     Pending                   REG_DWORD, written first and deleted last
+//                               while the record may not say what was done:
+//                               1 its run, 2 an undo, is changing the
+//                               environment; 3 it is a copy being renumbered
 //
 // A list is not copied: its record says enough to take the entry out again
-// and to tell when what remains is the list as it was.
+// and to tell when what remains is the list as it was. A record is written
+// and rewritten value by value, so one cut short is recognised by Pending (or
+// by Variables missing while Pending is there) and put right by the next run
+// or undo, under the lock, from what each variable holds.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +43,8 @@ constexpr std::size_t kRecordsKept = 10;
 
 // The key that holds the records, and one record's key, under the program's own.
 inline constexpr std::string_view kRecordsKey = "Records";
+// The record's value that marks a change under way (see the layout above).
+inline constexpr std::string_view kPendingValue = "Pending";
 std::string recordKey(std::uint32_t number);
 // The full name of a key of the program's, for messages.
 std::string ownKeyName(std::string_view path);
@@ -62,14 +72,17 @@ struct RecordedList {
 };
 
 struct Record {
+  // Set while a change is under way; see the layout above.
+  enum class Pending : std::uint32_t { None = 0, Run = 1, Undo = 2, Copy = 3 };
   std::uint32_t number = 0;
   std::string root;
   std::string time;
   std::vector<RecordedVariable> variables;
   std::vector<RecordedList> lists;
+  Pending pending = Pending::None;
   bool operator==(const Record& other) const {
     return number == other.number && root == other.root && time == other.time &&
-           variables == other.variables && lists == other.lists;
+           variables == other.variables && lists == other.lists && pending == other.pending;
   }
 };
 
@@ -82,20 +95,17 @@ RecordedList recordList(const std::string& name, const std::string& entry, const
 std::vector<NamedValue> encodeRecord(const Record& record);
 
 // A record as read back, or why it is not one this program wrote: nothing in
-// it is guessed at.
+// it is guessed at. One marked Pending may also hold values of managed
+// variables that Variables no longer names, left by a rewrite cut short.
 struct DecodedRecord {
   std::optional<Record> record;
-  std::string problem;  // "is ...", completing "The record KEY ..."
+  std::string problem;    // "is ...", completing "The record KEY ..."
+  bool cutShort = false;  // Pending, without Variables: cut short while first written
 };
 DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValue>& values);
 
 // The number a record's key name stands for: ten digits, nothing else.
 std::optional<std::uint32_t> recordNumber(std::string_view keyName);
-
-// Stores `record` under the next number (which it is given), flushes the hive,
-// then drops the oldest records beyond kRecordsKept. On failure `failedKey`
-// names the key that could not be written, and no record of the run is left.
-SystemError storeRecord(Platform& platform, Record& record, std::string& failedKey);
 
 // Every kept record, newest first. When the records cannot be read, or one is not in the form
 // the program writes, `failures` says why and the result is empty.

@@ -4,62 +4,12 @@
 #include <utility>
 
 #include "envwriter/append_pass.h"
+#include "envwriter/reconcile.h"
+#include "envwriter/tables.h"
 #include "platform/text.h"
 
 namespace tandrivo {
 namespace {
-
-// The records from the latest back to the one to take back, which comes
-// last; empty when there is none. On a failure nothing is to be changed.
-std::vector<Record> readRecords(const std::optional<std::string>& root, Platform& platform,
-                                std::vector<Failure>& failures) {
-  std::vector<std::string> keys;
-  const SystemError error = platform.listKeys(kRecordsKey, keys);
-  if (error == kNotFound) return {};
-  if (error != kSuccess) {
-    failures.push_back(
-        {Failure::Kind::ReadRecords, {}, error, ValueType::None, ownKeyName(kRecordsKey)});
-    return {};
-  }
-  std::vector<std::pair<std::uint32_t, std::string>> numbered;
-  for (const std::string& key : keys) {
-    const std::string path = std::string(kRecordsKey) + "\\" + key;
-    const std::optional<std::uint32_t> number = recordNumber(key);
-    if (!number) {
-      failures.push_back({Failure::Kind::BadRecord,
-                          {},
-                          kSuccess,
-                          ValueType::None,
-                          ownKeyName(path),
-                          "is not named by a record number"});
-      return {};
-    }
-    numbered.emplace_back(*number, path);
-  }
-  std::sort(numbered.rbegin(), numbered.rend());
-  std::vector<Record> records;
-  for (const auto& [number, path] : numbered) {
-    std::vector<NamedValue> values;
-    if (const SystemError readError = platform.readKey(path, values)) {
-      failures.push_back(
-          {Failure::Kind::ReadRecords, {}, readError, ValueType::None, ownKeyName(path)});
-      return {};
-    }
-    DecodedRecord decoded = decodeRecord(path.substr(kRecordsKey.size() + 1), values);
-    if (!decoded.record) {
-      failures.push_back({Failure::Kind::BadRecord,
-                          {},
-                          kSuccess,
-                          ValueType::None,
-                          ownKeyName(path),
-                          decoded.problem});
-      return {};
-    }
-    records.push_back(std::move(*decoded.record));
-    if (!root || records.back().root == *root) return records;
-  }
-  return {};
-}
 
 ValueRead written(const std::string& text) {
   return ValueRead::found(ValueType::String, storedData(text));
@@ -109,27 +59,6 @@ Change planListUndo(const RecordedList& list, ValueRead current, std::vector<Fai
   return change;
 }
 
-// Taking one run's entry out of a list changes what a later run found there:
-// its record is made to say what the later run would have found without this
-// one. Only a list that is exactly the later run's finding plus its entry can
-// be worked out; any other is left to lose just the later entry in its turn.
-bool amendLaterList(const RecordedList& taken, RecordedList& later, const ValueRead& current) {
-  if (current.outcome != ValueRead::Outcome::Found || !isText(current.type)) return false;
-  const StoredText stored = readStoredText(current.data);
-  if (stored.dataPastText || stored.oddSize) return false;
-  const std::string found = removeLastEntry(stored.text, later.entry);
-  if (found.size() == stored.text.size() || listChecksum(found) != later.checksum) return false;
-  const std::string withoutTaken = removeLastEntry(found, taken.entry);
-  if (withoutTaken.size() == found.size()) return false;
-  if (listChecksum(withoutTaken) == taken.checksum) {
-    // The later run found just what this one did, plus this one's entry.
-    later = {later.name, later.entry, taken.existed, taken.type, taken.endingZeros, taken.checksum};
-  } else {
-    later.checksum = listChecksum(withoutTaken);
-  }
-  return true;
-}
-
 // Gives a variable back, or deletes it, as `change` says.
 SystemError giveBack(const Change& change, Platform& platform) {
   if (change.action == Change::Action::Deleted) {
@@ -147,6 +76,7 @@ void giveBack(Change& change, Platform& platform, std::vector<Failure>& failures
     const auto kind = change.action == Change::Action::Deleted ? Failure::Kind::DeleteValue
                                                                : Failure::Kind::WriteValue;
     failures.push_back({kind, change.variable, error});
+    change.action = Change::Action::Left;
   }
 }
 
@@ -193,22 +123,22 @@ std::string removeLastEntry(std::string_view list, std::string_view entry) {
 
 namespace {
 
-// The records after the one taken back, the next later first, and which of
-// them taking it back has amended.
-struct Later {
-  std::vector<Record> records;
+// The kept records, oldest first, and which of them taking one back amends.
+struct Chain {
+  std::vector<KeptRecord>& kept;
+  std::size_t taken;
   std::vector<bool> amended;
 };
 
 // Applies the rules to one variable the run set: see undoRun.
-Change planVariableUndo(const RecordedVariable& variable, Later& later, Platform& platform,
+Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Platform& platform,
                         std::vector<Failure>& failures) {
   const ValueRead after = written(variable.after);
   const ValueRead& before = variable.before;
   RecordedVariable* next = nullptr;
   std::size_t nextIndex = 0;
-  for (std::size_t i = 0; i < later.records.size() && next == nullptr; ++i) {
-    for (RecordedVariable& candidate : later.records[i].variables) {
+  for (std::size_t i = chain.taken + 1; i < chain.kept.size() && next == nullptr; ++i) {
+    for (RecordedVariable& candidate : chain.kept[i].record.variables) {
       if (candidate.name == variable.name) next = &candidate, nextIndex = i;
     }
   }
@@ -216,7 +146,7 @@ Change planVariableUndo(const RecordedVariable& variable, Later& later, Platform
       next != nullptr ? std::optional<ValueRead>(next->before) : std::nullopt;
   if (next != nullptr && next->before == after) {
     next->before = before;
-    later.amended[nextIndex] = true;
+    chain.amended[nextIndex] = true;
   }
 
   Change change{variable.name,
@@ -236,67 +166,126 @@ Change planVariableUndo(const RecordedVariable& variable, Later& later, Platform
     change.given = before;
   } else if (nextFound && (*nextFound == after || *nextFound == before)) {
     change.action = Change::Action::KeptLater;
-    change.laterRoot = later.records[nextIndex].root;
+    // Named by the run whose value it holds: the latest that set it.
+    change.laterRoot = chain.kept[nextIndex].record.root;
+    for (std::size_t i = nextIndex; i < chain.kept.size(); ++i) {
+      for (const RecordedVariable& later : chain.kept[i].record.variables) {
+        if (later.name == variable.name && written(later.after) == now) {
+          change.laterRoot = chain.kept[i].record.root;
+        }
+      }
+    }
   } else {
     failures.push_back({Failure::Kind::ChangedSince, variable.name});
   }
   return change;
 }
 
-Change planListUndo(const RecordedList& list, Later& later, Platform& platform,
-                    std::vector<Failure>& failures) {
-  Change change = planListUndo(list, platform.readValue(list.name), failures);
-  for (std::size_t i = 0; i < later.records.size(); ++i) {
-    for (RecordedList& next : later.records[i].lists) {
-      if (next.name != list.name) continue;
-      if (amendLaterList(list, next, change.before)) later.amended[i] = true;
-      return change;  // only the next later run's record
+// Taking one run's entry out of a list changes what every later run of the
+// list found there: each later record is made to say what its run would
+// have found without this entry. The list as each later run found it is
+// worked out from the list as it is, by taking out the entries of the runs
+// after it, latest first; a record whose checksum does not match what is
+// worked out is left to lose just its entry in its turn.
+void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain& chain) {
+  if (current.outcome != ValueRead::Outcome::Found || !isText(current.type)) return;
+  const StoredText stored = readStoredText(current.data);
+  if (stored.dataPastText || stored.oddSize) return;
+  std::string state = stored.text;
+  for (std::size_t i = chain.kept.size(); i-- > chain.taken + 1;) {
+    for (RecordedList& later : chain.kept[i].record.lists) {
+      if (later.name != taken.name) continue;
+      const std::string found = removeLastEntry(state, later.entry);
+      if (found.size() == state.size()) continue;
+      state = found;
+      if (listChecksum(found) != later.checksum) continue;
+      const std::string withoutTaken = removeLastEntry(found, taken.entry);
+      if (withoutTaken.size() == found.size()) continue;
+      if (listChecksum(withoutTaken) == taken.checksum) {
+        // That run found just what this one did, plus this one's entry.
+        later = {later.name, later.entry,       taken.existed,
+                 taken.type, taken.endingZeros, taken.checksum};
+      } else {
+        later.checksum = listChecksum(withoutTaken);
+      }
+      chain.amended[i] = true;
     }
   }
-  return change;
 }
 
-// Does what `changes` planned for `taken`; true when its record is gone.
-bool takeBack(const Record& taken, const Later& later, std::vector<Change>& changes,
-              Platform& platform, std::vector<Failure>& failures) {
-  // The later records first: once a variable is given back, they must
-  // already say what taking them back should give.
-  bool amendedAny = false;
-  for (std::size_t i = 0; i < later.records.size(); ++i) {
-    if (!later.amended[i]) continue;
-    const std::string key = recordKey(later.records[i].number);
-    if (const SystemError error = platform.writeKey(key, encodeRecord(later.records[i]))) {
-      failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
-      for (Change& change : changes) {
-        if (tandrivo::changes(change)) change.action = Change::Action::Left;
-      }
-      return false;
-    }
-    amendedAny = true;
+std::vector<Change> planUndo(Chain& chain, Platform& platform, std::vector<Failure>& failures) {
+  std::vector<Change> changes;
+  const Record& taken = chain.kept[chain.taken].record;
+  for (const RecordedVariable& variable : taken.variables) {
+    changes.push_back(planVariableUndo(variable, chain, platform, failures));
   }
-  if (amendedAny) {
-    if (const SystemError error = platform.flushUserHive()) {
-      failures.push_back({Failure::Kind::Flush, {}, error});
+  for (const RecordedList& list : taken.lists) {
+    changes.push_back(planListUndo(list, platform.readValue(list.name), failures));
+    amendLaterLists(list, changes.back().before, chain);
+  }
+  return changes;
+}
+
+void leaveAll(std::vector<Change>& changes) {
+  for (Change& change : changes) {
+    if (tandrivo::changes(change)) change.action = Change::Action::Left;
+  }
+}
+
+// Does what `changes` planned; true when the record is gone. The record is
+// marked first, so that an undo cut short is finished by the next run or
+// undo; the later records are amended next, so that once a variable is given
+// back they already say what taking them back should give.
+// `first` is the first of `failures` met while planning it.
+bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
+              std::vector<Failure>& failures, std::size_t first) {
+  KeptRecord& taken = chain.kept[chain.taken];
+  const std::string key = recordKey(taken.record.number);
+  if (taken.record.pending != Record::Pending::Undo) {
+    Record marked = taken.record;
+    marked.pending = Record::Pending::Undo;
+    if (const SystemError error = rewriteRecord(platform, taken, marked)) {
+      failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
+      leaveAll(changes);
       return false;
     }
+  }
+  for (std::size_t i = 0; i < chain.kept.size(); ++i) {
+    if (!chain.amended[i]) continue;
+    const Record updated = chain.kept[i].record;
+    if (const SystemError error = rewriteRecord(platform, chain.kept[i], updated)) {
+      failures.push_back({Failure::Kind::AmendRecord,
+                          {},
+                          error,
+                          ValueType::None,
+                          ownKeyName(recordKey(updated.number))});
+      leaveAll(changes);
+      return false;
+    }
+  }
+  if (const SystemError error = platform.flushUserHive()) {
+    failures.push_back({Failure::Kind::Flush, {}, error});
+    leaveAll(changes);
+    return false;
   }
   std::size_t index = 0;
-  for (; index < taken.variables.size(); ++index) giveBack(changes[index], platform, failures);
-  for (const RecordedList& list : taken.lists) {
+  for (; index < taken.record.variables.size(); ++index) {
+    giveBack(changes[index], platform, failures);
+  }
+  for (const RecordedList& list : taken.record.lists) {
     giveBackList(list, changes[index++], platform, failures);
   }
-  // A value that could not be read or given back keeps the record, so that
-  // the undo can be run again to finish the job.
-  const bool gaveBackAll =
-      std::none_of(failures.begin(), failures.end(), [](const Failure& failure) {
-        return failure.kind == Failure::Kind::ReadValue ||
-               failure.kind == Failure::Kind::WriteValue ||
-               failure.kind == Failure::Kind::DeleteValue ||
-               failure.kind == Failure::Kind::KeptChanging;
-      });
+  // A value that could not be read or given back keeps the record, still
+  // marked, so that the next run or undo finishes the job.
+  const bool gaveBackAll = std::none_of(failures.begin() + static_cast<std::ptrdiff_t>(first),
+                                        failures.end(), [](const Failure& failure) {
+                                          return failure.kind == Failure::Kind::ReadValue ||
+                                                 failure.kind == Failure::Kind::WriteValue ||
+                                                 failure.kind == Failure::Kind::DeleteValue ||
+                                                 failure.kind == Failure::Kind::KeptChanging;
+                                        });
   bool removed = false;
   if (gaveBackAll) {
-    const std::string key = recordKey(taken.number);
     if (const SystemError error = platform.deleteKey(key)) {
       failures.push_back(
           {Failure::Kind::RemoveRecord, {}, error, ValueType::None, ownKeyName(key)});
@@ -304,33 +293,85 @@ bool takeBack(const Record& taken, const Later& later, std::vector<Change>& chan
       removed = true;
     }
   }
+  // Once its record is gone the run is taken back, even when this flush fails.
   if (const SystemError error = platform.flushUserHive()) {
     failures.push_back({Failure::Kind::Flush, {}, error});
-    return false;
   }
   return removed;
 }
 
+bool listHolds(const ValueRead& value, const std::string& entry) {
+  if (value.outcome != ValueRead::Outcome::Found || !isText(value.type)) return false;
+  return containsEntry(readStoredText(value.data).text, entry);
+}
+
+// The variables that still hold what a run for `root` writes.
+std::vector<std::string> stillHeld(const std::string& root, Platform& platform) {
+  std::vector<std::string> held;
+  for (const TableEntry* entry = kSetTable; entry->name != nullptr; ++entry) {
+    const ValueRead now = platform.readValue(entry->name);
+    if (now.outcome != ValueRead::Outcome::Found || !isText(now.type)) continue;
+    const std::string text = readStoredText(now.data).text;
+    const std::string value = composeDirectory(root, entry->suffix);
+    if (text == value || text.rfind(value + ";", 0) == 0) held.emplace_back(entry->name);
+  }
+  for (const TableEntry* list = kAppendTable; list->name != nullptr; ++list) {
+    if (findEntry(kSetTable, list->name) != nullptr) continue;
+    if (listHolds(platform.readValue(list->name), composeDirectory(root, list->suffix))) {
+      held.emplace_back(list->name);
+    }
+  }
+  return held;
+}
 }  // namespace
+
+bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
+                  std::vector<Change>& changes, std::vector<Failure>& failures) {
+  Chain chain{kept, index, std::vector<bool>(kept.size(), false)};
+  const std::size_t first = failures.size();
+  changes = planUndo(chain, platform, failures);
+  const bool removed = takeBack(chain, changes, platform, failures, first);
+  if (removed) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+  return removed;
+}
 
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode) {
   Undo undo;
   underLock(platform, undo.failures, [&] {
-    std::vector<Record> records = readRecords(root, platform, undo.failures);
-    if (records.empty()) return;
-    undo.record = records.back();
-    records.pop_back();
-    Later later{{records.rbegin(), records.rend()}, std::vector<bool>(records.size(), false)};
-    const Record& taken = *undo.record;
-    for (const RecordedVariable& variable : taken.variables) {
-      undo.changes.push_back(planVariableUndo(variable, later, platform, undo.failures));
-    }
-    for (const RecordedList& list : taken.lists) {
-      undo.changes.push_back(planListUndo(list, later, platform, undo.failures));
-    }
+    std::vector<KeptRecord> kept = readKeptRecords(platform, true, undo.failures);
+    if (!undo.failures.empty()) return;
+    const auto forRoot = [&](const KeptRecord& record) {
+      return !record.cutShort && (!root || sameRoot(record.record.root, *root));
+    };
     if (mode == Mode::Write) {
-      undo.removed = takeBack(taken, later, undo.changes, platform, undo.failures);
+      // Over records that do not say what was done, nothing is changed. An
+      // undo cut short is finished: as this one, when it is one for the root
+      // (or no root is given).
+      if (!reconcileCutShort(kept, platform, undo.failures)) return;
+      if (root && !finishUndos(kept, root, platform, undo.failures)) return;
     }
+    std::optional<std::size_t> index;
+    for (std::size_t i = kept.size(); i-- > 0 && !index;) {
+      if (forRoot(kept[i]) && kept[i].record.pending == Record::Pending::Undo) index = i;
+    }
+    for (std::size_t i = kept.size(); i-- > 0 && !index;) {
+      if (forRoot(kept[i])) index = i;
+    }
+    if (!index) {
+      if (root) undo.stillHeld = stillHeld(*root, platform);
+      // What a run or an undo cut short left may have been the last record.
+      if (mode == Mode::Write && kept.empty()) removeOwnKeysWhenUnused(platform);
+      return;
+    }
+    undo.record = kept[*index].record;
+    undo.record->pending = Record::Pending::None;
+    if (mode == Mode::DryRun) {
+      Chain chain{kept, *index, std::vector<bool>(kept.size(), false)};
+      undo.changes = planUndo(chain, platform, undo.failures);
+      return;
+    }
+    undo.removed = takeBackKept(kept, *index, platform, undo.changes, undo.failures);
+    if (undo.removed && kept.empty()) removeOwnKeysWhenUnused(platform);
   });
   return undo;
 }

@@ -149,7 +149,10 @@ int runUndo(const Request& request, Platform& platform, Console& console) {
   const std::optional<std::string>& root = request.root;
   const bool dryRun = request.dryRun;
   const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write);
-  if (!undo.record && undo.failures.empty()) console.out(messages::nothingToUndo(root));
+  if (!undo.record && undo.failures.empty()) {
+    console.out(undo.stillHeld.empty() ? messages::nothingToUndo(root)
+                                       : messages::noRecordButHeld(*root, undo.stillHeld));
+  }
   if (undo.record && dryRun) console.out(messages::wouldTakeBack(*undo.record));
   for (const Change& change : undo.changes) console.out(messages::plannedChange(change));
   const int status = report(undo.failures, platform, console);

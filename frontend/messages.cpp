@@ -91,6 +91,19 @@ std::string nothingToUndo(const std::optional<std::string>& root) {
   return "Nothing to undo for " + *root + ".\n";
 }
 
+std::string noRecordButHeld(std::string_view root, const std::vector<std::string>& variables) {
+  std::string names;
+  for (std::size_t i = 0; i < variables.size(); ++i) {
+    if (i > 0) names += i + 1 == variables.size() ? " and " : ", ";
+    names += variables[i];
+  }
+  return "Nothing to undo for " + std::string(root) + ": no record of its run is kept, but " +
+         names +
+         (variables.size() == 1 ? " still holds its value; take it"
+                                : " still hold its values; take them") +
+         " out by hand, as the README's \"Removing it by hand\" says.\n";
+}
+
 std::string wouldTakeBack(const Record& record) {
   return "Taking back the run of " + record.time + " for the ruk root directory " + record.root +
          ":\n";

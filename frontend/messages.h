@@ -72,6 +72,8 @@ std::string wouldChange(std::size_t count);
 
 // Taking a run back.
 std::string nothingToUndo(const std::optional<std::string>& root);
+// No record for `root` is kept, yet `variables` still hold its values.
+std::string noRecordButHeld(std::string_view root, const std::vector<std::string>& variables);
 std::string wouldTakeBack(const Record& record);  // a dry run's first line
 std::string tookBack(const Record& record);       // before kCompletionTail
 

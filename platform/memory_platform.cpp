@@ -9,6 +9,7 @@ namespace tandrivo {
 
 SystemError MemoryPlatform::record(const std::string& call) {
   calls.push_back(call);
+  if (onEveryCall) onEveryCall(call);
   const int count = ++counts_[call];
   if (const auto action = actions_.find(call); action != actions_.end() && action->second) {
     action->second(count);
@@ -52,7 +53,8 @@ bool MemoryPlatform::isWindowsNT() {
   return record("version") == kSuccess && nt;
 }
 
-LockResult MemoryPlatform::lockRuns(std::uint32_t) {
+LockResult MemoryPlatform::lockRuns(std::uint32_t timeoutMs) {
+  lockTimeoutMs = timeoutMs;
   if (const SystemError error = record("lock")) return {LockResult::Outcome::Failed, error};
   if (lockBusy) return {LockResult::Outcome::Busy, kSuccess};
   lockHeld_ = true;
@@ -136,7 +138,7 @@ SystemError MemoryPlatform::readKey(std::string_view path, std::vector<NamedValu
   return kSuccess;
 }
 
-SystemError MemoryPlatform::writeKey(std::string_view path, const std::vector<NamedValue>& values) {
+SystemError MemoryPlatform::writeOwnValue(std::string_view path, const NamedValue& value) {
   requireLock("write-key");
   if (const SystemError error = record("write-key " + std::string(path))) return error;
   // As the registry does, every key on the way is created too.
@@ -146,15 +148,36 @@ SystemError MemoryPlatform::writeKey(std::string_view path, const std::vector<Na
     keys[std::string(path.substr(0, end))];
   }
   Values& key = keys[std::string(path)];
-  key.clear();
-  for (const NamedValue& value : values) key[value.name] = Stored{value.type, value.data};
+  const auto found = key.find(value.name);
+  if (found == key.end()) {
+    key.emplace(value.name, Stored{value.type, value.data});
+  } else {
+    found->second = Stored{value.type, value.data};  // keeps the stored spelling of the name
+  }
   return kSuccess;
+}
+
+SystemError MemoryPlatform::deleteOwnValue(std::string_view path, std::string_view name) {
+  requireLock("delete-key-value");
+  if (const SystemError error = record("delete-key-value " + std::string(path))) return error;
+  const auto key = keys.find(std::string(path));
+  if (key == keys.end()) return kNotFound;
+  return key->second.erase(std::string(name)) == 1 ? kSuccess : kNotFound;
 }
 
 SystemError MemoryPlatform::deleteKey(std::string_view path) {
   requireLock("delete-key");
   if (const SystemError error = record("delete-key " + std::string(path))) return error;
-  return keys.erase(std::string(path)) == 1 ? kSuccess : kNotFound;
+  const auto key = keys.find(std::string(path));
+  if (key == keys.end()) return kNotFound;
+  const std::string under = std::string(path) + "\\";
+  for (const auto& [other, values] : keys) {
+    if (other.size() > under.size() && sameName(other.substr(0, under.size()), under)) {
+      return 5;  // ERROR_ACCESS_DENIED, as the registry answers for a key with subkeys
+    }
+  }
+  keys.erase(key);
+  return kSuccess;
 }
 
 bool MemoryPlatform::directoryExists(std::string_view path) {

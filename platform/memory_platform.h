@@ -34,8 +34,8 @@ class MemoryPlatform : public Platform {
 
   // Every call, in order: "version", "lock", "unlock", "open", "read NAME",
   // "write NAME" (a text or exact data), "delete NAME", "flush", and for the
-  // program's own keys "list PATH", "read-key PATH", "write-key PATH",
-  // "delete-key PATH".
+  // program's own keys "list PATH", "read-key PATH", "write-key PATH" (one
+  // value), "delete-key-value PATH" (one value) and "delete-key PATH".
   std::vector<std::string> calls;
   // Every successful write, in order, with what was written.
   std::vector<std::pair<std::string, Value>> writes;
@@ -48,6 +48,8 @@ class MemoryPlatform : public Platform {
   std::string now = "2026-12-18 10:00:00 UTC";
   // Another run holds the lock: lockRuns reports Busy.
   bool lockBusy = false;
+  // How long the last lockRuns was told to wait.
+  std::uint32_t lockTimeoutMs = 0;
 
   // Makes the call recorded as `call` (for instance "write PATH" or "open")
   // fail with `error`, every time, or with `nth` only the nth time it is made;
@@ -60,6 +62,9 @@ class MemoryPlatform : public Platform {
   void onCall(const std::string& call, std::function<void(int)> action) {
     actions_[call] = std::move(action);
   }
+  // Runs before every call is served, whatever it is: a test that plays the
+  // program dying at any one call throws from here.
+  std::function<void(const std::string&)> onEveryCall;
 
   // Stores `text` as a string type stores it, with its terminating zero, or
   // as the bytes of any other type.
@@ -87,7 +92,8 @@ class MemoryPlatform : public Platform {
   SystemError flushUserHive() override;
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override;
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override;
-  SystemError writeKey(std::string_view path, const std::vector<NamedValue>& values) override;
+  SystemError writeOwnValue(std::string_view path, const NamedValue& value) override;
+  SystemError deleteOwnValue(std::string_view path, std::string_view name) override;
   SystemError deleteKey(std::string_view path) override;
   std::string currentTime() override;
   bool directoryExists(std::string_view path) override;

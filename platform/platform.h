@@ -124,10 +124,12 @@ class Platform {
   // that does not exist gives kNotFound when read or listed.
   virtual SystemError listKeys(std::string_view path, std::vector<std::string>& names) = 0;
   virtual SystemError readKey(std::string_view path, std::vector<NamedValue>& values) = 0;
-  // Creates the key if it is missing and leaves it holding exactly `values`,
-  // in their order, each stored byte for byte; any other value is removed.
-  virtual SystemError writeKey(std::string_view path, const std::vector<NamedValue>& values) = 0;
-  // Deletes a key that has no subkeys.
+  // Stores one value byte for byte, creating the key (and those on the way)
+  // if it is missing; the key's other values stay as they are.
+  virtual SystemError writeOwnValue(std::string_view path, const NamedValue& value) = 0;
+  // Deletes one value of the key; kNotFound when it or the key does not exist.
+  virtual SystemError deleteOwnValue(std::string_view path, std::string_view name) = 0;
+  // Deletes a key that has no subkeys, with its values.
   virtual SystemError deleteKey(std::string_view path) = 0;
 
   // The time now, in UTC, as "2026-12-18 19:20:05 UTC".

@@ -250,39 +250,21 @@ class Win32Platform : public Platform {
     }
   }
 
-  SystemError writeKey(std::string_view path, const std::vector<NamedValue>& values) override {
+  SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
     HKEY raw = nullptr;
-    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, nullptr, 0,
-                                  KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &raw, nullptr);
+    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, nullptr, 0,
+                                        KEY_SET_VALUE, nullptr, &raw, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     const UniqueKey key(raw);
-    std::vector<std::wstring> wanted;
-    wanted.reserve(values.size());
-    for (const NamedValue& value : values) {
-      wanted.push_back(toWide(value.name));
-      status = setExactly(key.get(), wanted.back(), value.type, value.data);
-      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-    }
-    // Then whatever else the key holds goes, named first and deleted after,
-    // so that deleting does not shift the enumeration.
-    std::vector<std::wstring> others;
-    for (DWORD index = 0;; ++index) {
-      wchar_t name[16384];  // a value name's limit
-      DWORD length = 16384;
-      status = RegEnumValueW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-      if (status == ERROR_NO_MORE_ITEMS) break;
-      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-      std::wstring found(name, length);
-      const bool keep = std::any_of(wanted.begin(), wanted.end(), [&](const std::wstring& w) {
-        return CompareStringOrdinal(w.c_str(), -1, found.c_str(), -1, TRUE) == CSTR_EQUAL;
-      });
-      if (!keep) others.push_back(std::move(found));
-    }
-    for (const std::wstring& other : others) {
-      status = RegDeleteValueW(key.get(), other.c_str());
-      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-    }
-    return kSuccess;
+    return static_cast<SystemError>(
+        setExactly(key.get(), toWide(value.name), value.type, value.data));
+  }
+
+  SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
+    UniqueKey key;
+    const LONG status = openOwnKey(path, KEY_SET_VALUE, key);
+    if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    return static_cast<SystemError>(RegDeleteValueW(key.get(), toWide(name).c_str()));
   }
 
   SystemError deleteKey(std::string_view path) override {

@@ -230,9 +230,9 @@ TEST_F(UndoUnderWineTest, ListsTheKeptRecords) {
   EXPECT_EQ(regtool({"time", "key", kRecords, "time"}), times);
 }
 
-// Run when --undo matches roots as the folder they name (not built on this
-// branch): the run of C:\ruk is found as c:\RUK\.
-TEST_F(UndoUnderWineTest, DISABLED_FindsTheRunOfAFolderHoweverItIsTyped) {
+// --undo finds a run by the folder its root names: the run of C:\ruk is
+// found as c:\RUK\, and named as it was recorded.
+TEST_F(UndoUnderWineTest, FindsTheRunOfAFolderHoweverItIsTyped) {
   startFrom({{"PATH", sz(u"C:\\x")}});
   ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
   const Result undo = tandrivo({"--undo", "c:\\RUK\\"});
@@ -242,17 +242,95 @@ TEST_F(UndoUnderWineTest, DISABLED_FindsTheRunOfAFolderHoweverItIsTyped) {
   EXPECT_EQ(dump(), (Values{{"PATH", sz(u"C:\\x")}}));
 }
 
-// Run when the last undo removes the program's own key (not built on this
-// branch): after every run is taken back, nothing of the program remains.
-TEST_F(UndoUnderWineTest, DISABLED_LeavesNothingOfItsOwnAfterTheLastUndo) {
-  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+// Once every run is taken back nothing of Tandrivo's is left in the
+// registry; what another program keeps under its key is never touched.
+TEST_F(UndoUnderWineTest, TheLastUndoLeavesNothingOfTheProgramsButWhatOthersKeep) {
+  ASSERT_EQ(tandrivo({"C:\\a"}).status, 0);
   ASSERT_EQ(tandrivo({"D:\\b"}).status, 0);
   ASSERT_EQ(tandrivo({"--undo"}).status, 0);
-  EXPECT_NE(regtool({"key", "Software", "subkeys"}).find("Tandrivo"), std::string::npos);
   ASSERT_EQ(tandrivo({"--undo"}).status, 0);
-  EXPECT_EQ(regtool({"key", "Software", "subkeys"}).find("Tandrivo"), std::string::npos);
+  EXPECT_EQ(regtool({"key", "Software", "subkeys"}).find("Tandrivo\r\n"), std::string::npos);
+
+  std::vector<std::string> others = {"key", "Software\\Tandrivo"};
+  const std::vector<std::string> note = setOps({{"InstalledBy", sz(u"setup.msi")}});
+  others.insert(others.end(), note.begin(), note.end());
+  regtool(others);
+  ASSERT_EQ(tandrivo({"C:\\a"}).status, 0);
+  EXPECT_EQ(dump("Software\\Tandrivo"),
+            (Values{{"InstalledBy", sz(u"setup.msi")}, {"NextRecord", dword(2)}}));
+  ASSERT_EQ(tandrivo({"--undo"}).status, 0);
+  EXPECT_EQ(regtool({"key", "Software\\Tandrivo", "subkeys"}), "");
+  EXPECT_EQ(dump("Software\\Tandrivo"), (Values{{"InstalledBy", sz(u"setup.msi")}}));
   EXPECT_EQ(dump(), Values{});
 }
 
+// An empty root after --undo, as a script with an unset variable passes it,
+// is refused: it does not take back the latest run of some other tree.
+TEST_F(UndoUnderWineTest, RefusesAnEmptyRoot) {
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  const Values environment = dump();
+  const Values record = dump(kRecords + "\\0000000001");
+  const Result refused = runWine({LAUNCH_EXE, "\"" + windowsPath(TANDRIVO_EXE) + "\" --undo \"\""});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "Error: the root directory given to --undo is empty; without a root, --undo takes back "
+            "the latest run. No changes to registry was made.\r\n");
+  EXPECT_EQ(dump(), environment);
+  EXPECT_EQ(dump(kRecords + "\\0000000001"), record);
+}
+
+// The counter at its last number: the next run renumbers the kept records
+// from 1, and every run can still be taken back.
+TEST_F(UndoUnderWineTest, RenumbersWhenTheCounterRunsOut) {
+  const Values start = {{"RUKTMPDIR", expandSz(u"%X%\\start")}};
+  startFrom(start);
+  ASSERT_EQ(tandrivo({"C:\\a"}).status, 0);
+  std::vector<std::string> counter = {"key", "Software\\Tandrivo"};
+  const std::vector<std::string> last = setOps({{"NextRecord", {4, std::string(4, '\xff')}}});
+  counter.insert(counter.end(), last.begin(), last.end());
+  regtool(counter);
+  ASSERT_EQ(tandrivo({"D:\\b"}).status, 0);
+  EXPECT_EQ(records(), "0000000001\r\n4294967295\r\n");
+  const Result third = tandrivo({"E:\\c"});
+  ASSERT_EQ(third.status, 0) << third.err;
+  EXPECT_EQ(records(), "0000000001\r\n0000000002\r\n0000000003\r\n");
+  EXPECT_EQ(dump(kRecords + "\\0000000002").at("Root"), sz(u"D:\\b"));
+  for (const char* root : {"D:\\b", "C:\\a", "E:\\c"}) {
+    const Result undo = tandrivo({"--undo", root});
+    EXPECT_EQ(undo.status, 0) << root << undo.err;
+  }
+  EXPECT_EQ(dump(), start);
+}
+
+// A run killed after its record was stored, before its writes, leaves the
+// record marked Pending; the next run keeps only what the variables show
+// was done, so the value the user had comes back whatever the order.
+TEST_F(UndoUnderWineTest, ARunCutShortIsPutRightByTheNext) {
+  const Values start = {{"RUKTMPDIR", expandSz(u"%X%\\start")}};
+  startFrom(start);
+  ASSERT_EQ(tandrivo({"C:\\a"}).status, 0);
+  const Values afterA = dump();
+  ASSERT_EQ(tandrivo({"D:\\b"}).status, 0);
+  // What a kill of the second run before its first write leaves.
+  std::vector<std::string> killed = {"key", "Environment", "clear"};
+  const std::vector<std::string> back = setOps(afterA);
+  killed.insert(killed.end(), back.begin(), back.end());
+  killed.insert(killed.end(), {"key", kRecords + "\\0000000002"});
+  const std::vector<std::string> pending = setOps({{"Pending", dword(1)}});
+  killed.insert(killed.end(), pending.begin(), pending.end());
+  regtool(killed);
+  ASSERT_EQ(tandrivo({"D:\\b"}).status, 0);
+  EXPECT_EQ(records(), "0000000001\r\n0000000003\r\n");
+  const Result a = tandrivo({"--undo", "c:\\A\\"});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.err, "");
+  EXPECT_NE(a.out.find("for the ruk root directory C:\\a is taken back"), std::string::npos)
+      << a.out;
+  const Result b = tandrivo({"--undo"});
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(dump(), start);
+  EXPECT_EQ(regtool({"key", "Software", "subkeys"}).find("Tandrivo\r\n"), std::string::npos);
+}
 }  // namespace
 }  // namespace e2e

@@ -167,10 +167,11 @@ TEST_F(AppendPassTest, FailedWriteDoesNotStopThePass) {
 // program's change in between.
 TEST_F(AppendPassTest, CallsInOrder) {
   run();
-  const std::vector<std::string> tail = {"write RUKTMPDIR", "read PATH", "write PATH", "flush",
-                                         "unlock"};
+  const std::vector<std::string> tail = {"write RUKTMPDIR", "read PATH",
+                                         "write PATH",      "delete-key-value Records\\0000000001",
+                                         "flush",           "unlock"};
   ASSERT_GE(platform.calls.size(), tail.size());
-  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 5, platform.calls.end()), tail);
+  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 6, platform.calls.end()), tail);
 }
 
 // Another program, which shares no lock with this one, changes PATH between

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frontend/command_line.h"
+#include "frontend/messages.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_process.h"
 #include "platform/text.h"
@@ -477,8 +478,14 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   for (const Texts& args : {Texts{"--undo"}, Texts{"C:\\ruk", "--undo"}}) {
     console = RecordingConsole();
     EXPECT_EQ(run(args), 0);
-    EXPECT_EQ(console.printed,
-              Texts{args[0] == "--undo" ? "Nothing to undo.\n" : "Nothing to undo for C:\\ruk.\n"});
+    // RUKLIBDIR, changed by hand to what the run had set, still holds the root's value.
+    EXPECT_EQ(
+        console.printed,
+        Texts{args[0] == "--undo"
+                  ? "Nothing to undo.\n"
+                  : "Nothing to undo for C:\\ruk: no record of its run is kept, but RUKLIBDIR "
+                    "still holds its value; take it out by hand, as the README's \"Removing "
+                    "it by hand\" says.\n"});
   }
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo"}), 0);
@@ -553,6 +560,67 @@ TEST_F(DriverTest, NotifyAfterAnUndo) {
   EXPECT_EQ(run({"--undo", "--notify"}), 0);
   EXPECT_EQ(console.printed, Texts{"Nothing to undo.\n"});
   EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "broadcast"), 2);
+}
+
+// An empty root (an unset variable in an uninstall script) is not "any root":
+// it is refused before anything is read, whatever is recorded.
+TEST_F(DriverTest, UndoRefusesAnEmptyRoot) {
+  run({"C:\\ruk"});
+  const auto values = platform.values();
+  const auto keys = platform.keys;
+  for (const Texts& args :
+       {Texts{"--undo", ""}, Texts{"", "--undo"}, Texts{"--dry-run", "--undo", ""}}) {
+    console = RecordingConsole();
+    platform.calls.clear();
+    EXPECT_EQ(run(args), 1) << args[0] << args[1];
+    EXPECT_EQ(console.printed, Texts{}) << args[0] << args[1];
+    EXPECT_EQ(console.errors,
+              Texts{"Error: the root directory given to --undo is empty; without a root, --undo "
+                    "takes back the latest run. No changes to registry was made.\n"})
+        << args[0] << args[1];
+    EXPECT_EQ(platform.calls, Texts{"version"}) << args[0] << args[1];
+  }
+  EXPECT_EQ(platform.values(), values);
+  EXPECT_EQ(platform.keys, keys);
+}
+
+// A flush that fails once the record is gone: the run is taken back, and
+// the failure is said too (status 1), so that --undo is not run again to
+// take back the next older run.
+TEST_F(DriverTest, UndoWhoseLastFlushFailsSaysTheRunIsTakenBack) {
+  platform.now = "2026-12-18 09:30:00 UTC";
+  run({"C:\\ruk"});
+  platform.fail("flush", 5, 4);  // the run flushed twice, the undo's first went through
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--undo"}), 1);
+  ASSERT_FALSE(console.printed.empty());
+  const Texts restart = completion("");
+  const Texts tail(console.printed.end() - 4, console.printed.end());
+  EXPECT_EQ(tail[0],
+            "The run of 2026-12-18 09:30:00 UTC for the ruk root directory C:\\ruk is taken "
+            "back.\n\n");
+  EXPECT_EQ(Texts(tail.begin() + 1, tail.end()), Texts(restart.begin() + 1, restart.end()));
+  EXPECT_EQ(console.errors,
+            Texts{"Error: cannot write registry hive HKEY_CURRENT_USER to disk: system error 5\n"});
+}
+
+// A root with no kept record whose values the environment still holds (its
+// record went after ten later runs) is not simply "nothing to undo".
+TEST_F(DriverTest, UndoSaysWhenARootWithoutRecordIsStillSet) {
+  run({"C:\\ruk"});
+  for (const char* other :
+       {"D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b"}) {
+    run({other});
+  }
+  platform.set("LIBRARY_PATH", ValueType::String, "C:\\ruk\\lib");
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
+  EXPECT_EQ(console.printed,
+            Texts{"Nothing to undo for C:\\ruk: no record of its run is kept, but LIBRARY_PATH and "
+                  "PATH still hold its values; take them out by hand, as the README's \"Removing "
+                  "it by hand\" says.\n"});
+  EXPECT_EQ(console.errors, Texts{});
+  EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "C:\\ruk\\lib");
 }
 
 // A root that a run would refuse is refused by --undo too, before any reading.
@@ -895,5 +963,17 @@ TEST_F(DriverTest, ReportsListsThatWouldLoseData) {
   }
 }
 
+// The two texts of a record that cannot be amended: a run's list, or an undo.
+TEST(MessagesTest, AnAmendThatFailsSaysWhatWasLeft) {
+  const std::string key = "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000012";
+  EXPECT_EQ(
+      messages::failure({Failure::Kind::AmendRecord, "PATH", 5, ValueType::None, key},
+                        "Access is denied"),
+      "Error: cannot amend the change record " + key + ": Access is denied; PATH left unchanged\n");
+  EXPECT_EQ(messages::failure({Failure::Kind::AmendRecord, {}, 5, ValueType::None, key},
+                              "Access is denied"),
+            "Error: cannot amend the change record " + key +
+                ": Access is denied. Nothing was taken back.\n");
+}
 }  // namespace
 }  // namespace tandrivo

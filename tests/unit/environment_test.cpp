@@ -49,10 +49,11 @@ TEST_F(EnvironmentTest, WritesEveryVariableOnceInOrder) {
 TEST_F(EnvironmentTest, WorksUnderTheLockAndFlushesLast) {
   run();
   ASSERT_GE(platform.calls.size(), 4u);
-  EXPECT_EQ(Calls(platform.calls.begin(), platform.calls.begin() + 3),
-            (Calls{"lock", "open", "read C_INCLUDE_PATH"}));
+  EXPECT_EQ(Calls(platform.calls.begin(), platform.calls.begin() + 4),
+            (Calls{"lock", "open", "list Records", "read C_INCLUDE_PATH"}));
   EXPECT_EQ(Calls(platform.calls.end() - 2, platform.calls.end()), (Calls{"flush", "unlock"}));
   EXPECT_FALSE(platform.lockHeld());
+  EXPECT_EQ(platform.lockTimeoutMs, 30000u);
 }
 
 // Only what changes is written: a second run writes nothing, not even a flush.

@@ -158,6 +158,32 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
        "holds value RUKTMPDIR.Before, which no record of Tandrivo has"},
       {"list cut", with({"Variables", ValueType::MultiString, storedData("PATH")}),
        "holds value Variables that is not a list of names (REG_MULTI_SZ)"},
+      {"data after the list",
+       with({"Variables", ValueType::MultiString,
+             storedData("LIBRARY_PATH") + storedData("PATH") + std::string(2, '\0') +
+                 storedData("x")}),
+       "holds value Variables that is not a list of names (REG_MULTI_SZ)"},
+      {"variable named twice",
+       with({"Variables", ValueType::MultiString,
+             storedData("LIBRARY_PATH") + storedData("PATH") + storedData("library_path") +
+                 std::string(2, '\0')}),
+       "names variable LIBRARY_PATH twice"},
+      {"value twice", with({"ROOT", ValueType::String, sz}), "holds value ROOT twice"},
+      {"empty root", with({"Root", ValueType::String, storedData("")}), "names no root directory"},
+      {"empty entry", with({"PATH.Entry", ValueType::String, storedData("")}),
+       "holds value PATH.Entry that is not a directory (REG_SZ)"},
+      {"entry of two", with({"PATH.Entry", ValueType::String, storedData("C:\\a;C:\\b")}),
+       "holds value PATH.Entry that is not a directory (REG_SZ)"},
+      {"checksum a dword", with({"PATH.Checksum", ValueType::Dword, dword(42)}),
+       "holds value PATH.Checksum that is not a REG_QWORD"},
+      {"checksum short", with({"PATH.Checksum", ValueType::Qword, dword(42)}),
+       "holds value PATH.Checksum that is not a REG_QWORD"},
+      {"zeros a run never writes", with({"PATH.EndingZeros", ValueType::Dword, dword(0x10000000)}),
+       "holds value PATH.EndingZeros that is not a number of zeros a list can end with"},
+      {"zeros past the bound", with({"PATH.EndingZeros", ValueType::Dword, dword(32768)}),
+       "holds value PATH.EndingZeros that is not a number of zeros a list can end with"},
+      {"pending unknown", with({"Pending", ValueType::Dword, dword(4)}),
+       "holds value Pending that is not 1, 2 or 3"},
   };
   for (const auto& c : cases) {
     const DecodedRecord decoded = decodeRecord("0000000001", c.values);
@@ -165,6 +191,16 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
     EXPECT_EQ(decoded.problem, c.problem) << c.name;
   }
   EXPECT_EQ(decodeRecord("1", encodeRecord(sample)).problem, "is not named by a record number");
+  // The most zeros a record may hold is as many as a variable has characters.
+  EXPECT_TRUE(decodeRecord("0000000001", with({"PATH.EndingZeros", ValueType::Dword, dword(32767)}))
+                  .record);
+  // Marked Pending, a record may hold what a rewrite cut short left behind.
+  std::vector<NamedValue> pending = with({"Pending", ValueType::Dword, dword(1)});
+  pending.push_back({"RUKTMPDIR.After", ValueType::String, sz});
+  EXPECT_TRUE(decodeRecord("0000000001", pending).record);
+  pending.erase(std::find_if(pending.begin(), pending.end(),
+                             [](const NamedValue& value) { return value.name == "Variables"; }));
+  EXPECT_TRUE(decodeRecord("0000000001", pending).cutShort);
 }
 
 TEST_F(RecordTest, IsStoredAndFlushedBeforeTheFirstEnvironmentWrite) {
@@ -207,26 +243,29 @@ TEST_F(RecordTest, KeepsTheLastTen) {
   EXPECT_EQ(records(),
             (Names{"0000000003", "0000000004", "0000000005", "0000000006", "0000000007",
                    "0000000008", "0000000009", "0000000010", "0000000011", "0000000012"}));
-  const std::size_t stored = indexOf(platform.calls, "write-key Records\\0000000011");
+  // The eleventh is written value by value, then flushed, then the first goes.
   const std::size_t dropped = indexOf(platform.calls, "delete-key Records\\0000000001");
   ASSERT_LT(dropped, platform.calls.size());
-  EXPECT_EQ(platform.calls[stored + 1], "flush");
-  EXPECT_GT(dropped, stored + 1);
+  EXPECT_EQ(platform.calls[dropped - 1], "flush");
+  EXPECT_EQ(platform.calls[dropped - 2], "write-key Records\\0000000011");
 }
 
-// Numbers never come back: not after the records are taken back, nor when
-// the counter was lost.
-TEST_F(RecordTest, NumbersOnlyGrow) {
+// No two kept records get one number: not after a later one is taken back,
+// nor when the counter was lost. Once every record is taken back nothing of
+// the program's is left, and numbers start again.
+TEST_F(RecordTest, NumbersNeverRepeatWhileKept) {
   run("C:\\ruk");
   run("D:\\ruk");
   undoRun(std::nullopt, platform, Mode::Write);
-  undoRun(std::nullopt, platform, Mode::Write);
-  ASSERT_TRUE(records().empty());
-  run("C:\\ruk");
-  EXPECT_EQ(records(), Names{"0000000003"});
+  run("E:\\ruk");
+  EXPECT_EQ(records(), (Names{"0000000001", "0000000003"}));
   platform.keys.at("").erase("NextRecord");
   run("D:\\ruk");
-  EXPECT_EQ(records(), (Names{"0000000003", "0000000004"}));
+  EXPECT_EQ(records(), (Names{"0000000001", "0000000003", "0000000004"}));
+  for (int i = 0; i < 3; ++i) undoRun(std::nullopt, platform, Mode::Write);
+  EXPECT_TRUE(platform.keys.empty());
+  run("C:\\ruk");
+  EXPECT_EQ(records(), Names{"0000000001"});
 }
 
 // Another program changes PATH between the plan and the write: the record is
@@ -268,7 +307,137 @@ TEST_F(RecordTest, IsAmendedWhenAListIsPlannedAgain) {
             indexOf(platform.calls, "delete-key Records\\0000000002"));
   EXPECT_LT(indexOf(platform.calls, "delete-key Records\\0000000002"), platform.calls.size());
   EXPECT_EQ(records(), Names{"0000000001"});
+
+  // When the record cannot be amended, the list is left as it is, and the
+  // record does not claim it once it is put right.
+  platform = MemoryPlatform();
+  platform.set("PATH", ValueType::String, "C:\\a");
+  platform.onCall("read PATH", [&](int count) {
+    if (count != 2) return;
+    platform.set("PATH", ValueType::String, "C:\\b");
+    platform.fail("write-key Records\\0000000001", 5);
+  });
+  const std::vector<Failure> failures = run();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, Failure::Kind::AmendRecord);
+  EXPECT_EQ(failures[0].variable, "PATH");
+  EXPECT_EQ(platform.get("PATH")->text, "C:\\b");
+  platform.fail("write-key Records\\0000000001", kSuccess);
+  EXPECT_TRUE(undoRun(std::nullopt, platform, Mode::Write).removed);
+  EXPECT_EQ(platform.get("PATH")->text, "C:\\b");
+  EXPECT_FALSE(platform.get("LIBRARY_PATH"));
 }
 
+// The counter never wraps and never gives a kept record's number again: past
+// the last number the kept records are renumbered from 1, in their order,
+// and each can still be taken back. Dying at any call of the renumbering
+// loses no record and leaves no two of one run.
+TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
+  for (int dieAt = 0;; ++dieAt) {
+    platform = MemoryPlatform();
+    platform.set("RUKTMPDIR", ValueType::ExpandString, "%X%\\start");
+    const MemoryPlatform::Values start = platform.values();
+    run("C:\\a");
+    platform.keys.at("").at("NextRecord") = {ValueType::Dword, dword(0xFFFFFFFF)};
+    run("C:\\b");
+    EXPECT_EQ(records(), (Names{"0000000001", "4294967295"}));
+    bool died = false;
+    int made = 0;
+    platform.onEveryCall = [&](const std::string& call) {
+      if (call.rfind("write-key Records", 0) == 0 || call.rfind("delete-key", 0) == 0) {
+        if (++made == dieAt) throw dieAt;
+      }
+    };
+    try {
+      run("C:\\c");
+    } catch (int) {
+      died = true;
+      platform.unlockRuns();
+    }
+    platform.onEveryCall = {};
+    if (!died) {
+      EXPECT_EQ(records(), (Names{"0000000001", "0000000002", "0000000003"}));
+      EXPECT_EQ(record("0000000002").root, "C:\\b");
+      EXPECT_EQ(platform.keys.at("").at("NextRecord"),
+                (MemoryPlatform::Stored{ValueType::Dword, dword(4)}));
+    }
+    std::vector<std::string> roots;
+    for (int i = 0; i < 6; ++i) {
+      const Undo undone = undoRun(std::nullopt, platform, Mode::Write);
+      EXPECT_TRUE(undone.failures.empty()) << dieAt;
+      if (!undone.record) break;
+      roots.push_back(undone.record->root);
+    }
+    EXPECT_EQ(roots, (died ? roots : std::vector<std::string>{"C:\\c", "C:\\b", "C:\\a"})) << dieAt;
+    EXPECT_LE(roots.size(), 3u) << dieAt;
+    EXPECT_EQ(platform.values(), start) << dieAt;
+    EXPECT_TRUE(platform.keys.empty()) << dieAt;
+    if (!died) break;
+  }
+}
+
+// Known answers, so that a change of the function is caught.
+TEST(ListChecksumTest, IsFnv1aOfTheUtf8Text) {
+  EXPECT_EQ(listChecksum(""), 0xcbf29ce484222325ULL);
+  EXPECT_EQ(listChecksum("a"), 0xaf63dc4c8601ec8cULL);
+  EXPECT_EQ(listChecksum("C:\\\xc5\x81\xc3\xb3"
+                         "d\xc5\xba"),
+            0xc7a0211e36c2f3d7ULL);
+}
+
+TEST(SameRootTest, IgnoresCaseAndOneTrailingBackslash) {
+  const struct {
+    const char* recorded;
+    const char* root;
+    bool same;
+  } cases[] = {
+      {"C:\\ruk", "C:\\ruk", true},      {"c:\\ruk", "C:\\RUK", true},
+      {"C:\\ruk\\", "C:\\ruk", true},    {"C:\\ruk", "c:\\ruk\\", true},
+      {"C:\\ruk\\\\", "C:\\ruk", false}, {"C:\\ruk2", "C:\\ruk", false},
+      {"C:\\ru", "C:\\ruk", false},      {"D:\\ruk", "C:\\ruk", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sameRoot(c.recorded, c.root), c.same) << c.recorded << " " << c.root;
+  }
+}
+
+// What --list shows: every kept record, newest first; none when one cannot
+// be trusted, with the reason.
+TEST_F(RecordTest, ReadsAllRecordsNewestFirst) {
+  std::vector<Failure> failures;
+  platform.lockRuns(0);
+  EXPECT_TRUE(readAllRecords(platform, failures).empty());
+  EXPECT_TRUE(failures.empty());
+  platform.unlockRuns();
+  run("C:\\a");
+  run("D:\\b");
+  platform.lockRuns(0);
+  std::vector<Record> records = readAllRecords(platform, failures);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].root, "D:\\b");
+  EXPECT_EQ(records[0].number, 2u);
+  EXPECT_EQ(records[1].root, "C:\\a");
+  EXPECT_TRUE(failures.empty());
+  platform.keys.at("Records\\0000000001").erase("Root");
+  records = readAllRecords(platform, failures);
+  EXPECT_TRUE(records.empty());
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, Failure::Kind::BadRecord);
+  EXPECT_EQ(failures[0].detail, "has no value Root");
+  platform.unlockRuns();
+}
+
+// A dry run reads the records as a run does; when it cannot, it says so.
+TEST_F(RecordTest, ADryRunReadsTheRecordsAsARunDoes) {
+  run("C:\\a");
+  platform.calls.clear();
+  updateEnvironment("D:\\b", platform, Mode::DryRun);
+  EXPECT_LT(indexOf(platform.calls, "read-key Records\\0000000001"), platform.calls.size());
+  platform.fail("list Records", 5);
+  const Update update = updateEnvironment("D:\\b", platform, Mode::DryRun);
+  ASSERT_EQ(update.failures.size(), 1u);
+  EXPECT_EQ(update.failures[0].kind, Failure::Kind::ReadRecords);
+  EXPECT_EQ(update.failures[0].key, "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records");
+}
 }  // namespace
 }  // namespace tandrivo

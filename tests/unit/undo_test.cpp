@@ -57,7 +57,7 @@ const Start kStarts[] = {
 };
 
 class UndoTest : public ::testing::Test {
- protected:
+ public:
   MemoryPlatform platform;
 
   std::vector<Failure> run(std::string_view root = "C:\\ruk") {
@@ -76,6 +76,13 @@ class UndoTest : public ::testing::Test {
     EXPECT_THROW(work(), Crash) << call;
     platform.onCall(call, {});
     platform.unlockRuns();
+  }
+  std::vector<std::string> records() const {
+    std::vector<std::string> names;
+    for (const auto& key : platform.keys) {
+      if (key.first.rfind("Records\\", 0) == 0) names.push_back(key.first);
+    }
+    return names;
   }
   bool hasRecords() const {
     return std::any_of(platform.keys.begin(), platform.keys.end(),
@@ -250,7 +257,9 @@ TEST_F(UndoTest, TakesBackARunWhoseWriteFailed) {
   platform.fail("write BISON_HAIRY", kSuccess);
   const Undo undone = undo();
   EXPECT_TRUE(undone.failures.empty());
-  EXPECT_EQ(undone.changes[5].action, Action::Unchanged);
+  // Its record does not claim the value it could not write.
+  ASSERT_EQ(undone.changes.size(), 9u);
+  for (const Change& change : undone.changes) EXPECT_NE(change.variable, "BISON_HAIRY");
   EXPECT_EQ(platform.values(), start);
 }
 
@@ -336,6 +345,12 @@ TEST_F(UndoTest, ChangesNothingOverARecordItCannotTrust) {
        "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000002"},
       {"foreign key", [](MemoryPlatform& p) { p.keys["Records\\Notes"]; },
        "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\Notes"},
+      {"zeros edited by hand",
+       [](MemoryPlatform& p) {
+         p.keys.at("Records\\0000000001").at("PATH.EndingZeros").data =
+             std::string("\0\0\0\x10", 4);
+       },
+       "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001"},
   };
   for (const auto& c : cases) {
     platform = MemoryPlatform();
@@ -386,11 +401,288 @@ TEST_F(UndoTest, HoldsTheLockThroughout) {
   undo();
   EXPECT_EQ(platform.calls.front(), "lock");
   EXPECT_EQ(platform.calls.back(), "unlock");
+  EXPECT_EQ(platform.lockTimeoutMs, 30000u);
   platform.lockBusy = true;
   const Undo busy = undo();
   ASSERT_EQ(busy.failures.size(), 1u);
   EXPECT_EQ(busy.failures[0].kind, Failure::Kind::Busy);
 }
 
+// Fault A: a run cut short after its record was stored, run again, then the
+// earlier run taken back out of order. The value the user had comes back,
+// and nothing is reported as changed since. A run whose write failed, or an
+// undo cut short after it gave the values back, followed by the same steps,
+// ends the same way.
+TEST_F(UndoTest, ARunOrAnUndoCutShortIsNotTakenForTheOneThatOverwrote) {
+  const struct {
+    const char* name;
+    void (*cutShort)(UndoTest&);
+  } cases[] = {
+      {"run cut short before its writes",
+       [](UndoTest& t) { t.crashAt("write C_INCLUDE_PATH", 1, [&] { t.run("C:\\B"); }); }},
+      {"run whose write failed",
+       [](UndoTest& t) {
+         t.platform.fail("write C_INCLUDE_PATH", 5, 2);  // the first was run A's
+         t.run("C:\\B");
+         t.platform.fail("write C_INCLUDE_PATH", kSuccess);
+       }},
+      {"undo cut short before removing its record",
+       [](UndoTest& t) {
+         t.run("C:\\B");
+         t.crashAt("delete-key Records\\0000000002", 1, [&] { t.undo(); });
+       }},
+  };
+  for (const auto& c : cases) {
+    platform = MemoryPlatform();
+    platform.set("RUKTMPDIR", ValueType::ExpandString, "%X%\\start");
+    const Values start = platform.values();
+    run("C:\\A");
+    c.cutShort(*this);
+    run("C:\\B");
+    const Undo a = undo("C:\\A");
+    EXPECT_TRUE(a.failures.empty()) << c.name;
+    for (int i = 0; i < 5 && hasRecords(); ++i) {
+      const Undo next = undo();
+      EXPECT_TRUE(next.failures.empty()) << c.name;
+    }
+    EXPECT_FALSE(hasRecords()) << c.name;
+    EXPECT_EQ(platform.values(), start) << c.name;
+  }
+}
+
+// Fault B: the first of three runs taken back first. PATH comes back exactly
+// (not set, or with its type and both ending zeros), and the variables are
+// said to be left as the latest run set them.
+TEST_F(UndoTest, TakingBackTheFirstOfThreeAmendsEveryLaterList) {
+  for (const Start* start : {&kStarts[0], &kStarts[2], &kStarts[5]}) {
+    platform = MemoryPlatform();
+    start->fill(platform);
+    if (start == &kStarts[2]) {
+      platform.setData("Path", ValueType::ExpandString, storedData("%USERPROFILE%\\tools", 2));
+    }
+    const Values before = platform.values();
+    run("C:\\A");
+    run("C:\\B");
+    run("C:\\C");
+    const Undo a = undo("C:\\A");
+    EXPECT_TRUE(a.failures.empty()) << start->name;
+    ASSERT_EQ(a.changes[0].action, Action::KeptLater) << start->name;
+    EXPECT_EQ(a.changes[0].laterRoot, "C:\\C") << start->name;
+    EXPECT_TRUE(undo().failures.empty()) << start->name;
+    EXPECT_TRUE(undo().failures.empty()) << start->name;
+    EXPECT_EQ(platform.values(), before) << start->name;
+  }
+}
+
+// Fault C: the program's own key may hold what others put there; a run and
+// an undo touch only the program's values and keys, and the last undo takes
+// away only those.
+TEST_F(UndoTest, LeavesWhatOthersKeepUnderTheProgramsKey) {
+  const Stored note{ValueType::String, storedData("kept")};
+  platform.keys[""]["InstalledBy"] = note;
+  platform.keys["Options"]["Colour"] = note;
+  const Values start = platform.values();
+  run("C:\\A");
+  run("C:\\B");
+  EXPECT_EQ(platform.keys.at("").at("InstalledBy"), note);
+  EXPECT_TRUE(undo().removed);
+  EXPECT_TRUE(undo().removed);
+  EXPECT_EQ(platform.values(), start);
+  EXPECT_EQ(platform.keys,
+            (MemoryPlatform::Keys{{"", {{"InstalledBy", note}}}, {"Options", {{"Colour", note}}}}));
+
+  // With nothing else there, nothing of the program's is left at all.
+  platform = MemoryPlatform();
+  run("C:\\A");
+  run("C:\\B");
+  undo("C:\\A");
+  undo();
+  EXPECT_TRUE(platform.keys.empty());
+}
+
+// Whichever call a run or an undo dies at, whatever comes after it, taking
+// every record back ends where the user started: a record rewritten value by
+// value is never read half old, half new.
+TEST_F(UndoTest, DyingAtAnyCallLosesNothing) {
+  const struct {
+    const char* name;
+    void (*before)(UndoTest&);
+    void (*dying)(UndoTest&);
+    bool otherProgram;
+  } cases[] = {
+      {"second run", [](UndoTest& t) { t.run("C:\\A"); }, [](UndoTest& t) { t.run("C:\\B"); },
+       false},
+      {"undo of the earlier run",
+       [](UndoTest& t) {
+         t.run("C:\\A");
+         t.run("C:\\B");
+       },
+       [](UndoTest& t) { t.undo("C:\\A"); }, false},
+      {"run whose PATH another program changes meanwhile",
+       [](UndoTest& t) {
+         t.run("C:\\A");
+         t.platform.onCall("read PATH", [&t](int count) {
+           if (count == 3) t.platform.set("PATH", ValueType::ExpandString, "D:\\old\\PATH;E:\\x");
+         });
+       },
+       [](UndoTest& t) { t.run("C:\\B"); }, true},
+  };
+  for (const auto& c : cases) {
+    // PATH set before, and not: the later record of a list amended half-way
+    // would then give back an empty PATH instead of none.
+    for (const Start* start : {&kStarts[1], &kStarts[0]}) {
+      if (c.otherProgram && start != &kStarts[1]) continue;
+      for (int dieAt = 1;; ++dieAt) {
+        platform = MemoryPlatform();
+        start->fill(platform);
+        Values expected = platform.values();
+        if (c.otherProgram) {
+          expected["PATH"] = {ValueType::ExpandString, storedData("D:\\old\\PATH;E:\\x")};
+        }
+        c.before(*this);
+        bool died = false;
+        int made = 0;
+        platform.onEveryCall = [&](const std::string&) {
+          if (++made == dieAt) throw Crash{};
+        };
+        try {
+          c.dying(*this);
+        } catch (const Crash&) {
+          died = true;
+          platform.unlockRuns();
+        }
+        platform.onEveryCall = {};
+        platform.onCall("read PATH", {});
+        // The other program's change came after the run died: not seen at all.
+        if (c.otherProgram && platform.get("PATH")->text.find("E:\\x") == std::string::npos) {
+          expected["PATH"] = {ValueType::String, storedData("D:\\old\\PATH")};
+        }
+        for (int i = 0; i < 5 && hasRecords(); ++i) undo();
+        EXPECT_FALSE(hasRecords()) << c.name << " dying at call " << dieAt;
+        EXPECT_EQ(platform.values(), expected)
+            << c.name << ", " << start->name << ", dying at call " << dieAt;
+        if (!died) break;
+      }
+    }
+  }
+}
+
+// Mends 1 and 2: a flush that fails before anything is given back leaves
+// every variable, and says so; once the record is gone, a failed flush
+// does not take back the news that the run is taken back.
+TEST_F(UndoTest, AFailedFlushSaysWhatWasDone) {
+  kStarts[1].fill(platform);
+  const Values start = platform.values();
+  run();
+  const Values after = platform.values();
+  platform.fail("flush", 5, 3);  // the run flushed twice; this is the undo's first
+  const Undo early = undo();
+  ASSERT_EQ(early.failures.size(), 1u);
+  EXPECT_EQ(early.failures[0].kind, Failure::Kind::Flush);
+  EXPECT_FALSE(early.removed);
+  for (const Change& change : early.changes)
+    EXPECT_EQ(change.action, Action::Left) << change.variable;
+  EXPECT_EQ(platform.values(), after);
+
+  platform.fail("flush", 5, 5);  // the second undo's flush after the record is removed
+  const Undo late = undo();
+  ASSERT_EQ(late.failures.size(), 1u);
+  EXPECT_EQ(late.failures[0].kind, Failure::Kind::Flush);
+  EXPECT_TRUE(late.removed);
+  EXPECT_EQ(platform.values(), start);
+  EXPECT_FALSE(hasRecords());
+}
+
+// Mend 4: a set variable that cannot be read is neither overwritten nor
+// recorded, so no undo can later delete the user's value.
+TEST_F(UndoTest, AVariableThatCannotBeReadIsLeftAndNotRecorded) {
+  platform.set("LIBRARY_PATH", ValueType::String, "D:\\mine");
+  platform.fail("read LIBRARY_PATH", 5, 1);
+  const std::vector<Failure> failures = run();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, Failure::Kind::ReadValue);
+  EXPECT_EQ(failures[0].variable, "LIBRARY_PATH");
+  EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "D:\\mine");
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "write LIBRARY_PATH"), 0);
+  const Undo undone = undo();
+  EXPECT_TRUE(undone.failures.empty());
+  EXPECT_EQ(undone.changes.size(), 9u);  // eight set variables and PATH
+  EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "D:\\mine");
+}
+
+// Another program changes PATH between the undo's plan and its write: what
+// it wrote is kept and the run's entry still goes.
+TEST_F(UndoTest, ReadsPathAgainBeforeGivingItBack) {
+  platform.set("PATH", ValueType::String, "C:\\x");
+  run();
+  platform.onCall("read PATH", [this](int count) {
+    // The run read it twice; the undo plans from its third read and reads again before writing.
+    if (count == 4)
+      platform.set("PATH", ValueType::ExpandString, "C:\\x;C:\\ruk\\bin;%APPDATA%\\y");
+  });
+  const Undo undone = undo();
+  EXPECT_TRUE(undone.failures.empty());
+  EXPECT_EQ(platform.stored("PATH"),
+            (Stored{ValueType::ExpandString, storedData("C:\\x;%APPDATA%\\y")}));
+}
+
+// A run, and an undo, that find one cut short put it right first.
+TEST_F(UndoTest, TheNextRunFinishesAnUndoCutShort) {
+  kStarts[1].fill(platform);
+  const Values start = platform.values();
+  run("C:\\A");
+  crashAt("write LIBRARY_PATH", 1, [&] { undo(); });
+  EXPECT_EQ(platform.get("C_INCLUDE_PATH")->text, "D:\\old\\C_INCLUDE_PATH");
+  EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "C:\\A\\lib");
+  EXPECT_TRUE(run("C:\\B").empty());
+  EXPECT_EQ(records().size(), 1u);
+  EXPECT_TRUE(undo().removed);
+  EXPECT_EQ(platform.values(), start);
+}
+
+// A later record that cannot be amended stops the undo before anything is
+// given back; the record stays marked, and the next undo finishes the job.
+TEST_F(UndoTest, AnAmendThatFailsGivesNothingBack) {
+  kStarts[1].fill(platform);
+  const Values start = platform.values();
+  run("C:\\A");
+  run("C:\\B");
+  const Values both = platform.values();
+  platform.fail("write-key Records\\0000000002", 5, 0);
+  const Undo a = undo("C:\\A");
+  ASSERT_EQ(a.failures.size(), 1u);
+  EXPECT_EQ(a.failures[0].kind, Failure::Kind::AmendRecord);
+  EXPECT_EQ(a.failures[0].key, "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000002");
+  EXPECT_EQ(a.failures[0].variable, "");
+  EXPECT_FALSE(a.removed);
+  for (const Change& change : a.changes) EXPECT_FALSE(changes(change)) << change.variable;
+  EXPECT_EQ(platform.values(), both);
+  platform.fail("write-key Records\\0000000002", kSuccess);
+  EXPECT_EQ(undo("C:\\A").record->root, "C:\\A");
+  EXPECT_TRUE(undo().removed);
+  EXPECT_EQ(platform.values(), start);
+}
+
+// Found by the model (seeds 3327 and 8973): a record of a run cut short that
+// cannot be put right stops the next run before it changes anything, since
+// put right later, from values that run would have overwritten, it would
+// lose what the cut-short run changed.
+TEST_F(UndoTest, ARecordThatCannotBePutRightStopsTheNextRun) {
+  kStarts[1].fill(platform);
+  const Values start = platform.values();
+  crashAt("write LIBRARY_PATH", 1, [&] { run("C:\\C"); });
+  const Values cut = platform.values();
+  platform.fail("delete-key-value Records\\0000000001", 5);
+  const std::vector<Failure> failures = run("C:\\A");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, Failure::Kind::AmendRecord);
+  EXPECT_EQ(failures[0].key, "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001");
+  EXPECT_EQ(platform.values(), cut);
+  EXPECT_EQ(records(), std::vector<std::string>{"Records\\0000000001"});
+  platform.fail("delete-key-value Records\\0000000001", kSuccess);
+  EXPECT_TRUE(run("C:\\A").empty());
+  for (int i = 0; i < 3 && hasRecords(); ++i) EXPECT_TRUE(undo().failures.empty());
+  EXPECT_EQ(platform.values(), start);
+}
 }  // namespace
 }  // namespace tandrivo

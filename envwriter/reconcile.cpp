@@ -1,0 +1,136 @@
+#include "envwriter/reconcile.h"
+
+#include <algorithm>
+
+#include "envwriter/append_pass.h"
+#include "envwriter/undo.h"
+#include "platform/text.h"
+
+namespace tandrivo {
+namespace {
+
+bool holds(const ValueRead& value, const std::string& text) {
+  return value == ValueRead::found(ValueType::String, storedData(text));
+}
+
+bool listHolds(const ValueRead& value, const std::string& entry) {
+  if (value.outcome != ValueRead::Outcome::Found || !isText(value.type)) return false;
+  return containsEntry(readStoredText(value.data).text, entry);
+}
+
+// A record whose run was cut short keeps what the variables show it did.
+void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
+                  std::vector<Failure>& failures) {
+  KeptRecord& cut = kept[index];
+  Record updated = cut.record;
+  updated.pending = Record::Pending::None;
+  updated.variables.clear();
+  updated.lists.clear();
+  for (const RecordedVariable& variable : cut.record.variables) {
+    const ValueRead now = platform.readValue(variable.name);
+    if (now.outcome == ValueRead::Outcome::Failed || holds(now, variable.after)) {
+      updated.variables.push_back(variable);
+    }
+  }
+  for (const RecordedList& list : cut.record.lists) {
+    const ValueRead now = platform.readValue(list.name);
+    if (now.outcome == ValueRead::Outcome::Failed || listHolds(now, list.entry)) {
+      updated.lists.push_back(list);
+    }
+  }
+  const std::string key = recordKey(updated.number);
+  const bool empty = updated.variables.empty() && updated.lists.empty();
+  const SystemError error = empty ? platform.deleteKey(key) : rewriteRecord(platform, cut, updated);
+  if (error != kSuccess) {
+    failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
+    return;
+  }
+  if (empty) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// Nothing met since `first` keeps a record from saying what was done: a
+// variable changed since by someone else is only reported.
+bool putRight(const std::vector<Failure>& failures, std::size_t first) {
+  return std::all_of(
+      failures.begin() + static_cast<std::ptrdiff_t>(first), failures.end(),
+      [](const Failure& failure) { return failure.kind == Failure::Kind::ChangedSince; });
+}
+
+bool sameRun(const Record& a, const Record& b) {
+  return a.root == b.root && a.time == b.time && a.variables == b.variables && a.lists == b.lists;
+}
+}  // namespace
+
+bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
+                       std::vector<Failure>& failures) {
+  const std::size_t first = failures.size();
+  for (std::size_t i = 0; i < kept.size();) {
+    KeptRecord& record = kept[i];
+    if (record.cutShort) {
+      // Nothing was changed yet when it was cut short: it says nothing.
+      if (const SystemError error = platform.deleteKey(recordKey(record.record.number))) {
+        failures.push_back({Failure::Kind::RemoveRecord,
+                            {},
+                            error,
+                            ValueType::None,
+                            ownKeyName(recordKey(record.record.number))});
+        ++i;
+      } else {
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      continue;
+    }
+    if (!record.inForm) {
+      ++i;
+      continue;
+    }
+    const std::size_t size = kept.size();
+    if (record.record.pending == Record::Pending::Run) {
+      reconcileRun(kept, i, platform, failures);
+    } else if (record.record.pending == Record::Pending::Copy) {
+      const bool original =
+          i + 1 < kept.size() && kept[i + 1].inForm && sameRun(kept[i + 1].record, record.record);
+      SystemError error = kSuccess;
+      if (original) {
+        error = platform.deleteKey(recordKey(kept[i + 1].record.number));
+        if (error == kSuccess) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      }
+      Record updated = kept[i].record;
+      updated.pending = Record::Pending::None;
+      if (error == kSuccess) error = rewriteRecord(platform, kept[i], updated);
+      if (error != kSuccess) {
+        failures.push_back({Failure::Kind::AmendRecord,
+                            {},
+                            error,
+                            ValueType::None,
+                            ownKeyName(recordKey(updated.number))});
+      }
+    }
+    if (kept.size() == size) ++i;
+  }
+  return putRight(failures, first);
+}
+
+bool reconcileRecords(std::vector<KeptRecord>& kept, Platform& platform,
+                      std::vector<Failure>& failures) {
+  if (!reconcileCutShort(kept, platform, failures)) return false;
+  return finishUndos(kept, {}, platform, failures);
+}
+
+bool finishUndos(std::vector<KeptRecord>& kept, const std::optional<std::string>& except,
+                 Platform& platform, std::vector<Failure>& failures) {
+  const std::size_t first = failures.size();
+  for (std::size_t i = 0; i < kept.size();) {
+    const KeptRecord& record = kept[i];
+    if (!record.inForm || record.cutShort || record.record.pending != Record::Pending::Undo ||
+        (except && sameRoot(record.record.root, *except))) {
+      ++i;
+      continue;
+    }
+    std::vector<Change> changes;
+    if (!takeBackKept(kept, i, platform, changes, failures)) return false;
+  }
+  return putRight(failures, first);
+}
+
+}  // namespace tandrivo

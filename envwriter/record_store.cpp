@@ -1,0 +1,238 @@
+#include "envwriter/record_store.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace tandrivo {
+namespace {
+
+constexpr std::string_view kNextRecord = "NextRecord";
+
+std::string dword(std::uint64_t number) {
+  std::string data;
+  for (std::size_t i = 0; i < 4; ++i) data += static_cast<char>((number >> (8 * i)) & 0xFF);
+  return data;
+}
+
+std::optional<std::uint64_t> dwordOf(const NamedValue& value) {
+  if (value.type != ValueType::Dword || value.data.size() != 4) return std::nullopt;
+  std::uint64_t number = 0;
+  for (std::size_t i = 4; i-- > 0;)
+    number = (number << 8) | static_cast<unsigned char>(value.data[i]);
+  return number;
+}
+
+}  // namespace
+
+std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
+                                        std::vector<Failure>& failures) {
+  std::vector<std::string> keys;
+  const SystemError error = platform.listKeys(kRecordsKey, keys);
+  if (error == kNotFound) return {};
+  if (error != kSuccess) {
+    failures.push_back(
+        {Failure::Kind::ReadRecords, {}, error, ValueType::None, ownKeyName(kRecordsKey)});
+    return {};
+  }
+  const auto bad = [&](const std::string& path, const std::string& problem) {
+    failures.push_back(
+        {Failure::Kind::BadRecord, {}, kSuccess, ValueType::None, ownKeyName(path), problem});
+    return std::vector<KeptRecord>();
+  };
+  std::vector<std::pair<std::uint32_t, std::string>> numbered;
+  for (const std::string& key : keys) {
+    const std::string path = std::string(kRecordsKey) + "\\" + key;
+    const std::optional<std::uint32_t> number = recordNumber(key);
+    if (number) {
+      numbered.emplace_back(*number, key);
+    } else if (strict) {
+      return bad(path, "is not named by a record number");
+    }
+  }
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<KeptRecord> kept;
+  for (const auto& [number, name] : numbered) {
+    const std::string path = std::string(kRecordsKey) + "\\" + name;
+    KeptRecord record;
+    record.record.number = number;
+    if (const SystemError readError = platform.readKey(path, record.stored)) {
+      if (!strict) {
+        // Its number is still taken.
+        record.inForm = false;
+        record.stored.clear();
+        kept.push_back(std::move(record));
+        continue;
+      }
+      failures.push_back(
+          {Failure::Kind::ReadRecords, {}, readError, ValueType::None, ownKeyName(path)});
+      return {};
+    }
+    DecodedRecord decoded = decodeRecord(name, record.stored);
+    if (decoded.record) {
+      record.record = std::move(*decoded.record);
+    } else if (decoded.cutShort) {
+      record.cutShort = true;
+    } else if (strict) {
+      return bad(path, decoded.problem);
+    } else {
+      record.inForm = false;
+    }
+    kept.push_back(std::move(record));
+  }
+  return kept;
+}
+
+SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& updated) {
+  const std::string key = recordKey(updated.number);
+  std::vector<NamedValue> target = encodeRecord(updated);
+  const auto rank = [&](const NamedValue& value) {
+    if (sameName(value.name, kPendingValue)) return 0;
+    if (value.type == ValueType::MultiString) return 3;  // Variables
+    return value.type == ValueType::Qword ? 2 : 1;       // a list's checksum
+  };
+  std::stable_sort(target.begin(), target.end(),
+                   [&](const NamedValue& a, const NamedValue& b) { return rank(a) < rank(b); });
+  std::map<std::string, const NamedValue*, NameLess> stored;
+  for (const NamedValue& value : kept.stored) stored.emplace(value.name, &value);
+  std::set<std::string, NameLess> wanted;
+  for (const NamedValue& value : target) {
+    wanted.insert(value.name);
+    const auto now = stored.find(value.name);
+    if (now != stored.end() && now->second->type == value.type && now->second->data == value.data) {
+      continue;
+    }
+    if (const SystemError error = platform.writeOwnValue(key, value)) return error;
+  }
+  // Then what is no longer needed, Pending last of all.
+  std::vector<std::string> unneeded;
+  bool pendingGoes = false;
+  for (const NamedValue& value : kept.stored) {
+    if (wanted.count(value.name) > 0) continue;
+    if (sameName(value.name, kPendingValue)) {
+      pendingGoes = true;
+    } else {
+      unneeded.push_back(value.name);
+    }
+  }
+  if (pendingGoes) unneeded.emplace_back(kPendingValue);
+  for (const std::string& name : unneeded) {
+    const SystemError error = platform.deleteOwnValue(key, name);
+    if (error != kSuccess && error != kNotFound) return error;
+  }
+  kept.record = updated;
+  kept.stored = encodeRecord(updated);
+  kept.inForm = true;
+  kept.cutShort = false;
+  return kSuccess;
+}
+
+namespace {
+
+// Gives the kept records the numbers 1, 2, ... in their order. Each is
+// copied marked Pending::Copy, its old key deleted, and the mark cleared: a
+// copy found beside its original is the one that goes.
+SystemError renumber(Platform& platform, std::vector<KeptRecord>& kept, std::string& failedKey) {
+  std::uint32_t number = 0;
+  for (KeptRecord& record : kept) {
+    ++number;
+    if (record.record.number == number) continue;
+    const std::string from = recordKey(record.record.number);
+    const std::string to = recordKey(number);
+    KeptRecord copy;
+    SystemError error = kSuccess;
+    if (record.inForm && !record.cutShort) {
+      Record marked = record.record;
+      marked.number = number;
+      marked.pending = Record::Pending::Copy;
+      error = rewriteRecord(platform, copy, marked);
+      if (error == kSuccess) error = platform.deleteKey(from);
+      marked.pending = record.record.pending;
+      if (error == kSuccess) error = rewriteRecord(platform, copy, marked);
+    } else if (record.stored.empty()) {
+      error = 13;  // ERROR_INVALID_DATA: what it holds could not be read, so it is not moved
+    } else {
+      // Not the program's to read: carried over as it is.
+      for (const NamedValue& value : record.stored) {
+        if (error == kSuccess) error = platform.writeOwnValue(to, value);
+      }
+      if (error == kSuccess) error = platform.deleteKey(from);
+      copy = record;
+      copy.record.number = number;
+    }
+    if (error != kSuccess) {
+      failedKey = ownKeyName(to);
+      return error;
+    }
+    record = std::move(copy);
+  }
+  return kSuccess;
+}
+
+}  // namespace
+
+SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,
+                        std::string& failedKey) {
+  std::uint64_t next = 1;
+  std::vector<NamedValue> own;
+  SystemError error = platform.readKey("", own);
+  if (error != kSuccess && error != kNotFound) {
+    failedKey = ownKeyName("");
+    return error;
+  }
+  for (const NamedValue& value : own) {
+    if (!sameName(value.name, kNextRecord)) continue;
+    if (const auto counter = dwordOf(value)) next = std::max(next, *counter);
+  }
+  // Never the number of a kept record, even when the counter was lost.
+  if (!kept.empty())
+    next = std::max<std::uint64_t>(next, kept.back().record.number + std::uint64_t{1});
+  if (next > UINT32_MAX) {
+    if ((error = renumber(platform, kept, failedKey))) return error;
+    next = kept.size() + 1;
+  }
+  record.number = static_cast<std::uint32_t>(next);
+  record.pending = Record::Pending::Run;
+  const std::string key = recordKey(record.number);
+
+  error = platform.writeOwnValue("", {std::string(kNextRecord), ValueType::Dword,
+                                      dword(std::min<std::uint64_t>(next + 1, UINT32_MAX))});
+  if (error != kSuccess) {
+    failedKey = ownKeyName("");
+    return error;
+  }
+  KeptRecord stored;
+  error = rewriteRecord(platform, stored, record);
+  if (error == kSuccess) error = platform.flushUserHive();
+  if (error != kSuccess) {
+    platform.deleteKey(key);
+    failedKey = ownKeyName(key);
+    return error;
+  }
+  // Only now that the new one is safe on disk does the oldest go.
+  kept.push_back(std::move(stored));
+  while (kept.size() > kRecordsKept) {
+    platform.deleteKey(recordKey(kept.front().record.number));
+    kept.erase(kept.begin());
+  }
+  return kSuccess;
+}
+
+void removeOwnKeysWhenUnused(Platform& platform) {
+  std::vector<std::string> names;
+  const SystemError listed = platform.listKeys(kRecordsKey, names);
+  if (listed != kSuccess && listed != kNotFound) return;
+  if (listed == kSuccess) {
+    if (!names.empty()) return;
+    std::vector<NamedValue> values;
+    if (platform.readKey(kRecordsKey, values) != kSuccess || !values.empty()) return;
+    if (platform.deleteKey(kRecordsKey) != kSuccess) return;
+  }
+  platform.deleteOwnValue("", kNextRecord);
+  std::vector<NamedValue> values;
+  if (platform.listKeys("", names) != kSuccess || !names.empty()) return;
+  if (platform.readKey("", values) != kSuccess || !values.empty()) return;
+  platform.deleteKey("");
+}
+
+}  // namespace tandrivo

@@ -1,0 +1,49 @@
+// Where records are kept: reading them all with their values as stored,
+// writing and rewriting them value by value, and numbering new ones.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "envwriter/environment.h"
+#include "envwriter/record.h"
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// A record as kept in the registry: what it says, and its values as stored.
+struct KeptRecord {
+  Record record;  // with only its number when it is not in the program's form
+  std::vector<NamedValue> stored;
+  bool inForm = true;     // it decodes as a record of the program's
+  bool cutShort = false;  // cut short while first written: it says nothing yet
+};
+
+// Every kept record, oldest first, with its values as stored. With `strict`
+// a record that cannot be read or is not in the program's form is a failure
+// and the result is empty; without it such a record is kept, not inForm, so
+// that its number stays taken. A key Records that does not exist holds no
+// records.
+std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
+                                        std::vector<Failure>& failures);
+
+// Rewrites a kept record to say `updated`, value by value, so that a rewrite
+// cut short is never taken for a finished one: Pending first when `updated`
+// has it, a list's checksum after its other numbers, Variables after the
+// values it names, and the values no longer needed deleted after it.
+SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& updated);
+
+// Stores `record` (marked Pending::Run) under the next number, which it is
+// given: one more than the highest of the counter and the kept records, the
+// kept records renumbered from 1 when that leaves the range. Flushes the
+// hive, then drops the oldest records beyond kRecordsKept. On failure
+// `failedKey` names the key that could not be written, and no record of the
+// run is left.
+SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,
+                        std::string& failedKey);
+
+// Once no record is kept: deletes the program's own values and keys, and
+// HKEY_CURRENT_USER\Software\Tandrivo itself when nothing else is left in it.
+void removeOwnKeysWhenUnused(Platform& platform);
+
+}  // namespace tandrivo

@@ -1,0 +1,247 @@
+// The property that runs and undos keep, on seeded random sequences: runs
+// with various roots, undos plain and by root in any order, the program dying
+// at any call of a run or an undo (or that call failing), and the user or
+// another program changing the environment in between. Once every record is taken back, each
+// variable holds its starting value or the value last set by someone else, byte for byte with its
+// type and ending zeros, and PATH holds its starting entries plus those others added, in order;
+// nothing of the program's is left.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "envwriter/environment.h"
+#include "envwriter/undo.h"
+#include "platform/memory_platform.h"
+#include "platform/text.h"
+
+namespace tandrivo {
+namespace {
+
+using Stored = MemoryPlatform::Stored;
+
+const char* const kSetVariables[] = {
+    "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
+    "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",
+};
+// "c:\a\" names the folder C:\A names, with other values.
+const char* const kRoots[] = {"C:\\A", "C:\\B", "C:\\C", "c:\\a\\"};
+
+// The program died at this call.
+struct Crash {};
+
+// What the environment is to hold once every record is taken back.
+struct Expected {
+  std::map<std::string, std::optional<Stored>> variables;
+  // PATH exactly, as long as nobody else added an entry to what was there.
+  bool pathExact = true;
+  std::optional<Stored> path;
+  std::string pathText;  // when not exact: its entries
+};
+
+class Sequence {
+ public:
+  explicit Sequence(std::uint32_t seed) : random_(seed) {}
+
+  // Runs one random sequence; empty when the property holds, else why not.
+  std::string run() {
+    start();
+    const int steps = pick(1, 10);
+    for (int step = 0; step < steps; ++step) {
+      switch (pick(0, 5)) {
+        case 0:
+        case 1:
+          act("run " + std::string(kRoots[pick(0, 3)]));
+          break;
+        case 2:
+          act("undo");
+          break;
+        case 3:
+          act("undo " + std::string(kRoots[pick(0, 3)]));
+          break;
+        default:
+          edit();
+      }
+    }
+    for (int undo = 0; undo < 40; ++undo) {
+      const Undo undone = undoRun(std::nullopt, platform_, Mode::Write);
+      if (!undone.record && undone.failures.empty()) return check();
+      if (!undone.record) {
+        return "a final undo is blocked: failure kind " +
+               std::to_string(static_cast<int>(undone.failures[0].kind)) + " " +
+               undone.failures[0].key + " " + undone.failures[0].detail;
+      }
+    }
+    return "records are never all taken back";
+  }
+  std::string log() const { return log_.str(); }
+
+ private:
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  std::string fresh() { return "U:\\v" + std::to_string(++counter_); }
+
+  Stored anyText(const std::string& text) {
+    const ValueType type = pick(0, 1) == 0 ? ValueType::String : ValueType::ExpandString;
+    return {type, storedData(text, static_cast<std::size_t>(pick(0, 2)))};
+  }
+
+  void start() {
+    for (const char* name : kSetVariables) {
+      std::optional<Stored> value;
+      if (pick(0, 2) > 0) value = anyText(std::string("S:\\") + name);
+      if (value) platform_.setData(name, value->type, value->data);
+      expected_.variables[name] = value;
+      log_ << name << " starts " << shown(value) << "\n";
+    }
+    if (pick(0, 2) > 0) expected_.path = anyText("S:\\p1;S:\\p2");
+    if (expected_.path) platform_.setData("PATH", expected_.path->type, expected_.path->data);
+    log_ << "PATH starts " << shown(expected_.path) << "\n";
+  }
+
+  static std::string shown(const std::optional<Stored>& value) {
+    if (!value) return "(not set)";
+    const StoredText text = readStoredText(value->data);
+    return typeName(value->type) + " " + text.text + " zeros " + std::to_string(text.endingZeros);
+  }
+
+  // A run or an undo, cut short at a random call, or with one call failing,
+  // or neither.
+  void act(const std::string& what) {
+    const int how = pick(0, 5);
+    const int at = how <= 2 ? pick(1, 120) : 0;
+    const bool dies = how <= 1;
+    log_ << what;
+    if (at > 0) log_ << (dies ? ", dying at call " : ", failing call ") << at;
+    int made = 0;
+    std::string failing;
+    platform_.onEveryCall = [&](const std::string& call) {
+      ++made;
+      if (!failing.empty()) platform_.fail(failing, kSuccess);  // that call only
+      failing.clear();
+      if (made != at) return;
+      log_ << " (" << call << ")";
+      if (dies) throw Crash{};
+      failing = call;
+      platform_.fail(call, 5);
+    };
+    try {
+      if (what.rfind("run ", 0) == 0) {
+        updateEnvironment(what.substr(4), platform_);
+      } else if (what == "undo") {
+        undoRun(std::nullopt, platform_, Mode::Write);
+      } else {
+        undoRun(what.substr(5), platform_, Mode::Write);
+      }
+    } catch (const Crash&) {
+      platform_.unlockRuns();  // Windows lets the lock of a dead process go
+    }
+    platform_.onEveryCall = {};
+    if (!failing.empty()) platform_.fail(failing, kSuccess);
+    log_ << "\n";
+  }
+
+  // The user or another program changes the environment.
+  void edit() {
+    if (pick(0, 1) == 0) {
+      const std::string name = kSetVariables[pick(0, 8)];
+      std::optional<Stored> value;
+      if (pick(0, 3) > 0) value = anyText(fresh());
+      if (value) {
+        platform_.setData(name, value->type, value->data);
+      } else {
+        platform_.remove(name);
+      }
+      expected_.variables[name] = value;
+      log_ << "user sets " << name << " to " << shown(value) << "\n";
+      return;
+    }
+    const std::optional<Stored> now = platform_.stored("PATH");
+    std::string entry = fresh();
+    const int how = pick(0, 3);
+    if (how <= 1 || !now) {  // adds an entry at the end, or at the front
+      const std::string text = now ? readStoredText(now->data).text : "";
+      const std::string expectedText =
+          expected_.pathExact ? (expected_.path ? readStoredText(expected_.path->data).text : "")
+                              : expected_.pathText;
+      const bool front = how == 1;
+      const auto add = [&](const std::string& list) -> std::string {
+        if (list.empty()) return entry;
+        return front ? entry + ";" + list : list + ";" + entry;
+      };
+      const ValueType type = now ? now->type : ValueType::String;
+      platform_.setData("PATH", type, storedData(add(text)));
+      expected_.pathExact = false;
+      expected_.pathText = add(expectedText);
+      log_ << "user adds " << entry << (front ? " at the front of PATH\n" : " to PATH\n");
+    } else if (how == 2) {
+      expected_.pathExact = true;
+      expected_.path = anyText(entry + ";U:\\w");
+      platform_.setData("PATH", expected_.path->type, expected_.path->data);
+      log_ << "user sets PATH to " << shown(expected_.path) << "\n";
+    } else {
+      expected_.pathExact = true;
+      expected_.path.reset();
+      platform_.remove("PATH");
+      log_ << "user deletes PATH\n";
+    }
+  }
+
+  std::string check() const {
+    std::ostringstream wrong;
+    for (const auto& [name, value] : expected_.variables) {
+      const std::optional<Stored> now = platform_.stored(name);
+      if (!(now == value))
+        wrong << name << " is " << shown(now) << ", not " << shown(value) << "\n";
+    }
+    const std::optional<Stored> path = platform_.stored("PATH");
+    if (expected_.pathExact && !(path == expected_.path)) {
+      wrong << "PATH is " << shown(path) << ", not " << shown(expected_.path) << "\n";
+    }
+    if (!expected_.pathExact && (!path || readStoredText(path->data).text != expected_.pathText)) {
+      wrong << "PATH is " << shown(path) << ", not " << expected_.pathText << "\n";
+    }
+    for (const auto& [key, values] : platform_.keys) {
+      if (!key.empty() || !values.empty()) wrong << "key " << key << " is left\n";
+    }
+    return wrong.str();
+  }
+
+  std::mt19937 random_;
+  MemoryPlatform platform_;
+  Expected expected_;
+  std::ostringstream log_;
+  int counter_ = 0;
+};
+
+TEST(UndoModelTest, EverySequenceEndsWhereItStartedOrAsOthersLeftIt) {
+  // TANDRIVO_MODEL_SEEDS=FIRST-LAST runs those seeds instead, one to retry
+  // a failure or many to search wider.
+  std::uint32_t first = 1;
+  std::uint32_t last = 1000;
+  if (const char* seeds = std::getenv("TANDRIVO_MODEL_SEEDS")) {
+    char* end = nullptr;
+    first = static_cast<std::uint32_t>(std::strtoul(seeds, &end, 10));
+    last = *end == '-' ? static_cast<std::uint32_t>(std::strtoul(end + 1, nullptr, 10)) : first;
+  }
+  const auto begun = std::chrono::steady_clock::now();
+  int failed = 0;
+  for (std::uint32_t seed = first; seed <= last; ++seed) {
+    Sequence sequence(seed);
+    const std::string wrong = sequence.run();
+    if (wrong.empty()) continue;
+    if (++failed <= 3) {
+      ADD_FAILURE() << "seed " << seed << ":\n" << sequence.log() << "then:\n" << wrong;
+    }
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - begun);
+  std::printf("%u sequences in %lld ms, %d failed\n", last - first + 1,
+              static_cast<long long>(took.count()), failed);
+}
+
+}  // namespace
+}  // namespace tandrivo
