@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "envwriter/environment.h"
 #include "envwriter/tables.h"
 #include "platform/text.h"
 
@@ -304,6 +305,46 @@ SystemError storeRecord(Platform& platform, Record& record, std::string& failedK
     platform.deleteKey(recordKey(numbers[i]));
   }
   return kSuccess;
+}
+
+std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& failures) {
+  std::vector<std::string> keys;
+  const SystemError error = platform.listKeys(kRecordsKey, keys);
+  if (error == kNotFound) return {};
+  if (error != kSuccess) {
+    failures.push_back(
+        {Failure::Kind::ReadRecords, {}, error, ValueType::None, ownKeyName(kRecordsKey)});
+    return {};
+  }
+  std::vector<std::pair<std::uint32_t, std::string>> numbered;
+  for (const std::string& key : keys) {
+    const std::string path = std::string(kRecordsKey) + "\\" + key;
+    const std::optional<std::uint32_t> number = recordNumber(key);
+    if (!number) {
+      failures.push_back({Failure::Kind::BadRecord, {}, kSuccess, ValueType::None,
+                          ownKeyName(path), "is not named by a record number"});
+      return {};
+    }
+    numbered.emplace_back(*number, path);
+  }
+  std::sort(numbered.rbegin(), numbered.rend());
+  std::vector<Record> records;
+  for (const auto& [number, path] : numbered) {
+    std::vector<NamedValue> values;
+    if (const SystemError readError = platform.readKey(path, values)) {
+      failures.push_back(
+          {Failure::Kind::ReadRecords, {}, readError, ValueType::None, ownKeyName(path)});
+      return {};
+    }
+    DecodedRecord decoded = decodeRecord(path.substr(kRecordsKey.size() + 1), values);
+    if (!decoded.record) {
+      failures.push_back({Failure::Kind::BadRecord, {}, kSuccess, ValueType::None,
+                          ownKeyName(path), decoded.problem});
+      return {};
+    }
+    records.push_back(std::move(*decoded.record));
+  }
+  return records;
 }
 
 }  // namespace tandrivo

@@ -96,4 +96,9 @@ std::optional<std::uint32_t> recordNumber(std::string_view keyName);
 // names the key that could not be written, and no record of the run is left.
 SystemError storeRecord(Platform& platform, Record& record, std::string& failedKey);
 
+struct Failure;
+// Every kept record, newest first; on a failure (added to `failures`) none.
+// Needs the lock that keeps runs apart.
+std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& failures);
+
 }  // namespace tandrivo

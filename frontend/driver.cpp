@@ -5,7 +5,9 @@
 
 #include "envwriter/environment.h"
 #include "envwriter/undo.h"
+#include "frontend/check.h"
 #include "frontend/messages.h"
+#include "frontend/shadowing.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"
 
@@ -25,6 +27,11 @@ void print(Console& console, const std::string_view (&texts)[N]) {
   for (const std::string_view text : texts) console.out(text);
 }
 
+// --check, or /check in any letter case as Windows tools take their options.
+bool asksForCheck(std::string_view argument) {
+  return argument == "--check" || sameName(argument, "/check");
+}
+
 bool asksForHelp(std::string_view argument) {
   return argument == "/?" || argument == "-?" || argument == "-h" || argument == "--help";
 }
@@ -36,6 +43,7 @@ struct CommandLine {
   bool dryRun = false;
   bool undo = false;
   bool notify = false;
+  bool check = false;
   std::optional<std::string> unknownOption;  // the first one given
   std::optional<std::string> root;
 };
@@ -52,6 +60,8 @@ CommandLine parse(const std::vector<std::string>& args) {
       line.undo = true;
     } else if (arg == "--notify") {
       line.notify = true;
+    } else if (asksForCheck(arg)) {
+      line.check = true;
     } else if (arg.rfind("--", 0) == 0) {
       if (!line.unknownOption) line.unknownOption = arg;
     } else if (!line.root) {
@@ -157,6 +167,10 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
     console.err(messages::unknownOption(*line.unknownOption));
     return 1;
   }
+  if (line.check && line.notify) {
+    console.err(messages::checkWithNotify());
+    return 1;
+  }
   // An empty root is no root.
   const std::optional<std::string> given =
       line.root && !line.root->empty() ? line.root : std::nullopt;
@@ -170,6 +184,7 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       return 1;
     }
   }
+  if (line.check) return runCheck(given, line.undo, platform, console);
   if (line.undo) return runUndo(given, line, platform, console);
   const std::string& root = *given;
 
@@ -177,6 +192,9 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
   const Update update = updateEnvironment(root, platform, line.dryRun ? Mode::DryRun : Mode::Write,
                                           [&](const std::vector<Change>& planned) {
                                             for (const std::string& warning : planWarnings(planned))
+                                              console.err(warning);
+                                            for (const std::string& warning :
+                                                 treeWarnings(root, planned, platform))
                                               console.err(warning);
                                           });
   if (line.dryRun) {

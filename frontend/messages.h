@@ -76,4 +76,24 @@ std::string rootHasQuote(std::string_view root);
 std::string rootTooLong(std::size_t length, std::size_t limit);
 std::string failure(const Failure& failure, std::string_view reason);
 
+// What runs once the tree is on PATH: warnings for standard error.
+// `onMachinePath` says which PATH put the other folder first.
+std::string shadowedProgram(std::string_view file, bool onMachinePath, std::string_view program,
+                            std::string_view treeFile);
+std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
+                             const std::vector<std::string>& programs, std::string_view treeBin);
+std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
+                        std::string_view treeBin, std::string_view root);
+std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
+                                       std::string_view entry);
+std::string machineValueHidden(std::string_view variable, std::string_view machineText,
+                               std::string_view written);
+
+// --check: its one line, and its usage error.
+std::string inPlace(std::string_view root);
+std::string variablesWouldChange(const std::vector<std::string>& variables);
+std::string undoWouldTakeBack(const Record& record);
+std::string checkWithNotify();
+std::string recordDropped(std::string_view root);
+
 }  // namespace tandrivo::messages
