@@ -321,8 +321,12 @@ std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& fai
     const std::string path = std::string(kRecordsKey) + "\\" + key;
     const std::optional<std::uint32_t> number = recordNumber(key);
     if (!number) {
-      failures.push_back({Failure::Kind::BadRecord, {}, kSuccess, ValueType::None,
-                          ownKeyName(path), "is not named by a record number"});
+      failures.push_back({Failure::Kind::BadRecord,
+                          {},
+                          kSuccess,
+                          ValueType::None,
+                          ownKeyName(path),
+                          "is not named by a record number"});
       return {};
     }
     numbered.emplace_back(*number, path);
@@ -338,8 +342,12 @@ std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& fai
     }
     DecodedRecord decoded = decodeRecord(path.substr(kRecordsKey.size() + 1), values);
     if (!decoded.record) {
-      failures.push_back({Failure::Kind::BadRecord, {}, kSuccess, ValueType::None,
-                          ownKeyName(path), decoded.problem});
+      failures.push_back({Failure::Kind::BadRecord,
+                          {},
+                          kSuccess,
+                          ValueType::None,
+                          ownKeyName(path),
+                          decoded.problem});
       return {};
     }
     records.push_back(std::move(*decoded.record));

@@ -189,14 +189,14 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
   const std::string& root = *given;
 
   for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
-  const Update update = updateEnvironment(root, platform, line.dryRun ? Mode::DryRun : Mode::Write,
-                                          [&](const std::vector<Change>& planned) {
-                                            for (const std::string& warning : planWarnings(planned))
-                                              console.err(warning);
-                                            for (const std::string& warning :
-                                                 treeWarnings(root, planned, platform))
-                                              console.err(warning);
-                                          });
+  const Update update =
+      updateEnvironment(root, platform, line.dryRun ? Mode::DryRun : Mode::Write,
+                        [&](const std::vector<Change>& planned) {
+                          for (const std::string& warning : planWarnings(planned))
+                            console.err(warning);
+                          for (const std::string& warning : treeWarnings(root, planned, platform))
+                            console.err(warning);
+                        });
   if (line.dryRun) {
     for (const Change& change : update.changes) console.out(messages::plannedChange(change));
     const int status = report(update.failures, platform, console);

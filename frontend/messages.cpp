@@ -237,8 +237,8 @@ std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
                              const std::vector<std::string>& programs, std::string_view treeBin) {
   return "Warning: " + std::string(folder) + " comes first on " +
          std::string(pathOf(onMachinePath)) + " and holds " + std::to_string(programs.size()) +
-         " of the tree's programs (" + commaList(programs) + "), so they run from there, not from " +
-         std::string(treeBin) + ".\n";
+         " of the tree's programs (" + commaList(programs) +
+         "), so they run from there, not from " + std::string(treeBin) + ".\n";
 }
 
 std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
@@ -254,8 +254,10 @@ std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view h
                                        std::string_view entry) {
   const std::string name(list);
   return "Warning: " + name + " already holds " + std::string(held) + ", the same folder as " +
-         std::string(entry) + " spelled otherwise; entries are compared exactly, so both "
-         "spellings are now on " + name + ".\n";
+         std::string(entry) +
+         " spelled otherwise; entries are compared exactly, so both "
+         "spellings are now on " +
+         name + ".\n";
 }
 
 std::string machineValueHidden(std::string_view variable, std::string_view machineText,

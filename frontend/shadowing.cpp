@@ -14,7 +14,7 @@ namespace {
 // The programs a tree's bin may hold that a user runs by name. Libraries are
 // left out: the loader looks in a program's own folder first.
 constexpr const char* kTreePrograms[] = {
-    "gcc.exe", "g++.exe", "c++.exe", "cpp.exe", "as.exe",
+    "gcc.exe", "g++.exe", "c++.exe",  "cpp.exe",          "as.exe",
     "ld.exe",  "gdb.exe", "make.exe", "mingw32-make.exe",
 };
 
@@ -95,6 +95,7 @@ void warnOfShadowedPrograms(std::string_view userPath, const std::string& treeBi
     }
     if (found.size() > kNamedOneByOne) {
       std::vector<std::string> names;
+      names.reserve(found.size());
       for (const std::string_view file : found) names.push_back(programName(file));
       warnings.push_back(
           messages::shadowedPrograms(folder.folder, folder.onMachinePath, names, treeBin));
@@ -125,7 +126,6 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
   std::vector<std::string> named;
   const std::string_view suffix = findEntry(kAppendTable, "PATH")->suffix;
   for (const Record& record : readAllRecords(platform, unread)) {
-    if (sameFolder(record.root, root)) continue;
     const std::string bin = composeDirectory(record.root, suffix);
     const auto entry = std::find_if(before.begin(), before.end(),
                                     [&](std::string_view held) { return sameFolder(held, bin); });
@@ -146,8 +146,8 @@ void warnOfOtherSpellings(const std::vector<Change>& planned, std::vector<std::s
     if (!before) continue;
     for (const std::string_view entry : entriesOf(*before)) {
       if (entry != change.entry && sameFolder(entry, change.entry)) {
-        warnings.push_back(messages::sameFolderSpelledOtherwise(change.variable, entry,
-                                                                change.entry));
+        warnings.push_back(
+            messages::sameFolderSpelledOtherwise(change.variable, entry, change.entry));
         break;
       }
     }
@@ -197,7 +197,8 @@ std::optional<std::string> expandReferences(std::string_view text, MachineView& 
       at = close;
       continue;
     }
-    const std::optional<std::string> value = machine.variable(text.substr(open + 1, close - open - 1));
+    const std::optional<std::string> value =
+        machine.variable(text.substr(open + 1, close - open - 1));
     if (!value) return std::nullopt;
     expanded.append(*value);
     at = close + 1;

@@ -26,11 +26,13 @@ class Win32Machine : public MachineView {
       // Reading is all this program ever does there: no more is asked for,
       // so a user without rights to change the machine's key can open it.
       HKEY raw = nullptr;
-      openStatus_ = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMachineEnvironment, 0, KEY_QUERY_VALUE, &raw);
+      openStatus_ =
+          RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMachineEnvironment, 0, KEY_QUERY_VALUE, &raw);
       if (openStatus_ == ERROR_SUCCESS) key_.reset(raw);
     }
     if (openStatus_ == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();
-    if (openStatus_ != ERROR_SUCCESS) return ValueRead::failed(static_cast<SystemError>(openStatus_));
+    if (openStatus_ != ERROR_SUCCESS)
+      return ValueRead::failed(static_cast<SystemError>(openStatus_));
     const std::wstring valueName = toWide(name);
     std::string data(4096, '\0');
     for (;;) {
