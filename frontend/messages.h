@@ -29,9 +29,7 @@ inline constexpr std::string_view kOptions[] = {
     "\n",
     "Options:\n",
     "  --dry-run           show what a run would change, one line a variable; change nothing\n",
-    "  --check             exit 0 if a run (or --undo) would change nothing, 2 if it would, 1 if "
-    "it\n",
-    "                      cannot tell; change nothing\n",
+    "  --check             exit 0 if nothing would change, 2 if something would, 1 on failure\n",
     "  --notify            tell running programs, Explorer first, that the environment changed\n",
     "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
     "  /?, -?, -h, --help  show this text\n",

@@ -138,14 +138,15 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
   }
 }
 
-// A list that gains the tree's folder while it holds it in another spelling.
+// A list that gains the tree's folder while it holds it in another spelling:
+// it is appended only when no entry is that spelling exactly.
 void warnOfOtherSpellings(const std::vector<Change>& planned, std::vector<std::string>& warnings) {
   for (const Change& change : planned) {
     if (change.action != Change::Action::Appended) continue;
     const std::optional<std::string> before = textOf(change.before);
     if (!before) continue;
     for (const std::string_view entry : entriesOf(*before)) {
-      if (entry != change.entry && sameFolder(entry, change.entry)) {
+      if (sameFolder(entry, change.entry)) {
         warnings.push_back(
             messages::sameFolderSpelledOtherwise(change.variable, entry, change.entry));
         break;

@@ -170,9 +170,8 @@ TEST_F(DriverTest, HelpListsTheOptions) {
               {"\n", "Options:\n",
                std::string("  --dry-run           show what a run would change, one line a "
                            "variable; change nothing\n"),
-               std::string("  --check             exit 0 if a run (or --undo) would change "
-                           "nothing, 2 if it would, 1 if it\n"),
-               "                      cannot tell; change nothing\n",
+               std::string("  --check             exit 0 if nothing would change, 2 if "
+                           "something would, 1 on failure\n"),
                std::string("  --notify            tell running programs, Explorer first, that "
                            "the environment changed\n"),
                "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",

@@ -82,6 +82,12 @@ TEST(ShadowingTest, ATreeEntryThatExpandsToTheTreeIsTheTrees) {
   const std::vector<SearchFolder> folders = searchOrder("", "%RUK%\\bin", "C:\\ruk\\bin", machine);
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(folders[0], (SearchFolder{"C:\\ruk\\bin", false, true}));
+  // A root is written as typed, a "%" in it too: its entry is the tree's
+  // even when it names a variable that is not set.
+  const std::vector<SearchFolder> literal =
+      searchOrder("", "C:\\a%NOT_SET%b\\bin", "C:\\a%NOT_SET%b\\bin", machine);
+  ASSERT_EQ(literal.size(), 1u);
+  EXPECT_EQ(literal[0], (SearchFolder{"C:\\a%NOT_SET%b\\bin", false, true}));
 }
 
 // Each warning is said when its cause is there, and not when it is not, in a
@@ -223,6 +229,10 @@ TEST_F(TreeWarningsTest, NamesAnEarlierTreeBeforeThisOne) {
   platform.directories = {"C:\\old", "C:\\old\\bin", "C:\\ruk", "C:\\ruk\\bin"};
   ASSERT_EQ(run({"C:\\old"}), 0);
   EXPECT_EQ(earlierTrees(), Texts{});
+  // Two records of one root: it is named once.
+  platform.set("RUKTMPDIR", ValueType::String, "E:\\tmp");
+  ASSERT_EQ(run({"C:\\old"}), 0);
+  ASSERT_EQ(platform.keys.count("Records\\0000000002"), 1u);
   console = RecordingConsole();
   ASSERT_EQ(run({"C:\\ruk"}), 0);
   EXPECT_EQ(earlierTrees(), Texts{earlier});
@@ -239,11 +249,12 @@ TEST_F(TreeWarningsTest, NamesAnEarlierTreeBeforeThisOne) {
   ASSERT_EQ(run({"C:\\old"}), 0);
   EXPECT_EQ(earlierTrees(), Texts{});
   // With no record of it left, it is not named: it may be anything.
-  run({"--undo", "C:\\old"});
-  run({"--undo", "C:\\old"});
-  console = RecordingConsole();
-  ASSERT_EQ(run({"--undo", "C:\\old"}), 0);
-  ASSERT_EQ(console.printed, Texts{"Nothing to undo for C:\\old.\n"});
+  const Texts nothingLeft = {"Nothing to undo for C:\\old.\n"};
+  for (int undo = 0; undo < 5 && console.printed != nothingLeft; ++undo) {
+    console = RecordingConsole();
+    run({"--undo", "C:\\old"});
+  }
+  ASSERT_EQ(console.printed, nothingLeft);
   platform.set("PATH", ValueType::String, "C:\\old\\bin;C:\\ruk\\bin");
   console = RecordingConsole();
   ASSERT_EQ(run({"C:\\ruk"}), 0);
