@@ -76,23 +76,23 @@ const Change* findChange(const std::vector<Change>& planned, std::string_view va
 // first such folder is the one that runs them.
 void warnOfShadowedPrograms(std::string_view userPath, const std::string& treeBin,
                             MachineView& machine, std::vector<std::string>& warnings) {
-  std::vector<std::string_view> held;
-  for (const char* program : kTreePrograms) {
-    if (machine.fileExists(inFolder(treeBin, program))) held.emplace_back(program);
-  }
+  const std::vector<std::string> held = machine.filesIn(
+      treeBin, std::vector<std::string>(std::begin(kTreePrograms), std::end(kTreePrograms)));
   if (held.empty()) return;
   const std::string machinePath = textOf(machine.readMachineValue("Path")).value_or("");
   std::vector<bool> shadowed(held.size(), false);
   std::size_t left = held.size();
   for (const SearchFolder& folder : searchOrder(machinePath, userPath, treeBin, machine)) {
     if (folder.tree || left == 0) return;
-    std::vector<std::string_view> found;
+    std::vector<std::string> wanted;
     for (std::size_t i = 0; i < held.size(); ++i) {
-      if (shadowed[i] || !machine.fileExists(inFolder(folder.folder, held[i]))) continue;
-      shadowed[i] = true;
-      --left;
-      found.push_back(held[i]);
+      if (!shadowed[i]) wanted.push_back(held[i]);
     }
+    const std::vector<std::string> found = machine.filesIn(folder.folder, wanted);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (std::find(found.begin(), found.end(), held[i]) != found.end()) shadowed[i] = true;
+    }
+    left -= found.size();
     if (found.size() > kNamedOneByOne) {
       std::vector<std::string> names;
       names.reserve(found.size());

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -20,9 +21,12 @@ class MachineView {
   // key or the value does not exist.
   virtual ValueRead readMachineValue(std::string_view name) = 0;
 
-  // True when `path` names a file that exists (a directory is not one); false
-  // as well when it cannot be looked at.
-  virtual bool fileExists(std::string_view path) = 0;
+  // Those of `names` that are files in `folder` (a directory is not one),
+  // letter case ignored, in the order of `names`; none when the folder does
+  // not exist or cannot be listed. One listing answers for every name, where
+  // asking name by name would search the folder once for each.
+  virtual std::vector<std::string> filesIn(std::string_view folder,
+                                           const std::vector<std::string>& names) = 0;
 
   // The value of environment variable `name` in this process, what a %NAME%
   // reference expands to; nothing when it is not set.

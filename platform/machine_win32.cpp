@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/machine.h"
 #include "platform/win32.h"
@@ -17,6 +18,11 @@ struct KeyCloser {
   void operator()(HKEY key) const { RegCloseKey(key); }
 };
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+struct SearchCloser {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+using UniqueSearch = std::unique_ptr<void, SearchCloser>;
 
 class Win32Machine : public MachineView {
  public:
@@ -51,16 +57,40 @@ class Win32Machine : public MachineView {
     }
   }
 
-  bool fileExists(std::string_view path) override {
-    std::wstring wide = toWide(path);
+  std::vector<std::string> filesIn(std::string_view folder,
+                                   const std::vector<std::string>& names) override {
+    std::wstring pattern = toWide(folder);
+    if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
+    pattern += L'*';
     // Past MAX_PATH a drive path is only found in its long form, which takes
     // backslashes only.
-    if (wide.size() >= MAX_PATH && wide.size() > 2 && wide[1] == L':') {
-      for (wchar_t& c : wide) c = c == L'/' ? L'\\' : c;
-      wide = L"\\\\?\\" + wide;
+    if (pattern.size() >= MAX_PATH && pattern.size() > 2 && pattern[1] == L':') {
+      for (wchar_t& c : pattern) c = c == L'/' ? L'\\' : c;
+      pattern = L"\\\\?\\" + pattern;
     }
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    std::vector<std::wstring> wanted;
+    wanted.reserve(names.size());
+    for (const std::string& name : names) wanted.push_back(toWide(name));
+    std::vector<bool> held(names.size(), false);
+    WIN32_FIND_DATAW entry{};
+    const HANDLE first =
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                         FIND_FIRST_EX_LARGE_FETCH);
+    if (first == INVALID_HANDLE_VALUE) return {};
+    const UniqueSearch search(first);
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+      for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (CompareStringOrdinal(entry.cFileName, -1, wanted[i].c_str(), -1, TRUE) == CSTR_EQUAL) {
+          held[i] = true;
+        }
+      }
+    } while (FindNextFileW(search.get(), &entry));
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (held[i]) found.push_back(names[i]);
+    }
+    return found;
   }
 
   std::optional<std::string> variable(std::string_view name) override {

@@ -25,12 +25,19 @@ ValueRead MemoryMachine::readMachineValue(std::string_view name) {
   return found == machineValues.end() ? ValueRead::notFound() : found->second;
 }
 
-bool MemoryMachine::fileExists(std::string_view path) {
-  calls.push_back("file " + std::string(path));
-  const std::string wanted = withBackslashes(path);
-  return std::any_of(files.begin(), files.end(), [&](const std::string& file) {
-    return sameName(withBackslashes(file), wanted);
-  });
+std::vector<std::string> MemoryMachine::filesIn(std::string_view folder,
+                                                const std::vector<std::string>& names) {
+  calls.push_back("list " + std::string(folder));
+  std::string under = withBackslashes(folder);
+  if (under.empty() || under.back() != '\\') under += '\\';
+  std::vector<std::string> found;
+  for (const std::string& name : names) {
+    const bool held = std::any_of(files.begin(), files.end(), [&](const std::string& file) {
+      return sameName(withBackslashes(file), under + name);
+    });
+    if (held) found.push_back(name);
+  }
+  return found;
 }
 
 std::optional<std::string> MemoryMachine::variable(std::string_view name) {

@@ -25,7 +25,7 @@ class MemoryMachine : public MachineView {
       {"USERPROFILE", "C:\\Users\\dev"},
   };
   std::string remoteDrives;  // drive letters, upper case
-  // Every call: "machine NAME", "file PATH", "variable NAME", "drive X".
+  // Every call: "machine NAME", "list FOLDER", "variable NAME", "drive X".
   std::vector<std::string> calls;
 
   // Stores `text` as the machine's REG_EXPAND_SZ value `name`, as Windows
@@ -33,7 +33,8 @@ class MemoryMachine : public MachineView {
   void setMachine(const std::string& name, const std::string& text);
 
   ValueRead readMachineValue(std::string_view name) override;
-  bool fileExists(std::string_view path) override;
+  std::vector<std::string> filesIn(std::string_view folder,
+                                   const std::vector<std::string>& names) override;
   std::optional<std::string> variable(std::string_view name) override;
   bool isRemoteDrive(char letter) override;
 };

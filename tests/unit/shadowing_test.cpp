@@ -206,7 +206,7 @@ TEST_F(TreeWarningsTest, LooksOnlyWhereItCanSaySomething) {
   EXPECT_EQ(run({"C:\\ruk"}), 0);
   EXPECT_TRUE(console.errors.empty());
   for (const std::string& call : platform.outside.calls) {
-    EXPECT_TRUE(call.rfind("file C:\\ruk\\bin\\", 0) == 0 ||
+    EXPECT_TRUE(call == "list C:\\ruk\\bin" ||
                 (call.rfind("machine ", 0) == 0 && call != "machine Path"))
         << call;
   }
