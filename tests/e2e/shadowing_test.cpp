@@ -119,5 +119,25 @@ TEST_F(ShadowingUnderWineTest, AnEarlierTreeKeepsItsGccUntilItIsTakenBack) {
   EXPECT_EQ(gccAfterRestart(), "C:\\ruk2\\bin\\gcc.exe\r\n");
 }
 
+// The other two warnings about what a new process sees: the tree's folder
+// already on PATH in another spelling, and a machine value the user's hides.
+TEST_F(ShadowingUnderWineTest, NamesOtherSpellingsAndHiddenMachineValues) {
+  startFrom({{"PATH", sz(u"c:/RUK/bin/")}});
+  std::vector<std::string> ops = {"machine"};
+  const std::vector<std::string> set = setOps({{"LIBRARY_PATH", sz(u"D:\\mingw\\lib")}});
+  ops.insert(ops.end(), set.begin(), set.end());
+  regtool(ops);
+  const Result result = tandrivo({"C:\\ruk"});
+  regtool({"machine", "del", "4c004900420052004100520059005f005000410054004800"});  // LIBRARY_PATH
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "Warning: PATH already holds c:/RUK/bin/, the same folder as C:\\ruk\\bin spelled "
+            "otherwise; entries are compared exactly, so both spellings are now on PATH.\r\n"
+            "Warning: the machine's environment sets LIBRARY_PATH to D:\\mingw\\lib; for this "
+            "user the value written, C:\\ruk\\lib, replaces it.\r\n");
+  EXPECT_EQ(dump().at("PATH"), sz(u"c:/RUK/bin/;C:\\ruk\\bin"));
+  EXPECT_EQ(dumpMachine().count("LIBRARY_PATH"), 0u);
+}
+
 }  // namespace
 }  // namespace e2e
