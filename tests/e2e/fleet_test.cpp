@@ -141,8 +141,8 @@ TEST_F(FleetTest, TheScriptsDecideOnTheChecksStatus) {
         "tandrivo.exe C:\\ruk\n", "tandrivo.exe --undo C:\\ruk\n"}) {
     EXPECT_NE(play.find(line), std::string::npos) << line;
   }
-  for (const char* line : {"changed_when: check.rc == 2\n", "failed_when: check.rc == 1\n",
-                           " when: check.rc == 2\n"}) {
+  for (const char* line : {"changed_when: ruk_check.rc == 2\n", "failed_when: ruk_check.rc == 1\n",
+                           " when: ruk_check.rc == 2\n"}) {
     std::size_t count = 0;
     for (std::size_t at = play.find(line); at != std::string::npos; at = play.find(line, at + 1)) {
       ++count;
