@@ -9,6 +9,9 @@ touches them all alike; each is reported by its median wall time.
              stores a record of the run, then writes them all
   undo       tandrivo.exe --undo, after such a run: deletes them all again
   long-path  the run, with a 27,500-character PATH before it
+  machine    the run, with a 40-entry machine PATH before it and the tree's bin
+             holding gcc.exe and the other programs it warns about: each is
+             looked for in every folder of the machine's PATH
   script     a batch file of one `reg add` per variable tandrivo sets
   shell      tandrivo.exe --shell C:\\ruk -- bench_floor.exe: starts the floor
              program with the tree's environment, writing nothing
@@ -52,7 +55,12 @@ TARGETS = [
     ("script / tandrivo", "script", ["tandrivo"], 5.0, False),
     ("long-path / tandrivo", "long-path", ["tandrivo"], 1.25, True),
     ("shell / (direct + floor)", "shell", ["floor", "floor"], 1.15, True),
+    ("machine / floor", "machine", ["floor"], 1.15, True),
 ]
+
+
+PROGRAMS = ["gcc.exe", "g++.exe", "c++.exe", "cpp.exe", "as.exe", "ld.exe", "gdb.exe",
+            "make.exe", "mingw32-make.exe"]
 
 
 def windows_path(path):
@@ -93,6 +101,34 @@ def main():
             for name, value in VARIABLES), encoding="ascii")
 
         regtool = str(BUILD / "regtool.exe")
+        # The machine's PATH as the prefix has it, and one of 40 folders that
+        # exist (and hold none of the programs), for the machine case.
+        dumped = subprocess.run(["wine", regtool, "machine", "dump"], env=env, check=True,
+                                capture_output=True, text=True).stdout
+        machine_path = next(line.split()[2] for line in dumped.splitlines()
+                            if line.split()[0] == utf16_hex("PATH"))
+        (scratch / "machine.bin").write_bytes(bytes.fromhex(machine_path))
+        folders = [f"C:\\bench\\tool{i:02d}\\bin" for i in range(40)]
+        for folder in folders:
+            (PREFIX / "drive_c" / folder[3:].replace("\\", "/")).mkdir(parents=True, exist_ok=True)
+        (scratch / "machine40.bin").write_bytes(";".join(folders).encode("utf-16-le") + b"\0\0")
+        tree_bin = PREFIX / "drive_c" / "ruk" / "bin"
+
+        def machine_path_of(name):
+            return [regtool, "machine", "setfile", utf16_hex("PATH"), "2",
+                    windows_path(scratch / name)]
+
+        def tree_holds_programs(held):
+            def setup():
+                tree_bin.mkdir(parents=True, exist_ok=True)
+                for program in PROGRAMS:
+                    if held:
+                        (tree_bin / program).write_bytes(b"MZ")
+                    else:
+                        (tree_bin / program).unlink(missing_ok=True)
+                return 0
+            return setup
+        plain = [machine_path_of("machine.bin"), tree_holds_programs(False)]
         none_set = [regtool, "key", "Software\\Tandrivo", "purge", "key", "Environment"] + [
             op for name, _ in VARIABLES for op in ("del", utf16_hex(name))]
         with_long_path = none_set + ["setfile", utf16_hex("PATH"), "1",
@@ -100,13 +136,15 @@ def main():
         tandrivo = [str(BUILD / "tandrivo.exe"), "C:\\ruk"]
         # (commands that set the registry up, untimed; the command timed)
         cases = {
-            "floor": ([none_set], [str(BUILD / "bench_floor.exe")]),
-            "tandrivo": ([none_set], tandrivo),
-            "undo": ([none_set, tandrivo], [str(BUILD / "tandrivo.exe"), "--undo"]),
-            "long-path": ([with_long_path], tandrivo),
-            "script": ([none_set], ["cmd", "/c", windows_path(script)]),
-            "shell": ([], [str(BUILD / "tandrivo.exe"), "--shell", "C:\\ruk", "--",
-                           windows_path(BUILD / "bench_floor.exe")]),
+            "floor": (plain + [none_set], [str(BUILD / "bench_floor.exe")]),
+            "tandrivo": (plain + [none_set], tandrivo),
+            "undo": (plain + [none_set, tandrivo], [str(BUILD / "tandrivo.exe"), "--undo"]),
+            "long-path": (plain + [with_long_path], tandrivo),
+            "script": (plain + [none_set], ["cmd", "/c", windows_path(script)]),
+            "machine": ([machine_path_of("machine40.bin"), tree_holds_programs(True), none_set],
+                        tandrivo),
+            "shell": (plain, [str(BUILD / "tandrivo.exe"), "--shell", "C:\\ruk", "--",
+                          windows_path(BUILD / "bench_floor.exe")]),
         }
 
         times = {name: [] for name in cases}
@@ -115,13 +153,16 @@ def main():
             # Rotate the order so that no case always follows the same one.
             for name in names[round_ % len(names):] + names[:round_ % len(names)]:
                 setup, command = cases[name]
-                if any(wine(*step) != 0 for step in setup):
+                if any((step() if callable(step) else wine(*step)) != 0 for step in setup):
                     raise SystemExit(f"setting the registry up for {name} failed")
                 start = time.perf_counter()
                 status = wine(*command)
                 times[name].append(time.perf_counter() - start)
                 if status != 0:
                     raise SystemExit(f"{name} exited with status {status}")
+        # The prefix as it was: its own machine PATH, the tree's bin empty.
+        for step in plain:
+            step() if callable(step) else wine(*step)
 
     medians = {name: statistics.median(values) for name, values in times.items()}
     print(f"{args.rounds} rounds under Wine, median wall time of each case:")

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "envwriter/environment.h"
 #include "envwriter/record_store.h"
 #include "envwriter/tables.h"
 #include "platform/text.h"

@@ -26,7 +26,7 @@ struct OptionName {
 constexpr OptionName kOptionNames[] = {
     {Option::Help, "help", "?h"}, {Option::Version, "version", ""}, {Option::DryRun, "dry-run", ""},
     {Option::Undo, "undo", ""},   {Option::Notify, "notify", ""},   {Option::List, "list", ""},
-    {Option::Shell, "shell", ""},
+    {Option::Shell, "shell", ""}, {Option::Check, "check", ""},
 };
 
 // Options that ask for things that exclude each other.
@@ -34,6 +34,7 @@ constexpr std::pair<Option, Option> kConflicts[] = {
     {Option::List, Option::DryRun},
     {Option::List, Option::Undo},
     {Option::List, Option::Notify},
+    {Option::List, Option::Check},
 };
 
 // The option `arg` stands for, if any. The "--" and "-" forms are matched
@@ -155,6 +156,9 @@ Request decide(const CommandLine& line) {
       return refused(messages::conflictingOptions(line.options.at(first), line.options.at(second)));
     }
   }
+  if (line.has(Option::Check) && line.has(Option::Notify)) {
+    return refused(messages::checkWithNotify());
+  }
   if (line.command) return refused(messages::endOfOptionsWithoutCommand());
 
   const bool list = line.has(Option::List);
@@ -163,6 +167,7 @@ Request decide(const CommandLine& line) {
       list ? Request::Action::List : (undo ? Request::Action::Undo : Request::Action::Run);
   request.dryRun = line.has(Option::DryRun);
   request.notify = line.has(Option::Notify);
+  request.check = line.has(Option::Check);
   // What a batch file passes for an unset variable.
   const bool emptyRoot = std::any_of(line.roots.begin(), line.roots.end(),
                                      [](const std::string& root) { return root.empty(); });

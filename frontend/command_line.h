@@ -12,7 +12,7 @@
 
 namespace tandrivo {
 
-enum class Option { Help, Version, DryRun, Undo, Notify, List, Shell };
+enum class Option { Help, Version, DryRun, Undo, Notify, List, Shell, Check };
 
 // The arguments as they were typed, sorted out. Every option has a "--name"
 // form and a Windows form, "/name", in which letter case does not count.
@@ -48,6 +48,7 @@ struct Request {
   std::optional<std::string> root;  // for Run always; for Undo and List when given
   bool dryRun = false;
   bool notify = false;
+  bool check = false;  // tell by the status alone whether the run or undo would change anything
   ShellRequest shell;  // for Shell
 };
 

@@ -6,8 +6,10 @@
 #include "envwriter/environment.h"
 #include "envwriter/record.h"
 #include "envwriter/undo.h"
+#include "frontend/check.h"
 #include "frontend/command_line.h"
 #include "frontend/messages.h"
+#include "frontend/shadowing.h"
 #include "frontend/shell.h"
 #include "frontend/warnings.h"
 
@@ -124,6 +126,8 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
                         [&](const std::vector<Change>& planned) {
                           for (const std::string& warning : planWarnings(planned))
                             console.err(warning);
+                          for (const std::string& warning : treeWarnings(root, planned, platform))
+                            console.err(warning);
                         });
   if (request.dryRun) {
     for (const Change& change : update.changes) console.out(messages::plannedChange(change));
@@ -219,8 +223,10 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       console.err(request.error);
       return 1;
     case Request::Action::Run:
+      if (request.check) return runCheck(request.root, false, platform, console);
       return runUpdate(request, platform, console);
     case Request::Action::Undo:
+      if (request.check) return runCheck(request.root, true, platform, console);
       return runUndo(request, platform, console);
     case Request::Action::List:
       return runList(request, platform, console);

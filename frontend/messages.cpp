@@ -329,4 +329,84 @@ std::string failure(const Failure& failure, std::string_view reason) {
   return "Error" + because;
 }
 
+namespace {
+
+std::string_view pathOf(bool onMachinePath) {
+  return onMachinePath ? "the machine's PATH" : "the user's PATH";
+}
+
+std::string commaList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list.append(list.empty() ? "" : ", ").append(name);
+  return list;
+}
+
+}  // namespace
+
+std::string shadowedProgram(std::string_view file, bool onMachinePath, std::string_view program,
+                            std::string_view treeFile) {
+  return "Warning: " + std::string(file) + " comes first on " + std::string(pathOf(onMachinePath)) +
+         ", so " + std::string(program) + " runs it, not " + std::string(treeFile) + ".\n";
+}
+
+std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
+                             const std::vector<std::string>& programs, std::string_view treeBin) {
+  return "Warning: " + std::string(folder) + " comes first on " +
+         std::string(pathOf(onMachinePath)) + " and holds " + std::to_string(programs.size()) +
+         " of the tree's programs (" + commaList(programs) +
+         "), so they run from there, not from " + std::string(treeBin) + ".\n";
+}
+
+std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
+                        std::string_view treeBin, std::string_view root) {
+  const std::string earlier(earlierRoot);
+  return "Warning: " + std::string(entry) + ", of the earlier run for " + earlier +
+         ", comes before " + std::string(treeBin) + " on the user's PATH, so the programs of " +
+         earlier + " run, not those of " + std::string(root) + "; tandrivo --undo " + earlier +
+         " takes it away.\n";
+}
+
+std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
+                                       std::string_view entry) {
+  const std::string name(list);
+  return "Warning: " + name + " already holds " + std::string(held) + ", the same folder as " +
+         std::string(entry) +
+         " spelled otherwise; entries are compared exactly, so both "
+         "spellings are now on " +
+         name + ".\n";
+}
+
+std::string machineValueHidden(std::string_view variable, std::string_view machineText,
+                               std::string_view written) {
+  return "Warning: the machine's environment sets " + std::string(variable) + " to " +
+         std::string(machineText) + "; for this user the value written, " + std::string(written) +
+         ", replaces it.\n";
+}
+
+std::string inPlace(std::string_view root) {
+  return std::string(root) + " is in place.\n";
+}
+
+std::string variablesWouldChange(const std::vector<std::string>& variables) {
+  return std::to_string(variables.size()) +
+         (variables.size() == 1 ? " variable would change: " : " variables would change: ") +
+         commaList(variables) + ".\n";
+}
+
+std::string undoWouldTakeBack(const Record& record) {
+  return "The run of " + record.root + " (record " + std::to_string(record.number) +
+         ") would be taken back.\n";
+}
+
+std::string checkWithNotify() {
+  return "Error: --check and --notify cannot go together: a check changes nothing, so there is "
+         "nothing to tell running programs. No changes to registry was made.\n";
+}
+
+std::string recordDropped(std::string_view root) {
+  return "Error: no run of " + std::string(root) +
+         " is kept on record, yet the environment still holds its values: its record was "
+         "dropped after later runs, so tandrivo --undo cannot take them back.\n";
+}
+
 }  // namespace tandrivo::messages

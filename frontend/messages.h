@@ -29,6 +29,7 @@ inline constexpr std::string_view kOptions[] = {
     "\n",
     "Options:\n",
     "  --dry-run           show what a run would change, one line a variable; change nothing\n",
+    "  --check             exit 0 if nothing would change, 2 if something would, 1 on failure\n",
     "  --notify            tell running programs, Explorer first, that the environment changed\n",
     "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
     "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT\n",
@@ -111,5 +112,25 @@ std::string failure(const Failure& failure, std::string_view reason);
 std::string listFailure(const Failure& failure, std::string_view reason);
 // After the failure lines of a run: what it wrote all the same.
 std::string written(std::size_t count);
+
+// What runs once the tree is on PATH: warnings for standard error.
+// `onMachinePath` says which PATH put the other folder first.
+std::string shadowedProgram(std::string_view file, bool onMachinePath, std::string_view program,
+                            std::string_view treeFile);
+std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
+                             const std::vector<std::string>& programs, std::string_view treeBin);
+std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
+                        std::string_view treeBin, std::string_view root);
+std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
+                                       std::string_view entry);
+std::string machineValueHidden(std::string_view variable, std::string_view machineText,
+                               std::string_view written);
+
+// --check: its one line, and its usage error.
+std::string inPlace(std::string_view root);
+std::string variablesWouldChange(const std::vector<std::string>& variables);
+std::string undoWouldTakeBack(const Record& record);
+std::string checkWithNotify();
+std::string recordDropped(std::string_view root);
 
 }  // namespace tandrivo::messages

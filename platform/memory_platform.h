@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_machine.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -81,6 +82,10 @@ class MemoryPlatform : public Platform {
   using Keys = std::map<std::string, Values, NameLess>;
   Keys keys;
 
+  // What lies outside the user's environment key; nothing on the machine's
+  // PATH unless a test puts it there.
+  MemoryMachine outside;
+
   bool isWindowsNT() override;
   LockResult lockRuns(std::uint32_t timeoutMs) override;
   void unlockRuns() override;
@@ -99,6 +104,7 @@ class MemoryPlatform : public Platform {
   bool directoryExists(std::string_view path) override;
   BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override;
   std::string describeError(SystemError error) override;
+  MachineView& machine() override { return outside; }
 
  private:
   SystemError record(const std::string& call);

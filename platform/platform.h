@@ -93,6 +93,8 @@ struct BroadcastResult {
   SystemError error = kSuccess;  // set when outcome is Failed
 };
 
+class MachineView;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -146,6 +148,10 @@ class Platform {
 
   // The system's own description of an error, one line without a full stop.
   virtual std::string describeError(SystemError error) = 0;
+
+  // What lies outside the user's environment key, for the warnings about
+  // which programs a new process runs (platform/machine.h).
+  virtual MachineView& machine() = 0;
 };
 
 }  // namespace tandrivo

@@ -333,9 +333,12 @@ class Win32Platform : public Platform {
     return text;
   }
 
+  MachineView& machine() override { return *machine_; }
+
  private:
   UniqueKey key_;
   UniqueHandle lock_;
+  std::unique_ptr<MachineView> machine_ = makeWin32MachineView();
 };
 
 }  // namespace

@@ -26,6 +26,8 @@ const std::string kHelp = kUsage +
                           "Options:\r\n"
                           "  --dry-run           show what a run would change, one line a "
                           "variable; change nothing\r\n"
+                          "  --check             exit 0 if nothing would change, 2 if "
+                          "something would, 1 on failure\r\n"
                           "  --notify            tell running programs, Explorer first, that "
                           "the environment changed\r\n"
                           "  --undo [ROOT]       take back the latest run, or the latest run "

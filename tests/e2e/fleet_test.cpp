@@ -1,6 +1,6 @@
 // The README's examples for many machines, run under Wine as far as Wine
 // runs them: the logon scripts whole, through cmd; for the PowerShell and
-// Ansible ones, the command lines they run and the lines they compare.
+// Ansible ones, the command lines they run and the statuses they decide on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,12 +23,6 @@ std::string example(const std::string& name) {
   return slurp(std::string(EXAMPLES_DIR) + "/" + name);
 }
 
-std::string lastLine(const std::string& out) {
-  std::string text = withoutCarriageReturns(out);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-}
-
 const char* const kExamples[] = {"ruk-logon.cmd", "ruk-logon-undo.cmd", "intune-detect.ps1",
                                  "intune-remediate.ps1", "ruk-ansible.yml"};
 
@@ -48,9 +42,10 @@ class FleetTest : public ::testing::Test {
   }
   void TearDown() override { runProcess({"/bin/rm", "-rf", folder_}); }
 
-  Result script(const std::string& name) const {
-    return runWine({"cmd", "/c", windowsPath(folder_ + "/" + name)});
+  std::string scriptPath(const std::string& name) const {
+    return windowsPath(folder_ + "/" + name);
   }
+  Result script(const std::string& name) const { return runWine({"cmd", "/c", scriptPath(name)}); }
 
  private:
   std::string folder_;
@@ -66,59 +61,107 @@ TEST_F(FleetTest, TheReadmeShowsEachExampleAsItIs) {
   }
 }
 
+const char* const kBusy =
+    "Error: another run of Tandrivo is still changing the environment; waited 30 seconds for it "
+    "to finish. No changes to registry was made.\r\n";
+
 TEST_F(FleetTest, LogonScriptSetsTheTreeOnceAndTakesItBack) {
   Result result = script("ruk-logon.cmd");
   EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.rfind("10 variables would change: C_INCLUDE_PATH, ", 0), 0u) << result.out;
   EXPECT_NE(result.out.find("ruk root directory: C:\\ruk"), std::string::npos) << result.out;
   EXPECT_EQ(dump().at("LIBRARY_PATH"), sz(u"C:\\ruk\\lib"));
 
   result = script("ruk-logon.cmd");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "Tandrivo: C:\\ruk already set\r\n");
+  EXPECT_EQ(result.out, "C:\\ruk is in place.\r\n");
 
   result = script("ruk-logon-undo.cmd");
   EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.rfind("The run of C:\\ruk (record 1) would be taken back.\r\n", 0), 0u)
+      << result.out;
   EXPECT_EQ(dump(), Values{});
   result = script("ruk-logon-undo.cmd");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Nothing to undo for C:\\ruk.\r\n");
 }
 
-TEST_F(FleetTest, LogonScriptFailsWhenTandrivoFails) {
+// The check fails (a PATH that is not text, a value that cannot be read), or
+// the run does: the script exits 1 and the program says why.
+TEST_F(FleetTest, LogonScriptsFailWhenTandrivoFails) {
   regtool(setOps({{"PATH", {4, std::string("\x01\0\0\0", 4)}}}));
-  const Result result = script("ruk-logon.cmd");
+  Result result = script("ruk-logon.cmd");
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("PATH is of type REG_DWORD"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Error: environment variable PATH is of type REG_DWORD, not text; left unchanged\r\n");
+  EXPECT_EQ(dump(), (Values{{"PATH", {4, std::string("\x01\0\0\0", 4)}}}));
+
+  // A run of C:\ruk whose record is gone: it cannot be taken back.
+  startFrom({});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  regtool({"key", "Software\\Tandrivo", "purge"});
+  result = script("ruk-logon-undo.cmd");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("Error: no run of C:\\ruk is kept on record"), std::string::npos)
+      << result.err;
 }
 
-// What the Intune and Ansible examples run, and what they look for.
-TEST_F(FleetTest, TheScriptsCommandsPrintWhatTheyCompare) {
-  for (const char* name : {"intune-detect.ps1", "ruk-ansible.yml"}) {
-    EXPECT_NE(example(name).find("--dry-run C:\\ruk"), std::string::npos) << name;
-    EXPECT_NE(example(name).find("'0 variables would change'"), std::string::npos) << name;
+// Another run holds the lock too long: the check cannot tell, and the script
+// exits 1 having written nothing.
+TEST_F(FleetTest, LogonScriptFailsWhileTheLockIsHeld) {
+  const std::vector<Result> results =
+      runAtOnce({{WINE_PROGRAM, HOLDLOCK_EXE, "40000"},
+                 {WINE_PROGRAM, "cmd", "/c", scriptPath("ruk-logon.cmd")},
+                 {WINE_PROGRAM, TANDRIVO_EXE, "--check", "C:\\ruk"}},
+                1500);
+  EXPECT_EQ(results[0].status, 0) << results[0].err;
+  EXPECT_EQ(results[1].status, 1) << results[1].out;
+  EXPECT_EQ(results[1].out, "");
+  EXPECT_EQ(results[1].err, kBusy);
+  EXPECT_EQ(results[2].status, 1) << results[2].out;
+  EXPECT_EQ(results[2].out, "");
+  EXPECT_EQ(results[2].err, kBusy);
+  EXPECT_EQ(dump(), Values{});
+}
+
+// The Intune and Ansible examples run the check and decide on its status
+// alone; what they run gives the statuses they expect.
+TEST_F(FleetTest, TheScriptsDecideOnTheChecksStatus) {
+  EXPECT_NE(example("intune-detect.ps1")
+                .find("& $tandrivo --check C:\\ruk\n"
+                      "if ($LASTEXITCODE -eq 0) {"),
+            std::string::npos);
+  EXPECT_NE(example("intune-remediate.ps1").find("& $tandrivo --notify C:\\ruk\n"),
+            std::string::npos);
+  const std::string play = example("ruk-ansible.yml");
+  for (const char* line :
+       {"tandrivo.exe --check C:\\ruk\n", "tandrivo.exe --check --undo C:\\ruk\n",
+        "tandrivo.exe C:\\ruk\n", "tandrivo.exe --undo C:\\ruk\n"}) {
+    EXPECT_NE(play.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(example("intune-remediate.ps1").find("--notify C:\\ruk"), std::string::npos);
-  EXPECT_NE(example("ruk-ansible.yml").find("tandrivo.exe C:\\ruk"), std::string::npos);
-  EXPECT_NE(example("ruk-ansible.yml").find("--undo C:\\ruk"), std::string::npos);
-  EXPECT_NE(example("ruk-ansible.yml").find("'Nothing to undo' not in"), std::string::npos);
+  for (const char* line : {"changed_when: ruk_check.rc == 2\n", "failed_when: ruk_check.rc == 1\n",
+                           " when: ruk_check.rc == 2\n"}) {
+    std::size_t count = 0;
+    for (std::size_t at = play.find(line); at != std::string::npos; at = play.find(line, at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, 2u) << line;
+  }
+  // No script reads what the program prints.
+  for (const char* name : kExamples) {
+    for (const char* text : {"for /f", "findstr", "stdout", "$plan", "-eq '", "-match"}) {
+      EXPECT_EQ(example(name).find(text), std::string::npos) << name << " reads " << text;
+    }
+  }
 
-  Result result = tandrivo({"--dry-run", "C:\\ruk"});  // not set up: remediate
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(lastLine(result.out), "10 variables would change");
-  result = tandrivo({"--notify", "C:\\ruk"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  result = tandrivo({"--dry-run", "C:\\ruk"});  // set up: compliant
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(lastLine(result.out), "0 variables would change");
-
-  result = tandrivo({"--undo", "C:\\ruk"});  // changed
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out.find("Nothing to undo"), std::string::npos);
-  result = tandrivo({"--undo", "C:\\ruk"});  // nothing left to change
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "Nothing to undo for C:\\ruk.\r\n");
-  result = tandrivo({"--dry-run", "--undo", "C:\\ruk"});
-  EXPECT_EQ(lastLine(result.out), "0 variables would change");
+  EXPECT_EQ(tandrivo({"--check", "C:\\ruk"}).status, 2);  // not set up: remediate
+  EXPECT_EQ(tandrivo({"--notify", "C:\\ruk"}).status, 0);
+  EXPECT_EQ(tandrivo({"--check", "C:\\ruk"}).status, 0);  // set up: compliant
+  EXPECT_EQ(tandrivo({"--check", "--undo", "C:\\ruk"}).status, 2);
+  EXPECT_EQ(tandrivo({"--undo", "C:\\ruk"}).status, 0);
+  EXPECT_EQ(tandrivo({"--check", "--undo", "C:\\ruk"}).status, 0);
 }
 
 }  // namespace

@@ -1,19 +1,18 @@
 // regtool: plants and dumps values under HKEY_CURRENT_USER for the end-to-end
 // tests, byte for byte, through the wide registry API.
 //
-//   regtool [key SUBKEY] [clear] [set NAMEHEX TYPE DATAHEX] [setfile NAMEHEX TYPE FILE]
+//   regtool [key SUBKEY] [machine] [clear] [set NAMEHEX TYPE DATAHEX] [setfile NAMEHEX TYPE FILE]
 //           [del NAMEHEX] [dump] [time] [lock] [readwrite] [unlock] [subkeys] [purge] ...
 //
 // Operations run in order on HKCU\Environment, or on the SUBKEY named by the
-// last "key". Names and data are hex of their UTF-16LE bytes, so that any
-// name, type and content (no terminating zero, odd sizes) can be planted;
-// "setfile" takes the data from a file, for values too long for a command line.
-// "dump" prints one line a value: NAMEHEX TYPE DATAHEX. "time" prints the
-// key's last-write time, in 100 ns units. "lock" denies all
-// access to the key, "readwrite" grants everyone reading and writing it but
-// not full control, "unlock" allows everything again. "subkeys" prints the
-// names of the key's subkeys, one a line, without creating the key; "purge"
-// deletes the key with everything under it.
+// last "key", or, after "machine", on the machine's environment key
+// (HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment). Names and data are hex of
+// their UTF-16LE bytes, so that any name, type and content (no terminating zero, odd sizes) can be
+// planted; "setfile" takes the data from a file, for values too long for a command line. "dump"
+// prints one line a value: NAMEHEX TYPE DATAHEX. "time" prints the key's last-write time, in 100 ns
+// units. "lock" denies all access to the key, "readwrite" grants everyone reading and writing it
+// but not full control, "unlock" allows everything again. "subkeys" prints the names of the key's
+// subkeys, one a line, without creating the key; "purge" deletes the key with everything under it.
 #include <windows.h>
 
 #include <cstdio>
@@ -62,15 +61,16 @@ int fail(const char* what, LONG status) {
 class CurrentKey {
  public:
   ~CurrentKey() { close(); }
-  void select(std::wstring path) {
+  void select(std::wstring path, HKEY root = HKEY_CURRENT_USER) {
     close();
     path_ = std::move(path);
+    root_ = root;
   }
   const std::wstring& path() const { return path_; }
   HKEY get() {
     if (key_ == nullptr) {
-      const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0,
-                                          KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+      const LONG status = RegCreateKeyExW(root_, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                          nullptr, &key_, nullptr);
       if (status != ERROR_SUCCESS) {
         fail("RegCreateKeyExW", status);
         std::exit(2);
@@ -85,6 +85,7 @@ class CurrentKey {
     key_ = nullptr;
   }
   std::wstring path_ = L"Environment";
+  HKEY root_ = HKEY_CURRENT_USER;
   HKEY key_ = nullptr;
 };
 
@@ -115,6 +116,9 @@ int wmain(int argc, wchar_t** argv) {
     const auto needs = [&](int count) { return i + count < argc; };
     if (op == L"key" && needs(1)) {
       key.select(argv[++i]);
+    } else if (op == L"machine") {
+      key.select(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                 HKEY_LOCAL_MACHINE);
     } else if (op == L"clear") {
       for (;;) {
         wchar_t name[16384];
@@ -208,5 +212,6 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   RegFlushKey(HKEY_CURRENT_USER);
+  RegFlushKey(HKEY_LOCAL_MACHINE);
   return 0;
 }

@@ -223,14 +223,26 @@ Result tandrivo(const std::vector<std::string>& args) {
   return runWine(command);
 }
 
-Values dump(const std::string& subkey) {
+namespace {
+
+Values parseDump(const std::string& dumped) {
   Values values;
-  std::istringstream lines(regtool({"key", subkey, "dump"}));
+  std::istringstream lines(dumped);
   std::string name, data;
   std::uint32_t type = 0;
   while (lines >> name >> type >> data)
     values[toAscii(fromUtf16(fromHex(name)))] = {type, fromHex(data)};
   return values;
+}
+
+}  // namespace
+
+Values dump(const std::string& subkey) {
+  return parseDump(regtool({"key", subkey, "dump"}));
+}
+
+Values dumpMachine() {
+  return parseDump(regtool({"machine", "dump"}));
 }
 
 }  // namespace e2e

@@ -76,5 +76,7 @@ Result tandrivo(const std::vector<std::string>& args);
 
 // The values of HKEY_CURRENT_USER\Environment (or of `subkey`).
 Values dump(const std::string& subkey = "Environment");
+// The values of the machine's environment key, under HKEY_LOCAL_MACHINE.
+Values dumpMachine();
 
 }  // namespace e2e

@@ -1,0 +1,25 @@
+// `tandrivo --check ROOT` and `tandrivo --check --undo [ROOT]`: whether a run
+// or an undo would change anything, told by the exit status and one line, for
+// scripts that decide on the status alone. Reads what a dry run reads, under
+// the same lock, and writes nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// The statuses: nothing would change; something would; or it could not tell,
+// or the run or undo would report a failure (said on standard error).
+constexpr int kCheckInPlace = 0;
+constexpr int kCheckWouldChange = 2;
+constexpr int kCheckFailed = 1;
+
+// `root` has passed the checks a run makes of it; without `undo` it is given.
+int runCheck(const std::optional<std::string>& root, bool undo, Platform& platform,
+             Console& console);
+
+}  // namespace tandrivo

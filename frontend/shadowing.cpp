@@ -1,0 +1,263 @@
+#include "frontend/shadowing.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "envwriter/record.h"
+#include "envwriter/tables.h"
+#include "frontend/messages.h"
+#include "platform/text.h"
+
+namespace tandrivo {
+namespace {
+
+// The programs a tree's bin may hold that a user runs by name. Libraries are
+// left out: the loader looks in a program's own folder first.
+constexpr const char* kTreePrograms[] = {
+    "gcc.exe", "g++.exe", "c++.exe",  "cpp.exe",          "as.exe",
+    "ld.exe",  "gdb.exe", "make.exe", "mingw32-make.exe",
+};
+
+// More programs than this shadowed from one folder are told in one line.
+constexpr std::size_t kNamedOneByOne = 3;
+
+bool isSlash(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "X:\..." (or "X:/..."): what can be looked into without asking the network.
+bool isDrivePath(std::string_view path) {
+  return path.size() > 2 && isLetter(path[0]) && path[1] == ':' && isSlash(path[2]);
+}
+
+std::string_view withoutTrailingSlashes(std::string_view folder) {
+  while (!folder.empty() && isSlash(folder.back())) folder.remove_suffix(1);
+  return folder;
+}
+
+std::vector<std::string_view> entriesOf(std::string_view list) {
+  std::vector<std::string_view> entries;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = list.find(';', start);
+    entries.push_back(list.substr(start, end - start));
+    if (end == std::string_view::npos) return entries;
+    start = end + 1;
+  }
+}
+
+std::string inFolder(std::string_view folder, std::string_view file) {
+  std::string path(folder);
+  if (path.empty() || !isSlash(path.back())) path += '\\';
+  return path.append(file);
+}
+
+// "gcc" for gcc.exe: what a user types to run it.
+std::string programName(std::string_view file) {
+  return std::string(file.substr(0, file.size() - std::string_view(".exe").size()));
+}
+
+std::optional<std::string> textOf(const ValueRead& value) {
+  if (value.outcome != ValueRead::Outcome::Found || !isText(value.type)) return std::nullopt;
+  return readStoredText(value.data).text;
+}
+
+const Change* findChange(const std::vector<Change>& planned, std::string_view variable) {
+  const auto found = std::find_if(planned.begin(), planned.end(), [&](const Change& change) {
+    return change.variable == variable;
+  });
+  return found == planned.end() ? nullptr : &*found;
+}
+
+// Programs of the tree's bin that a folder searched before it also holds: the
+// first such folder is the one that runs them.
+void warnOfShadowedPrograms(std::string_view userPath, const std::string& treeBin,
+                            MachineView& machine, std::vector<std::string>& warnings) {
+  const std::vector<std::string> held = machine.filesIn(
+      treeBin, std::vector<std::string>(std::begin(kTreePrograms), std::end(kTreePrograms)));
+  if (held.empty()) return;
+  const std::string machinePath = textOf(machine.readMachineValue("Path")).value_or("");
+  std::vector<bool> shadowed(held.size(), false);
+  std::size_t left = held.size();
+  for (const SearchFolder& folder : searchOrder(machinePath, userPath, treeBin, machine)) {
+    if (folder.tree || left == 0) return;
+    std::vector<std::string> wanted;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (!shadowed[i]) wanted.push_back(held[i]);
+    }
+    const std::vector<std::string> found = machine.filesIn(folder.folder, wanted);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (std::find(found.begin(), found.end(), held[i]) != found.end()) shadowed[i] = true;
+    }
+    left -= found.size();
+    if (found.size() > kNamedOneByOne) {
+      std::vector<std::string> names;
+      names.reserve(found.size());
+      for (const std::string_view file : found) names.push_back(programName(file));
+      warnings.push_back(
+          messages::shadowedPrograms(folder.folder, folder.onMachinePath, names, treeBin));
+      continue;
+    }
+    for (const std::string_view file : found) {
+      warnings.push_back(messages::shadowedProgram(inFolder(folder.folder, file),
+                                                   folder.onMachinePath, programName(file),
+                                                   inFolder(treeBin, file)));
+    }
+  }
+}
+
+// The bin of another recorded root that stands before this one's on the
+// user's PATH: that tree's programs run, mixed with this tree's variables.
+void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
+                        std::string_view userPath, Platform& platform,
+                        std::vector<std::string>& warnings) {
+  std::vector<std::string_view> before;
+  for (const std::string_view entry : entriesOf(userPath)) {
+    if (sameFolder(entry, treeBin)) break;
+    if (!entry.empty()) before.push_back(entry);
+  }
+  if (before.empty()) return;
+  // Records that cannot be read are told of by an undo; here they only
+  // leave the warning out.
+  std::vector<Failure> unread;
+  std::vector<std::string> named;
+  const std::string_view suffix = findEntry(kAppendTable, "PATH")->suffix;
+  for (const Record& record : readAllRecords(platform, unread)) {
+    const std::string bin = composeDirectory(record.root, suffix);
+    const auto entry = std::find_if(before.begin(), before.end(),
+                                    [&](std::string_view held) { return sameFolder(held, bin); });
+    if (entry == before.end()) continue;
+    const bool told = std::any_of(named.begin(), named.end(),
+                                  [&](const std::string& other) { return sameFolder(other, bin); });
+    if (told) continue;
+    named.push_back(bin);
+    warnings.push_back(messages::earlierTree(*entry, record.root, treeBin, root));
+  }
+}
+
+// A list that gains the tree's folder while it holds it in another spelling:
+// it is appended only when no entry is that spelling exactly.
+void warnOfOtherSpellings(const std::vector<Change>& planned, std::vector<std::string>& warnings) {
+  for (const Change& change : planned) {
+    if (change.action != Change::Action::Appended) continue;
+    const std::optional<std::string> before = textOf(change.before);
+    if (!before) continue;
+    for (const std::string_view entry : entriesOf(*before)) {
+      if (sameFolder(entry, change.entry)) {
+        warnings.push_back(
+            messages::sameFolderSpelledOtherwise(change.variable, entry, change.entry));
+        break;
+      }
+    }
+  }
+}
+
+// A variable the user's environment sets hides the machine's, all but PATH.
+void warnOfHiddenMachineValues(const std::vector<Change>& planned, MachineView& machine,
+                               std::vector<std::string>& warnings) {
+  for (const Change& change : planned) {
+    if (findEntry(kSetTable, change.variable) == nullptr) continue;
+    const std::optional<std::string> text = textOf(machine.readMachineValue(change.variable));
+    if (text && !text->empty() && *text != change.after) {
+      warnings.push_back(messages::machineValueHidden(change.variable, *text, change.after));
+    }
+  }
+}
+
+}  // namespace
+
+bool sameFolder(std::string_view a, std::string_view b) {
+  a = withoutTrailingSlashes(a);
+  b = withoutTrailingSlashes(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (isSlash(a[i]) && isSlash(b[i])) continue;
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> expandReferences(std::string_view text, MachineView& machine) {
+  std::string expanded;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t open = text.find('%', at);
+    const std::size_t close = open == std::string_view::npos ? open : text.find('%', open + 1);
+    if (close == std::string_view::npos) {
+      expanded.append(text.substr(at));
+      break;
+    }
+    expanded.append(text.substr(at, open - at));
+    if (close == open + 1) {  // "%%" names nothing: it stays text
+      expanded += '%';
+      at = close;
+      continue;
+    }
+    const std::optional<std::string> value =
+        machine.variable(text.substr(open + 1, close - open - 1));
+    if (!value) return std::nullopt;
+    expanded.append(*value);
+    at = close + 1;
+  }
+  return expanded;
+}
+
+std::vector<SearchFolder> searchOrder(std::string_view machinePath, std::string_view userPath,
+                                      std::string_view treeBin, MachineView& machine) {
+  std::vector<SearchFolder> folders;
+  std::string local;
+  std::string remote;
+  const auto isRemote = [&](char letter) {
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (local.find(letter) != std::string::npos) return false;
+    if (remote.find(letter) != std::string::npos) return true;
+    const bool answer = machine.isRemoteDrive(letter);
+    (answer ? remote : local) += letter;
+    return answer;
+  };
+  for (const bool onMachinePath : {true, false}) {
+    for (const std::string_view entry : entriesOf(onMachinePath ? machinePath : userPath)) {
+      if (entry.empty()) continue;
+      // The tree's own entry counts as it is written, whatever a "%" in it.
+      if (sameFolder(entry, treeBin)) {
+        folders.push_back({std::string(entry), onMachinePath, true});
+        continue;
+      }
+      std::optional<std::string> expanded = expandReferences(entry, machine);
+      if (!expanded) continue;
+      if (sameFolder(*expanded, treeBin)) {
+        folders.push_back({std::move(*expanded), onMachinePath, true});
+        continue;
+      }
+      if (!isDrivePath(*expanded) || isRemote((*expanded)[0])) continue;
+      folders.push_back({std::move(*expanded), onMachinePath, false});
+    }
+  }
+  return folders;
+}
+
+std::vector<std::string> treeWarnings(std::string_view root, const std::vector<Change>& planned,
+                                      Platform& platform) {
+  std::vector<std::string> warnings;
+  MachineView& machine = platform.machine();
+  const std::string treeBin = composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
+  // A PATH left as it was (a failure says why) gains no tree to compare with.
+  const Change* path = findChange(planned, "PATH");
+  if (path != nullptr &&
+      (path->action == Change::Action::Appended || path->action == Change::Action::Unchanged)) {
+    // Only a drive root is looked into: a relative one is found elsewhere by
+    // every program, and a network one could wait for the network.
+    if (isDrivePath(root)) warnOfShadowedPrograms(path->after, treeBin, machine, warnings);
+    warnOfEarlierTrees(root, treeBin, path->after, platform, warnings);
+  }
+  warnOfOtherSpellings(planned, warnings);
+  warnOfHiddenMachineValues(planned, machine, warnings);
+  return warnings;
+}
+
+}  // namespace tandrivo

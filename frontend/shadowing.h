@@ -1,0 +1,52 @@
+// Warnings that the tree's programs may not be the ones that run: Windows
+// gives a new process the machine's PATH first and the user's after it, so a
+// gcc.exe in a folder that comes before the tree's bin runs instead of the
+// tree's. Each warning is a whole line for standard error; none stops a run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "envwriter/environment.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// True when `a` and `b` name the same folder however spelled: letter case,
+// "/" for "\" and trailing slashes do not count.
+bool sameFolder(std::string_view a, std::string_view b);
+
+// `text` with each %NAME% replaced by that variable's value, as Windows
+// expands a PATH entry; nothing when it names a variable that is not set. A
+// "%" that no other closes is text.
+std::optional<std::string> expandReferences(std::string_view text, MachineView& machine);
+
+// One folder that a new process searches for a program, in the order searched.
+struct SearchFolder {
+  std::string folder;  // the entry, its references expanded
+  bool onMachinePath = false;
+  bool tree = false;  // names the tree's own bin, however spelled
+  bool operator==(const SearchFolder& other) const {
+    return folder == other.folder && onMachinePath == other.onMachinePath && tree == other.tree;
+  }
+};
+
+// The entries of the machine's PATH, then of the user's, each expanded.
+// Left out, since looking into them says nothing sure or can wait for the
+// network: empty entries, network ones (\\server\... or a drive Windows
+// reports as remote), relative ones, and ones that cannot be expanded.
+std::vector<SearchFolder> searchOrder(std::string_view machinePath, std::string_view userPath,
+                                      std::string_view treeBin, MachineView& machine);
+
+// Every warning about what runs once `planned` (a run's plan for `root`) is
+// done: programs of the tree's bin that a folder before it also holds, a bin
+// of another recorded root that comes before this one's on the user's PATH,
+// the tree's folder already on a list in another spelling, and machine values
+// that the user's hide. Needs the lock held and the user's key open.
+std::vector<std::string> treeWarnings(std::string_view root, const std::vector<Change>& planned,
+                                      Platform& platform);
+
+}  // namespace tandrivo

@@ -1,0 +1,39 @@
+// What a new process will find outside the user's own environment key: the
+// machine's environment, files on disk, drives, and this process's own
+// variables. Only read, never written; tests use MemoryMachine instead.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+class MachineView {
+ public:
+  virtual ~MachineView() = default;
+
+  // A value of HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session
+  // Manager\Environment, which is opened for reading only. NotFound when the
+  // key or the value does not exist.
+  virtual ValueRead readMachineValue(std::string_view name) = 0;
+
+  // Those of `names` that are files in `folder` (a directory is not one),
+  // letter case ignored, in the order of `names`; none when the folder does
+  // not exist or cannot be listed. One listing answers for every name, where
+  // asking name by name would search the folder once for each.
+  virtual std::vector<std::string> filesIn(std::string_view folder,
+                                           const std::vector<std::string>& names) = 0;
+
+  // The value of environment variable `name` in this process, what a %NAME%
+  // reference expands to; nothing when it is not set.
+  virtual std::optional<std::string> variable(std::string_view name) = 0;
+
+  // True when Windows reports drive `letter` (A to Z) as a network drive.
+  virtual bool isRemoteDrive(char letter) = 0;
+};
+
+}  // namespace tandrivo

@@ -1,0 +1,132 @@
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/win32.h"
+
+namespace tandrivo {
+namespace {
+
+constexpr const wchar_t* kMachineEnvironment =
+    L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+struct KeyCloser {
+  void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+struct SearchCloser {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+using UniqueSearch = std::unique_ptr<void, SearchCloser>;
+
+class Win32Machine : public MachineView {
+ public:
+  ValueRead readMachineValue(std::string_view name) override {
+    if (!opened_) {
+      opened_ = true;
+      // Reading is all this program ever does there: no more is asked for,
+      // so a user without rights to change the machine's key can open it.
+      HKEY raw = nullptr;
+      openStatus_ =
+          RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMachineEnvironment, 0, KEY_QUERY_VALUE, &raw);
+      if (openStatus_ == ERROR_SUCCESS) key_.reset(raw);
+    }
+    if (openStatus_ == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();
+    if (openStatus_ != ERROR_SUCCESS)
+      return ValueRead::failed(static_cast<SystemError>(openStatus_));
+    const std::wstring valueName = toWide(name);
+    std::string data(4096, '\0');
+    for (;;) {
+      DWORD type = REG_NONE;
+      DWORD size = static_cast<DWORD>(data.size());
+      const LONG status = RegQueryValueExW(key_.get(), valueName.c_str(), nullptr, &type,
+                                           reinterpret_cast<BYTE*>(data.data()), &size);
+      if (status == ERROR_MORE_DATA) {
+        data.resize(size + 64);
+        continue;
+      }
+      if (status == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();
+      if (status != ERROR_SUCCESS) return ValueRead::failed(static_cast<SystemError>(status));
+      data.resize(size);
+      return ValueRead::found(static_cast<ValueType>(type), std::move(data));
+    }
+  }
+
+  std::vector<std::string> filesIn(std::string_view folder,
+                                   const std::vector<std::string>& names) override {
+    std::wstring pattern = toWide(folder);
+    if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
+    pattern += L'*';
+    // Past MAX_PATH a drive path is only found in its long form, which takes
+    // backslashes only.
+    if (pattern.size() >= MAX_PATH && pattern.size() > 2 && pattern[1] == L':') {
+      for (wchar_t& c : pattern) c = c == L'/' ? L'\\' : c;
+      pattern = L"\\\\?\\" + pattern;
+    }
+    std::vector<std::wstring> wanted;
+    wanted.reserve(names.size());
+    for (const std::string& name : names) wanted.push_back(toWide(name));
+    std::vector<bool> held(names.size(), false);
+    WIN32_FIND_DATAW entry{};
+    const HANDLE first =
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                         FIND_FIRST_EX_LARGE_FETCH);
+    if (first == INVALID_HANDLE_VALUE) return {};
+    const UniqueSearch search(first);
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+      for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (CompareStringOrdinal(entry.cFileName, -1, wanted[i].c_str(), -1, TRUE) == CSTR_EQUAL) {
+          held[i] = true;
+        }
+      }
+    } while (FindNextFileW(search.get(), &entry));
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (held[i]) found.push_back(names[i]);
+    }
+    return found;
+  }
+
+  std::optional<std::string> variable(std::string_view name) override {
+    const std::wstring wideName = toWide(name);
+    std::wstring value(256, L'\0');
+    for (;;) {
+      SetLastError(ERROR_SUCCESS);
+      const DWORD length =
+          GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+      if (length == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::string();  // set, and empty
+      }
+      if (length < value.size()) {
+        value.resize(length);
+        return fromWide(value);
+      }
+      value.resize(length);  // the size it needs, its zero included
+    }
+  }
+
+  bool isRemoteDrive(char letter) override {
+    const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) == DRIVE_REMOTE;
+  }
+
+ private:
+  UniqueKey key_;
+  bool opened_ = false;
+  LONG openStatus_ = ERROR_SUCCESS;
+};
+
+}  // namespace
+
+std::unique_ptr<MachineView> makeWin32MachineView() {
+  return std::make_unique<Win32Machine>();
+}
+
+}  // namespace tandrivo

@@ -1,0 +1,42 @@
+// An in-memory stand-in for the machine outside the user's environment key,
+// for tests: the machine's environment values, the files that exist, this
+// process's variables and the drives that are network drives.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace tandrivo {
+
+class MemoryMachine : public MachineView {
+ public:
+  // The machine's environment values, as stored.
+  std::map<std::string, ValueRead, NameLess> machineValues;
+  // Files that exist, by full path; looked up ignoring letter case and the
+  // kind of slash, as Windows does.
+  std::set<std::string> files;
+  std::map<std::string, std::string, NameLess> variables = {
+      {"SystemRoot", "C:\\Windows"},
+      {"USERPROFILE", "C:\\Users\\dev"},
+  };
+  std::string remoteDrives;  // drive letters, upper case
+  // Every call: "machine NAME", "list FOLDER", "variable NAME", "drive X".
+  std::vector<std::string> calls;
+
+  // Stores `text` as the machine's REG_EXPAND_SZ value `name`, as Windows
+  // keeps its PATH.
+  void setMachine(const std::string& name, const std::string& text);
+
+  ValueRead readMachineValue(std::string_view name) override;
+  std::vector<std::string> filesIn(std::string_view folder,
+                                   const std::vector<std::string>& names) override;
+  std::optional<std::string> variable(std::string_view name) override;
+  bool isRemoteDrive(char letter) override;
+};
+
+}  // namespace tandrivo

@@ -1,0 +1,309 @@
+#include "frontend/shadowing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "frontend/driver.h"
+#include "platform/memory_platform.h"
+#include "platform/memory_process.h"
+#include "recording_console.h"
+
+namespace tandrivo {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TEST(ShadowingTest, SameFolderIgnoresCaseSlashesAndTrailingSlashes) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"C:\\ruk\\bin", "C:\\ruk\\bin", true},    {"C:\\RUK\\BIN", "C:\\ruk\\bin", true},
+      {"C:/ruk/bin", "C:\\ruk\\bin", true},      {"C:\\ruk\\bin\\", "C:\\ruk\\bin", true},
+      {"C:\\ruk\\bin\\\\", "c:/ruk/bin/", true}, {"C:\\ruk\\binx", "C:\\ruk\\bin", false},
+      {"C:\\ruk\\bi", "C:\\ruk\\bin", false},    {"D:\\ruk\\bin", "C:\\ruk\\bin", false},
+      {"C:\\ruk bin", "C:\\ruk\\bin", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sameFolder(c.a, c.b), c.same) << c.a << " | " << c.b;
+    EXPECT_EQ(sameFolder(c.b, c.a), c.same) << c.b << " | " << c.a;
+  }
+}
+
+TEST(ShadowingTest, ExpandsReferencesAsWindowsDoes) {
+  MemoryMachine machine;
+  machine.variables = {{"USERPROFILE", "C:\\Users\\dev"}, {"Tools", "D:\\tools"}, {"EMPTY", ""}};
+  const struct {
+    const char* text;
+    std::optional<std::string> expanded;
+  } cases[] = {
+      {"C:\\plain", "C:\\plain"},
+      {"%USERPROFILE%\\bin", "C:\\Users\\dev\\bin"},
+      {"%userprofile%\\bin", "C:\\Users\\dev\\bin"},
+      {"%Tools%\\%USERPROFILE%", "D:\\tools\\C:\\Users\\dev"},
+      {"%EMPTY%C:\\x", "C:\\x"},
+      {"C:\\100%", "C:\\100%"},
+      {"C:\\a%%b", "C:\\a%%b"},
+      {"C:\\50%\\%Tools%", std::nullopt},  // "%\\%" names no variable that is set
+      {"%NOT_SET%\\bin", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(expandReferences(c.text, machine), c.expanded) << c.text;
+}
+
+// The folders in the order a new process searches them: the machine's PATH,
+// then the user's; the tree's bin wherever it stands, however spelled.
+TEST(ShadowingTest, SearchesTheMachinesPathThenTheUsers) {
+  MemoryMachine machine;
+  machine.remoteDrives = "N";
+  const std::vector<SearchFolder> folders = searchOrder(
+      "%SystemRoot%\\system32;;\\\\server\\share\\bin;n:\\tools;relative\\bin;"
+      "%NOT_SET%\\bin;C:\\Strawberry\\c\\bin",
+      "%USERPROFILE%\\bin;c:/RUK/BIN/;N:\\more;D:\\after", "C:\\ruk\\bin", machine);
+  const std::vector<SearchFolder> expected = {
+      {"C:\\Windows\\system32", true, false},
+      {"C:\\Strawberry\\c\\bin", true, false},
+      {"C:\\Users\\dev\\bin", false, false},
+      {"c:/RUK/BIN/", false, true},
+      {"D:\\after", false, false},
+  };
+  ASSERT_EQ(folders.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(folders[i], expected[i]) << i << ": " << folders[i].folder;
+  }
+  // A drive is asked about once, and a network path never looked into.
+  EXPECT_EQ(std::count(machine.calls.begin(), machine.calls.end(), "drive N"), 1);
+  for (const std::string& call : machine.calls) EXPECT_EQ(call.find("server"), std::string::npos);
+}
+
+TEST(ShadowingTest, ATreeEntryThatExpandsToTheTreeIsTheTrees) {
+  MemoryMachine machine;
+  machine.variables = {{"RUK", "C:\\ruk"}};
+  const std::vector<SearchFolder> folders = searchOrder("", "%RUK%\\bin", "C:\\ruk\\bin", machine);
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0], (SearchFolder{"C:\\ruk\\bin", false, true}));
+  // A root is written as typed, a "%" in it too: its entry is the tree's
+  // even when it names a variable that is not set.
+  const std::vector<SearchFolder> literal =
+      searchOrder("", "C:\\a%NOT_SET%b\\bin", "C:\\a%NOT_SET%b\\bin", machine);
+  ASSERT_EQ(literal.size(), 1u);
+  EXPECT_EQ(literal[0], (SearchFolder{"C:\\a%NOT_SET%b\\bin", false, true}));
+}
+
+// Each warning is said when its cause is there, and not when it is not, in a
+// run (and so in a dry run and a check, which print the same warnings).
+class TreeWarningsTest : public ::testing::Test {
+ protected:
+  MemoryPlatform platform;
+  RecordingConsole console;
+  MemoryProcess process;
+
+  void reset() {
+    platform = MemoryPlatform();
+    console = RecordingConsole();
+  }
+  int run(Texts args) {
+    args.insert(args.begin(), "tandrivo.exe");
+    return runTandrivo(args, platform, console, process);
+  }
+  // The warnings about an earlier tree, without the others.
+  Texts earlierTrees() const {
+    Texts found;
+    for (const std::string& line : console.errors) {
+      if (line.find(", of the earlier run for ") != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }
+  void treeHolds(std::initializer_list<const char*> programs) {
+    for (const char* program : programs) {
+      platform.outside.files.insert(std::string("C:\\ruk\\bin\\") + program);
+    }
+  }
+};
+
+TEST_F(TreeWarningsTest, NamesTheProgramThatRunsInsteadOfTheTrees) {
+  const std::string strawberry =
+      "Warning: C:\\Strawberry\\c\\bin\\gcc.exe comes first on the machine's PATH, so gcc runs "
+      "it, not C:\\ruk\\bin\\gcc.exe.\n";
+  const struct {
+    const char* name;
+    const char* machinePath;
+    const char* userPath;  // before the run, which appends C:\ruk\bin
+    Texts files;           // outside the tree
+    Texts warnings;
+  } cases[] = {
+      {"on the machine's PATH",
+       "C:\\Windows;C:\\Strawberry\\c\\bin",
+       "",
+       {"C:\\Strawberry\\c\\bin\\gcc.exe"},
+       {strawberry}},
+      {"first folder wins",
+       "C:\\Strawberry\\c\\bin;D:\\mingw\\bin",
+       "",
+       {"C:\\Strawberry\\c\\bin\\gcc.exe", "D:\\mingw\\bin\\gcc.exe", "D:\\mingw\\bin\\make.exe"},
+       {strawberry,
+        "Warning: D:\\mingw\\bin\\make.exe comes first on the machine's PATH, so make runs it, "
+        "not C:\\ruk\\bin\\make.exe.\n"}},
+      {"on the user's PATH, expanded",
+       "",
+       "%USERPROFILE%\\tools",
+       {"C:\\Users\\dev\\tools\\gcc.exe"},
+       {"Warning: C:\\Users\\dev\\tools\\gcc.exe comes first on the user's PATH, so gcc runs it, "
+        "not C:\\ruk\\bin\\gcc.exe.\n"}},
+      {"after the tree", "", "C:\\ruk\\bin;D:\\mingw\\bin", {"D:\\mingw\\bin\\gcc.exe"}, {}},
+      {"the tree first on the machine's PATH",
+       "C:/RUK/Bin/;C:\\Strawberry\\c\\bin",
+       "",
+       {"C:\\Strawberry\\c\\bin\\gcc.exe"},
+       {}},
+      {"a program the tree does not hold", "D:\\mingw\\bin", "", {"D:\\mingw\\bin\\gdb.exe"}, {}},
+      {"a library", "D:\\mingw\\bin", "", {"D:\\mingw\\bin\\libgcc_s_seh-1.dll"}, {}},
+      {"a network share", "\\\\server\\tools", "", {"\\\\server\\tools\\gcc.exe"}, {}},
+      {"a network drive", "N:\\tools", "", {"N:\\tools\\gcc.exe"}, {}},
+      {"a reference to nothing", "%NOT_SET%\\bin", "", {"\\bin\\gcc.exe"}, {}},
+      {"a relative entry", "bin", "", {"bin\\gcc.exe"}, {}},
+  };
+  for (const auto& c : cases) {
+    reset();
+    platform.outside.remoteDrives = "N";
+    platform.outside.setMachine("Path", c.machinePath);
+    if (*c.userPath != '\0') platform.set("PATH", ValueType::ExpandString, c.userPath);
+    treeHolds({"gcc.exe", "make.exe", "libgcc_s_seh-1.dll"});
+    for (const std::string& file : c.files) platform.outside.files.insert(file);
+    EXPECT_EQ(run({"C:\\ruk"}), 0) << c.name;
+    EXPECT_EQ(console.errors, c.warnings) << c.name;
+  }
+}
+
+TEST_F(TreeWarningsTest, FourProgramsFromOneFolderMakeOneLine) {
+  treeHolds({"gcc.exe", "g++.exe", "c++.exe", "cpp.exe", "as.exe", "ld.exe", "gdb.exe", "make.exe",
+             "mingw32-make.exe"});
+  platform.outside.setMachine("Path", "C:\\msys64\\mingw64\\bin;C:\\old");
+  for (const char* program : {"mingw32-make.exe", "gcc.exe", "g++.exe", "ld.exe", "gdb.exe"}) {
+    platform.outside.files.insert(std::string("C:\\msys64\\mingw64\\bin\\") + program);
+  }
+  for (const char* program : {"gcc.exe", "as.exe", "cpp.exe", "make.exe"}) {
+    platform.outside.files.insert(std::string("C:\\old\\") + program);
+  }
+  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(
+      console.errors,
+      (Texts{"Warning: C:\\msys64\\mingw64\\bin comes first on the machine's PATH and holds 5 "
+             "of the tree's programs (gcc, g++, ld, gdb, mingw32-make), so they run from "
+             "there, not from C:\\ruk\\bin.\n",
+             "Warning: C:\\old\\cpp.exe comes first on the machine's PATH, so cpp runs it, "
+             "not C:\\ruk\\bin\\cpp.exe.\n",
+             "Warning: C:\\old\\as.exe comes first on the machine's PATH, so as runs it, not "
+             "C:\\ruk\\bin\\as.exe.\n",
+             "Warning: C:\\old\\make.exe comes first on the machine's PATH, so make runs it, "
+             "not C:\\ruk\\bin\\make.exe.\n"}));
+}
+
+// Nothing outside the tree is looked at when its bin holds none of the
+// programs, and nothing at all for a root that is not on a drive.
+TEST_F(TreeWarningsTest, LooksOnlyWhereItCanSaySomething) {
+  platform.outside.setMachine("Path", "D:\\mingw\\bin");
+  platform.outside.files.insert("D:\\mingw\\bin\\gcc.exe");
+  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_TRUE(console.errors.empty());
+  for (const std::string& call : platform.outside.calls) {
+    EXPECT_TRUE(call == "list C:\\ruk\\bin" ||
+                (call.rfind("machine ", 0) == 0 && call != "machine Path"))
+        << call;
+  }
+  for (const std::string root : {"\\\\server\\ruk", "ruk"}) {
+    reset();
+    platform.directories = {root, root + "\\bin"};
+    platform.outside.files.insert(root + "\\bin\\gcc.exe");
+    EXPECT_EQ(run({root}), 0) << root;
+    for (const std::string& call : platform.outside.calls) {
+      EXPECT_EQ(call.rfind("machine ", 0), 0u) << root << ": " << call;
+    }
+  }
+}
+
+TEST_F(TreeWarningsTest, NamesAnEarlierTreeBeforeThisOne) {
+  const std::string earlier =
+      "Warning: C:\\old\\bin, of the earlier run for C:\\old, comes before C:\\ruk\\bin on the "
+      "user's PATH, so the programs of C:\\old run, not those of C:\\ruk; tandrivo --undo C:\\old "
+      "takes it away.\n";
+  platform.directories = {"C:\\old", "C:\\old\\bin", "C:\\ruk", "C:\\ruk\\bin"};
+  ASSERT_EQ(run({"C:\\old"}), 0);
+  EXPECT_EQ(earlierTrees(), Texts{});
+  // Two records of one root: it is named once.
+  platform.set("RUKTMPDIR", ValueType::String, "E:\\tmp");
+  ASSERT_EQ(run({"C:\\old"}), 0);
+  ASSERT_EQ(platform.keys.count("Records\\0000000002"), 1u);
+  console = RecordingConsole();
+  ASSERT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(earlierTrees(), Texts{earlier});
+  EXPECT_EQ(platform.get("PATH")->text, "C:\\old\\bin;C:\\ruk\\bin");
+
+  // Again, and in a dry run: the same. The earlier tree after this one, or
+  // this root's own earlier run, is not named.
+  for (const Texts& args : {Texts{"C:\\ruk"}, Texts{"--dry-run", "C:\\ruk"}}) {
+    console = RecordingConsole();
+    ASSERT_EQ(run(args), 0);
+    EXPECT_EQ(earlierTrees(), Texts{earlier}) << args[0];
+  }
+  console = RecordingConsole();
+  ASSERT_EQ(run({"C:\\old"}), 0);
+  EXPECT_EQ(earlierTrees(), Texts{});
+  // With no record of it left, it is not named: it may be anything.
+  const Texts nothingLeft = {"Nothing to undo for C:\\old.\n"};
+  for (int undo = 0; undo < 5 && console.printed != nothingLeft; ++undo) {
+    console = RecordingConsole();
+    run({"--undo", "C:\\old"});
+  }
+  ASSERT_EQ(console.printed, nothingLeft);
+  platform.set("PATH", ValueType::String, "C:\\old\\bin;C:\\ruk\\bin");
+  console = RecordingConsole();
+  ASSERT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(earlierTrees(), Texts{});
+}
+
+TEST_F(TreeWarningsTest, SaysWhenAListHoldsTheFolderSpelledOtherwise) {
+  const struct {
+    const char* path;
+    const char* warning;
+  } cases[] = {
+      {"C:\\RUK\\BIN",
+       "Warning: PATH already holds C:\\RUK\\BIN, the same folder as C:\\ruk\\bin spelled "
+       "otherwise; entries are compared exactly, so both spellings are now on PATH.\n"},
+      {"D:\\x;C:/ruk/bin;E:\\y",
+       "Warning: PATH already holds C:/ruk/bin, the same folder as C:\\ruk\\bin spelled "
+       "otherwise; entries are compared exactly, so both spellings are now on PATH.\n"},
+      {"C:\\ruk\\bin\\",
+       "Warning: PATH already holds C:\\ruk\\bin\\, the same folder as C:\\ruk\\bin spelled "
+       "otherwise; entries are compared exactly, so both spellings are now on PATH.\n"},
+      {"C:\\ruk\\bin;C:\\RUK\\BIN", nullptr},  // nothing added
+      {"C:\\ruk\\binx;C:\\ruk", nullptr},
+  };
+  for (const auto& c : cases) {
+    reset();
+    platform.set("PATH", ValueType::String, c.path);
+    EXPECT_EQ(run({"C:\\ruk"}), 0) << c.path;
+    EXPECT_EQ(console.errors, c.warning ? Texts{c.warning} : Texts{}) << c.path;
+  }
+  EXPECT_EQ(platform.get("PATH")->text, "C:\\ruk\\binx;C:\\ruk;C:\\ruk\\bin");
+}
+
+TEST_F(TreeWarningsTest, SaysWhichMachineValuesTheUsersHide) {
+  platform.outside.setMachine("LIBRARY_PATH", "D:\\mingw\\lib");
+  platform.outside.setMachine("RUKTMPDIR", "C:\\ruk\\tmp");  // the same text: nothing hidden
+  platform.outside.setMachine("RUKLIBDIR", "");
+  platform.outside.setMachine("Path", "C:\\Windows");
+  platform.outside.machineValues["BISON_SIMPLE"] = ValueRead::failed(5);
+  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(console.errors,
+            Texts{"Warning: the machine's environment sets LIBRARY_PATH to D:\\mingw\\lib; for "
+                  "this user the value written, C:\\ruk\\lib, replaces it.\n"});
+  // And every time, since the machine's value stays hidden.
+  console = RecordingConsole();
+  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(console.errors.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tandrivo
