@@ -25,6 +25,15 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
+// A mutex this thread owns: given back, then closed, when it goes.
+struct MutexReleaser {
+  void operator()(HANDLE mutex) const {
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+};
+using HeldMutex = std::unique_ptr<void, MutexReleaser>;
+
 struct LocalFreer {
   void operator()(void* memory) const { LocalFree(memory); }
 };
@@ -49,16 +58,20 @@ std::wstring ownKeyPath(std::string_view path) {
 }
 
 // What the thread that broadcasts the change and the run that waits for it
-// share. The run may stop waiting and end while the thread still waits for a
-// window: the thread owns this then, and the process's end takes both.
+// share, each holding a share of it. The run may stop waiting and go on while
+// the thread still waits for a window: the thread's share keeps it then, and
+// whichever ends last frees it.
 struct Broadcast {
   UniqueHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   bool delivered = false;
   DWORD error = ERROR_SUCCESS;
 };
+using BroadcastShare = std::shared_ptr<Broadcast>;
 
 DWORD WINAPI broadcastChange(void* parameter) {
-  auto* broadcast = static_cast<Broadcast*>(parameter);
+  // The thread's share, handed over by the run that started it.
+  const std::unique_ptr<BroadcastShare> share(static_cast<BroadcastShare*>(parameter));
+  Broadcast* const broadcast = share->get();
   // user32 is loaded only for this: a run without --notify has no use for
   // the window system and starts faster without it.
   using SendMessageTimeoutFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
@@ -123,7 +136,7 @@ class Win32Platform : public Platform {
   Win32Platform& operator=(const Win32Platform&) = delete;
   Win32Platform(Win32Platform&&) = default;
   Win32Platform& operator=(Win32Platform&&) = default;
-  ~Win32Platform() override { unlockRuns(); }
+  ~Win32Platform() override = default;  // the lock, if held, goes back
 
   bool isWindowsNT() override {
     OSVERSIONINFOA info{};
@@ -141,7 +154,7 @@ class Win32Platform : public Platform {
     switch (WaitForSingleObject(mutex.get(), timeoutMs)) {
       case WAIT_OBJECT_0:
       case WAIT_ABANDONED:  // its last owner died; what it left is read afresh
-        lock_ = std::move(mutex);
+        lock_.reset(mutex.release());
         return {LockResult::Outcome::Held, kSuccess};
       case WAIT_TIMEOUT:
         return {LockResult::Outcome::Busy, kSuccess};
@@ -150,11 +163,7 @@ class Win32Platform : public Platform {
     }
   }
 
-  void unlockRuns() override {
-    if (!lock_) return;
-    ReleaseMutex(lock_.get());
-    lock_.reset();
-  }
+  void unlockRuns() override { lock_.reset(); }
 
   SystemError openUserEnvironment() override {
     // Only what a run does: read and set values. A key that grants reading
@@ -298,29 +307,19 @@ class Win32Platform : public Platform {
   }
 
   BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override {
-    auto* broadcast = new Broadcast;
-    if (!broadcast->done) {
-      const DWORD error = GetLastError();
-      delete broadcast;
-      return {BroadcastResult::Outcome::Failed, error};
-    }
-    const UniqueHandle thread(CreateThread(nullptr, 0, broadcastChange, broadcast, 0, nullptr));
-    if (!thread) {
-      const DWORD error = GetLastError();
-      delete broadcast;
-      return {BroadcastResult::Outcome::Failed, error};
-    }
+    const auto broadcast = std::make_shared<Broadcast>();
+    if (!broadcast->done) return {BroadcastResult::Outcome::Failed, GetLastError()};
+    auto share = std::make_unique<BroadcastShare>(broadcast);
+    const UniqueHandle thread(CreateThread(nullptr, 0, broadcastChange, share.get(), 0, nullptr));
+    if (!thread) return {BroadcastResult::Outcome::Failed, GetLastError()};
+    share.release();  // the thread's now
     if (WaitForSingleObject(broadcast->done.get(), boundMs) != WAIT_OBJECT_0) {
       return {BroadcastResult::Outcome::TimedOut, kSuccess};  // left to the thread
     }
     WaitForSingleObject(thread.get(), INFINITE);
-    const BroadcastResult result =
-        broadcast->delivered ? BroadcastResult{BroadcastResult::Outcome::Delivered, kSuccess}
-        : broadcast->error == ERROR_TIMEOUT
-            ? BroadcastResult{BroadcastResult::Outcome::TimedOut, kSuccess}
-            : BroadcastResult{BroadcastResult::Outcome::Failed, broadcast->error};
-    delete broadcast;
-    return result;
+    if (broadcast->delivered) return {BroadcastResult::Outcome::Delivered, kSuccess};
+    if (broadcast->error == ERROR_TIMEOUT) return {BroadcastResult::Outcome::TimedOut, kSuccess};
+    return {BroadcastResult::Outcome::Failed, broadcast->error};
   }
 
   std::string currentTime() override {
@@ -353,7 +352,7 @@ class Win32Platform : public Platform {
 
  private:
   UniqueKey key_;
-  UniqueHandle lock_;
+  HeldMutex lock_;
 };
 
 }  // namespace
