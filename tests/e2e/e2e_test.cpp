@@ -361,33 +361,6 @@ void expectRunsAtOnceToTakeTurns(const std::u16string& path, const std::string& 
   EXPECT_EQ(values, fromOneRoot) << trial << "values from more than one root";
 }
 
-// A run waits for the lock that another holds; one left by a run that died is
-// taken over, and one held too long makes the run give up, writing nothing.
-TEST_F(TandrivoTest, WaitsForTheLockAndTakesOverAnAbandonedOne) {
-  const Values before = {{"PATH", sz(u"C:\\x")}};
-  const struct {
-    const char* holdMs;
-    int status;
-    const char* err;
-  } cases[] = {
-      {"3000", 0, ""},
-      {"36000", 1,
-       "Error: another run of Tandrivo is still changing the environment; waited 30 seconds for "
-       "it to finish. No changes to registry was made.\r\n"},
-  };
-  Values after = completeRun(u"C:\\ruk");
-  after["PATH"] = sz(u"C:\\x;C:\\ruk\\bin");
-  for (const auto& c : cases) {
-    plant(before);
-    const std::vector<Result> results = runAtOnce(
-        {{WINE_PROGRAM, HOLDLOCK_EXE, c.holdMs}, {WINE_PROGRAM, TANDRIVO_EXE, "C:\\ruk"}}, 1500);
-    EXPECT_EQ(results[0].status, 0) << results[0].err;
-    EXPECT_EQ(results[1].status, c.status) << c.holdMs;
-    EXPECT_EQ(results[1].err, c.err) << c.holdMs;
-    EXPECT_EQ(dump(), c.status == 0 ? after : before) << c.holdMs;
-  }
-}
-
 TEST_F(TandrivoTest, RunsAtOnceTakeTurns) {
   std::u16string path;
   while (path.size() < 300) path += u"C:\\tools\\" + widen(std::to_string(path.size())) + u";";

@@ -1,14 +1,14 @@
 // holdlock: takes the lock that keeps runs of tandrivo apart, as the user
-// running it, holds it for a while and exits without giving it back, as a
-// run that is killed does.
+// running it, creates READY once it owns it, and holds it until it is ended.
+// It never gives the lock back: ended, it leaves it abandoned, as a run that
+// is killed does.
 //
-//   holdlock MILLISECONDS
+//   holdlock READY
 #include <windows.h>
 // After windows.h, which it needs.
 #include <sddl.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -31,6 +31,13 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "holdlock: cannot own %ls, error %lu\n", name.c_str(), GetLastError());
     return 2;
   }
-  Sleep(std::wcstoul(argv[1], nullptr, 10));
-  return 0;  // without ReleaseMutex: the lock is abandoned
+  HANDLE ready = CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (ready == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "holdlock: cannot create %ls, error %lu\n", argv[1], GetLastError());
+    return 2;
+  }
+  CloseHandle(ready);
+  Sleep(INFINITE);
+  return 0;
 }
