@@ -141,7 +141,7 @@ class Win32Platform : public Platform {
   bool isWindowsNT() override {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;
-    return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    return GetVersionExA(&info) != FALSE && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
   }
 
   LockResult lockRuns(std::uint32_t timeoutMs) override {
@@ -312,7 +312,7 @@ class Win32Platform : public Platform {
     auto share = std::make_unique<BroadcastShare>(broadcast);
     const UniqueHandle thread(CreateThread(nullptr, 0, broadcastChange, share.get(), 0, nullptr));
     if (!thread) return {BroadcastResult::Outcome::Failed, GetLastError()};
-    share.release();  // the thread's now
+    static_cast<void>(share.release());  // the thread's now
     if (WaitForSingleObject(broadcast->done.get(), boundMs) != WAIT_OBJECT_0) {
       return {BroadcastResult::Outcome::TimedOut, kSuccess};  // left to the thread
     }

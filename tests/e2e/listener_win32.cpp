@@ -50,7 +50,9 @@ std::wstring storedPath() {
 
 LRESULT CALLBACK handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SETTINGCHANGE) {
-    const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+    // The message carries its text in lParam, as Windows defines it.
+    const auto* text =
+        reinterpret_cast<const wchar_t*>(lParam);  // NOLINT(performance-no-int-to-ptr)
     const std::string line = utf8(text ? text : L"(null)") + "\t" + utf8(storedPath()) + "\n";
     if (FILE* out = _wfopen(file, L"ab")) {
       std::fwrite(line.data(), 1, line.size(), out);
