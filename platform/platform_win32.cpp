@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -51,8 +52,8 @@ LONG setExactly(HKEY key, const std::wstring& name, ValueType type, std::string_
                         static_cast<DWORD>(data.size()));
 }
 
-std::wstring ownKeyPath(std::string_view path) {
-  std::wstring full = L"Software\\Tandrivo";
+std::wstring ownKeyPath(const Win32Keys& keys, std::string_view path) {
+  std::wstring full = keys.own;
   if (!path.empty()) full.append(L"\\").append(toWide(path));
   return full;
 }
@@ -95,9 +96,10 @@ DWORD WINAPI broadcastChange(void* parameter) {
 }
 
 // Opens a key of the program's own, never creating it.
-LONG openOwnKey(std::string_view path, REGSAM access, UniqueKey& key) {
+LONG openOwnKey(const Win32Keys& keys, std::string_view path, REGSAM access, UniqueKey& key) {
   HKEY raw = nullptr;
-  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, access, &raw);
+  const LONG status =
+      RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(keys, path).c_str(), 0, access, &raw);
   if (status == ERROR_SUCCESS) key.reset(raw);
   return status;
 }
@@ -131,7 +133,7 @@ std::wstring runLockName(SystemError& error) {
 
 class Win32Platform : public Platform {
  public:
-  Win32Platform() = default;
+  explicit Win32Platform(Win32Keys keys) : keys_(std::move(keys)) {}
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
   Win32Platform(Win32Platform&&) = default;
@@ -169,8 +171,8 @@ class Win32Platform : public Platform {
     // Only what a run does: read and set values. A key that grants reading
     // and writing, but not full control, must still do.
     HKEY key = nullptr;
-    const LONG status =
-        RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+    const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, keys_.environment.c_str(), 0,
+                                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
     if (status == ERROR_SUCCESS) key_.reset(key);
     return static_cast<SystemError>(status);
   }
@@ -216,7 +218,7 @@ class Win32Platform : public Platform {
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
     names.clear();
     UniqueKey key;
-    LONG status = openOwnKey(path, KEY_ENUMERATE_SUB_KEYS, key);
+    LONG status = openOwnKey(keys_, path, KEY_ENUMERATE_SUB_KEYS, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     for (DWORD index = 0;; ++index) {
       wchar_t name[256];  // a key name's limit, with room for the zero
@@ -231,7 +233,7 @@ class Win32Platform : public Platform {
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
     values.clear();
     UniqueKey key;
-    LONG status = openOwnKey(path, KEY_QUERY_VALUE, key);
+    LONG status = openOwnKey(keys_, path, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     DWORD longestName = 0;
     DWORD longestData = 0;
@@ -261,7 +263,7 @@ class Win32Platform : public Platform {
 
   SystemError writeKey(std::string_view path, const std::vector<NamedValue>& values) override {
     HKEY raw = nullptr;
-    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, nullptr, 0,
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(keys_, path).c_str(), 0, nullptr, 0,
                                   KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &raw, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     const UniqueKey key(raw);
@@ -295,7 +297,8 @@ class Win32Platform : public Platform {
   }
 
   SystemError deleteKey(std::string_view path) override {
-    return static_cast<SystemError>(RegDeleteKeyW(HKEY_CURRENT_USER, ownKeyPath(path).c_str()));
+    return static_cast<SystemError>(
+        RegDeleteKeyW(HKEY_CURRENT_USER, ownKeyPath(keys_, path).c_str()));
   }
 
   bool directoryExists(std::string_view path) override {
@@ -351,6 +354,7 @@ class Win32Platform : public Platform {
   }
 
  private:
+  Win32Keys keys_;
   UniqueKey key_;
   HeldMutex lock_;
 };
@@ -366,8 +370,8 @@ std::string fromWide(std::wstring_view text) {
   return toUtf8(std::u16string(text.begin(), text.end()));
 }
 
-std::unique_ptr<Platform> makeWin32Platform() {
-  return std::make_unique<Win32Platform>();
+std::unique_ptr<Platform> makeWin32Platform(Win32Keys keys) {
+  return std::make_unique<Win32Platform>(std::move(keys));
 }
 
 }  // namespace tandrivo
