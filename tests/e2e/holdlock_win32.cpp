@@ -5,27 +5,19 @@
 //
 //   holdlock READY
 #include <windows.h>
-// After windows.h, which it needs.
-#include <sddl.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "test_win32.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
-  HANDLE token = nullptr;
-  DWORD size = 0;
-  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  wchar_t* sid = nullptr;
-  if (!GetTokenInformation(token, TokenUser, user.data(), size, &size) ||
-      !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+  const std::wstring name = test_win32::runLockName();
+  if (name.empty()) {
     std::fprintf(stderr, "holdlock: no SID, error %lu\n", GetLastError());
     return 2;
   }
-  const std::wstring name = std::wstring(L"Local\\Tandrivo-") + sid;
   HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
   if (mutex == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) {
     std::fprintf(stderr, "holdlock: cannot own %ls, error %lu\n", name.c_str(), GetLastError());

@@ -1,4 +1,4 @@
-// The Win32 platform's own test program (tests/win32/platform_test_win32.cpp),
+// The Win32 platform's own test program (platform_test_win32.cpp),
 // built for Windows, run under Wine in the suite's prefix.
 #include <gtest/gtest.h>
 

@@ -6,8 +6,6 @@
 //
 //   platform_test [CASE]   runs every case, or the one named; status 1 on a failure
 #include <windows.h>
-// After windows.h, which they need.
-#include <sddl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "test_win32.h"
 
 namespace {
 
@@ -89,21 +88,9 @@ Stored stored(const std::wstring& key, const std::wstring& name) {
   return value;
 }
 
-// The name of the run lock of the user running this, worked out here as
-// holdlock.exe does: Local\Tandrivo-SID.
+// The name of the run lock, worked out apart from the platform.
 std::wstring lockName() {
-  HANDLE token = nullptr;
-  DWORD size = 0;
-  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  wchar_t* sid = nullptr;
-  GetTokenInformation(token, TokenUser, user.data(), size, &size);
-  ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid);
-  CloseHandle(token);
-  std::wstring name = std::wstring(L"Local\\Tandrivo-") + (sid != nullptr ? sid : L"?");
-  LocalFree(sid);
-  return name;
+  return test_win32::runLockName();
 }
 
 // A handle of the test's on the lock, which keeps it in being while threads
@@ -205,24 +192,19 @@ void lockIsBusyUntilTheBoundWhileHeldElsewhere() {
   CHECK_SAY(waited >= 280, std::to_string(waited) + " ms");
 }
 
-void lockGivenBackElsewhereIsTaken() {
-  const KeptLock kept;
-  const auto platform = tandrivo::makeWin32Platform(kKeys);
-  Holder holder(false);
-  holder.letGo();
-  const LockResult lock = platform->lockRuns(300);
-  CHECK_SAY(lock.outcome == LockResult::Outcome::Held, outcome(lock.outcome));
-  CHECK(tryLockElsewhere() == WAIT_TIMEOUT);
-}
-
-void lockAbandonedElsewhereIsTakenOver() {
-  const KeptLock kept;
-  const auto platform = tandrivo::makeWin32Platform(kKeys);
-  Holder holder(true);
-  holder.letGo();
-  const LockResult lock = platform->lockRuns(300);
-  CHECK_SAY(lock.outcome == LockResult::Outcome::Held, outcome(lock.outcome));
-  CHECK(tryLockElsewhere() == WAIT_TIMEOUT);
+// Taken at once when the other thread gives it back, and taken over when it
+// ends holding it.
+void lockLetGoElsewhereIsTaken() {
+  for (const bool abandon : {false, true}) {
+    const KeptLock kept;
+    const auto platform = tandrivo::makeWin32Platform(kKeys);
+    Holder holder(abandon);
+    holder.letGo();
+    const LockResult lock = platform->lockRuns(300);
+    CHECK_SAY(lock.outcome == LockResult::Outcome::Held,
+              std::string(abandon ? "abandoned: " : "given back: ") + outcome(lock.outcome));
+    CHECK(tryLockElsewhere() == WAIT_TIMEOUT);
+  }
 }
 
 // Given back when unlocked, and when the platform goes while holding it.
@@ -238,28 +220,8 @@ void lockIsGivenBack() {
   CHECK(tryLockElsewhere() == WAIT_OBJECT_0);
 }
 
-// Lets everyone have just `rights` on the scratch environment key, or with
-// none given, anything (no access list at all). The owner may always change
-// the list, so the second undoes the first.
-LONG grant(DWORD rights = 0) {
-  SECURITY_DESCRIPTOR descriptor;
-  alignas(DWORD) BYTE aclBuffer[256];
-  auto* acl = reinterpret_cast<ACL*>(aclBuffer);
-  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-  InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION);
-  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-  PSID everyone = nullptr;
-  AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
-  AddAccessAllowedAce(acl, ACL_REVISION, rights, everyone);
-  SetSecurityDescriptorDacl(&descriptor, TRUE, rights == 0 ? nullptr : acl, FALSE);
-  HKEY key = nullptr;
-  LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kKeys.environment.c_str(), 0, WRITE_DAC, &key);
-  if (status == ERROR_SUCCESS) {
-    status = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor);
-    RegCloseKey(key);
-  }
-  FreeSid(everyone);
-  return status;
+LONG grant(DWORD rights) {
+  return test_win32::setKeyAccess(kKeys.environment, rights);
 }
 
 // Reading and setting values is all the platform asks of the key: it opens
@@ -277,7 +239,7 @@ void environmentKeyNeedsOnlyReadAndSet() {
   CHECK(platform->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);
   const ValueRead read = platform->readValue("PATH");
   CHECK(read.outcome == ValueRead::Outcome::Found && read.data == utf16(L"C:\\a"));
-  CHECK(grant() == ERROR_SUCCESS);
+  CHECK(grant(test_win32::kAnyone) == ERROR_SUCCESS);
 }
 
 // The environment key is opened, never created.
@@ -407,8 +369,7 @@ const struct {
   void (*run)();
 } kCases[] = {
     {"LockIsBusyUntilTheBoundWhileHeldElsewhere", lockIsBusyUntilTheBoundWhileHeldElsewhere},
-    {"LockGivenBackElsewhereIsTaken", lockGivenBackElsewhereIsTaken},
-    {"LockAbandonedElsewhereIsTakenOver", lockAbandonedElsewhereIsTakenOver},
+    {"LockLetGoElsewhereIsTaken", lockLetGoElsewhereIsTaken},
     {"LockIsGivenBack", lockIsGivenBack},
     {"EnvironmentKeyNeedsOnlyReadAndSet", environmentKeyNeedsOnlyReadAndSet},
     {"MissingEnvironmentKeyIsNotCreated", missingEnvironmentKeyIsNotCreated},
