@@ -8,6 +8,13 @@ action=$1 prefix=$2 wineserver=$3 xvfb=${4:-}
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 unset DISPLAY
 
+# Ends the prefix's wineserver and waits until it is gone: a program started
+# while it is still going away would fail.
+end_server() {
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+}
+
 # Ends the X server that an earlier setup started, if it still runs.
 end_xvfb() {
   if [ -f "$prefix.xvfb-pid" ]; then
@@ -19,7 +26,7 @@ end_xvfb() {
 
 case $action in
   setup)
-    "$wineserver" -k 2>/dev/null || true
+    end_server
     end_xvfb
     rm -rf "$prefix"
     mkdir -p "$prefix"
@@ -42,12 +49,12 @@ case $action in
       done
       # The prefix was made without it, which is faster; its desktop process
       # starts again, on this display, with the first program of the tests.
-      "$wineserver" -k
+      end_server
       "$wineserver" -p 30 </dev/null >/dev/null 2>&1
     fi
     ;;
   cleanup)
-    "$wineserver" -k 2>/dev/null || true
+    end_server
     end_xvfb
     ;;
 esac
