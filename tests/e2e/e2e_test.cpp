@@ -522,6 +522,11 @@ TEST_F(TandrivoTest, ASecondRunChangesNothing) {
 // a command line for launch.exe, which runs it as a Command Prompt would.
 Result afterRestart(const std::string& program) {
   runProcess({WINESERVER_PROGRAM, "-k"});
+  // Gone before the next starts, and that one kept up between tests: one a
+  // program starts ends a few seconds after its last program, and a program
+  // started as it goes fails.
+  runProcess({WINESERVER_PROGRAM, "-w"});
+  runProcess({WINESERVER_PROGRAM, "-p", "30"});
   // Wine hands this process's environment on: none of it may show through.
   std::string command = program;
   for (const char* name :
@@ -530,9 +535,7 @@ Result afterRestart(const std::string& program) {
     unsetenv(name);
     command += std::string(" ") + name;
   }
-  Result result = runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
-  runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
-  return result;
+  return runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
 }
 
 std::map<std::string, std::string> variables(const std::string& printed) {
