@@ -16,6 +16,8 @@ touches them all alike; each is reported by its median wall time.
   shell      tandrivo.exe --shell C:\\ruk -- bench_floor.exe: starts the floor
              program with the tree's environment, writing nothing
 
+It exits with status 1 when a target is missed.
+
 Every case starts with the variables deleted and no records, so that each
 run of tandrivo writes and records them all: a run that finds them already
 set writes nothing. The run that the undo takes back is not timed. The shell
@@ -169,11 +171,16 @@ def main():
     for name, median in medians.items():
         print(f"  {name:<10} {median * 1000:8.1f} ms")
     print("ratios:")
+    missed = []
     for label, numerator, denominators, bound, at_most in TARGETS:
         ratio = medians[numerator] / sum(medians[name] for name in denominators)
         met = ratio <= bound if at_most else ratio >= bound
         target = f"{'at most' if at_most else 'at least'} {bound:g}x"
         print(f"  {label:<24} {ratio:6.2f}x  (target {target}: {'met' if met else 'MISSED'})")
+        if not met:
+            missed.append(label)
+    if missed:
+        raise SystemExit(f"targets missed: {', '.join(missed)}")
 
 
 if __name__ == "__main__":

@@ -183,12 +183,12 @@ void underLock(Platform& platform, std::vector<Failure>& failures,
     failures.push_back({Failure::Kind::LockFailed, {}, lock.error});
     return;
   }
+  const HeldRunLock held(platform);
   if (const SystemError error = platform.openUserEnvironment()) {
     failures.push_back({Failure::Kind::OpenKey, {}, error});
   } else {
     work();
   }
-  platform.unlockRuns();
 }
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,

@@ -85,7 +85,7 @@ class Win32Machine : public MachineView {
           held[i] = true;
         }
       }
-    } while (FindNextFileW(search.get(), &entry));
+    } while (FindNextFileW(search.get(), &entry) != 0);
     std::vector<std::string> found;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (held[i]) found.push_back(names[i]);

@@ -63,7 +63,10 @@ LockResult MemoryPlatform::lockRuns(std::uint32_t timeoutMs) {
 
 void MemoryPlatform::unlockRuns() {
   if (!lockHeld_) return;
-  record("unlock");
+  // Recorded, but no test's action runs here: letting the lock go cannot
+  // fail, a process that dies lets it go all the same, and the guard that
+  // lets it go may not throw.
+  calls.push_back("unlock");
   lockHeld_ = false;
 }
 

@@ -63,8 +63,9 @@ class MemoryPlatform : public Platform {
   void onCall(const std::string& call, std::function<void(int)> action) {
     actions_[call] = std::move(action);
   }
-  // Runs before every call is served, whatever it is: a test that plays the
-  // program dying at any one call throws from here.
+  // Runs before every call is served, whatever it is, but "unlock", which
+  // cannot fail: a test that plays the program dying at any one call throws
+  // from here.
   std::function<void(const std::string&)> onEveryCall;
 
   // Stores `text` as a string type stores it, with its terminating zero, or

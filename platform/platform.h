@@ -154,4 +154,19 @@ class Platform {
   virtual MachineView& machine() = 0;
 };
 
+// Holds the lock that keeps runs apart, taken with Platform::lockRuns, and
+// lets the next run go ahead however the scope that holds it ends.
+class HeldRunLock {
+ public:
+  explicit HeldRunLock(Platform& platform) : platform_(platform) {}
+  ~HeldRunLock() { platform_.unlockRuns(); }
+  HeldRunLock(const HeldRunLock&) = delete;
+  HeldRunLock& operator=(const HeldRunLock&) = delete;
+  HeldRunLock(HeldRunLock&&) = delete;
+  HeldRunLock& operator=(HeldRunLock&&) = delete;
+
+ private:
+  Platform& platform_;
+};
+
 }  // namespace tandrivo

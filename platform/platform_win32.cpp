@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -25,6 +26,15 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
+// A mutex this thread owns: given back, then closed, when it goes.
+struct MutexReleaser {
+  void operator()(HANDLE mutex) const {
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+};
+using HeldMutex = std::unique_ptr<void, MutexReleaser>;
+
 struct LocalFreer {
   void operator()(void* memory) const { LocalFree(memory); }
 };
@@ -42,23 +52,27 @@ LONG setExactly(HKEY key, const std::wstring& name, ValueType type, std::string_
                         static_cast<DWORD>(data.size()));
 }
 
-std::wstring ownKeyPath(std::string_view path) {
-  std::wstring full = L"Software\\Tandrivo";
+std::wstring ownKeyPath(const Win32Keys& keys, std::string_view path) {
+  std::wstring full = keys.own;
   if (!path.empty()) full.append(L"\\").append(toWide(path));
   return full;
 }
 
 // What the thread that broadcasts the change and the run that waits for it
-// share. The run may stop waiting and end while the thread still waits for a
-// window: the thread owns this then, and the process's end takes both.
+// share, each holding a share of it. The run may stop waiting and go on while
+// the thread still waits for a window: the thread's share keeps it then, and
+// whichever ends last frees it.
 struct Broadcast {
   UniqueHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   bool delivered = false;
   DWORD error = ERROR_SUCCESS;
 };
+using BroadcastShare = std::shared_ptr<Broadcast>;
 
 DWORD WINAPI broadcastChange(void* parameter) {
-  auto* broadcast = static_cast<Broadcast*>(parameter);
+  // The thread's share, handed over by the run that started it.
+  const std::unique_ptr<BroadcastShare> share(static_cast<BroadcastShare*>(parameter));
+  Broadcast* const broadcast = share->get();
   // user32 is loaded only for this: a run without --notify has no use for
   // the window system and starts faster without it.
   using SendMessageTimeoutFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
@@ -82,9 +96,10 @@ DWORD WINAPI broadcastChange(void* parameter) {
 }
 
 // Opens a key of the program's own, never creating it.
-LONG openOwnKey(std::string_view path, REGSAM access, UniqueKey& key) {
+LONG openOwnKey(const Win32Keys& keys, std::string_view path, REGSAM access, UniqueKey& key) {
   HKEY raw = nullptr;
-  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, access, &raw);
+  const LONG status =
+      RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(keys, path).c_str(), 0, access, &raw);
   if (status == ERROR_SUCCESS) key.reset(raw);
   return status;
 }
@@ -118,17 +133,17 @@ std::wstring runLockName(SystemError& error) {
 
 class Win32Platform : public Platform {
  public:
-  Win32Platform() = default;
+  explicit Win32Platform(Win32Keys keys) : keys_(std::move(keys)) {}
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
   Win32Platform(Win32Platform&&) = default;
   Win32Platform& operator=(Win32Platform&&) = default;
-  ~Win32Platform() override { unlockRuns(); }
+  ~Win32Platform() override = default;  // the lock, if held, goes back
 
   bool isWindowsNT() override {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;
-    return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    return GetVersionExA(&info) != FALSE && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
   }
 
   LockResult lockRuns(std::uint32_t timeoutMs) override {
@@ -141,7 +156,7 @@ class Win32Platform : public Platform {
     switch (WaitForSingleObject(mutex.get(), timeoutMs)) {
       case WAIT_OBJECT_0:
       case WAIT_ABANDONED:  // its last owner died; what it left is read afresh
-        lock_ = std::move(mutex);
+        lock_.reset(mutex.release());
         return {LockResult::Outcome::Held, kSuccess};
       case WAIT_TIMEOUT:
         return {LockResult::Outcome::Busy, kSuccess};
@@ -150,18 +165,14 @@ class Win32Platform : public Platform {
     }
   }
 
-  void unlockRuns() override {
-    if (!lock_) return;
-    ReleaseMutex(lock_.get());
-    lock_.reset();
-  }
+  void unlockRuns() override { lock_.reset(); }
 
   SystemError openUserEnvironment() override {
     // Only what a run does: read and set values. A key that grants reading
     // and writing, but not full control, must still do.
     HKEY key = nullptr;
-    const LONG status =
-        RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+    const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, keys_.environment.c_str(), 0,
+                                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
     if (status == ERROR_SUCCESS) key_.reset(key);
     return static_cast<SystemError>(status);
   }
@@ -207,7 +218,7 @@ class Win32Platform : public Platform {
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
     names.clear();
     UniqueKey key;
-    LONG status = openOwnKey(path, KEY_ENUMERATE_SUB_KEYS, key);
+    LONG status = openOwnKey(keys_, path, KEY_ENUMERATE_SUB_KEYS, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     for (DWORD index = 0;; ++index) {
       wchar_t name[256];  // a key name's limit, with room for the zero
@@ -222,7 +233,7 @@ class Win32Platform : public Platform {
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
     values.clear();
     UniqueKey key;
-    LONG status = openOwnKey(path, KEY_QUERY_VALUE, key);
+    LONG status = openOwnKey(keys_, path, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     DWORD longestName = 0;
     DWORD longestData = 0;
@@ -252,8 +263,8 @@ class Win32Platform : public Platform {
 
   SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
     HKEY raw = nullptr;
-    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, nullptr, 0,
-                                        KEY_SET_VALUE, nullptr, &raw, nullptr);
+    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(keys_, path).c_str(), 0,
+                                        nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     const UniqueKey key(raw);
     return static_cast<SystemError>(
@@ -262,13 +273,14 @@ class Win32Platform : public Platform {
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
     UniqueKey key;
-    const LONG status = openOwnKey(path, KEY_SET_VALUE, key);
+    const LONG status = openOwnKey(keys_, path, KEY_SET_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     return static_cast<SystemError>(RegDeleteValueW(key.get(), toWide(name).c_str()));
   }
 
   SystemError deleteKey(std::string_view path) override {
-    return static_cast<SystemError>(RegDeleteKeyW(HKEY_CURRENT_USER, ownKeyPath(path).c_str()));
+    return static_cast<SystemError>(
+        RegDeleteKeyW(HKEY_CURRENT_USER, ownKeyPath(keys_, path).c_str()));
   }
 
   bool directoryExists(std::string_view path) override {
@@ -280,29 +292,19 @@ class Win32Platform : public Platform {
   }
 
   BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override {
-    auto* broadcast = new Broadcast;
-    if (!broadcast->done) {
-      const DWORD error = GetLastError();
-      delete broadcast;
-      return {BroadcastResult::Outcome::Failed, error};
-    }
-    const UniqueHandle thread(CreateThread(nullptr, 0, broadcastChange, broadcast, 0, nullptr));
-    if (!thread) {
-      const DWORD error = GetLastError();
-      delete broadcast;
-      return {BroadcastResult::Outcome::Failed, error};
-    }
+    const auto broadcast = std::make_shared<Broadcast>();
+    if (!broadcast->done) return {BroadcastResult::Outcome::Failed, GetLastError()};
+    auto share = std::make_unique<BroadcastShare>(broadcast);
+    const UniqueHandle thread(CreateThread(nullptr, 0, broadcastChange, share.get(), 0, nullptr));
+    if (!thread) return {BroadcastResult::Outcome::Failed, GetLastError()};
+    static_cast<void>(share.release());  // the thread's now
     if (WaitForSingleObject(broadcast->done.get(), boundMs) != WAIT_OBJECT_0) {
       return {BroadcastResult::Outcome::TimedOut, kSuccess};  // left to the thread
     }
     WaitForSingleObject(thread.get(), INFINITE);
-    const BroadcastResult result =
-        broadcast->delivered ? BroadcastResult{BroadcastResult::Outcome::Delivered, kSuccess}
-        : broadcast->error == ERROR_TIMEOUT
-            ? BroadcastResult{BroadcastResult::Outcome::TimedOut, kSuccess}
-            : BroadcastResult{BroadcastResult::Outcome::Failed, broadcast->error};
-    delete broadcast;
-    return result;
+    if (broadcast->delivered) return {BroadcastResult::Outcome::Delivered, kSuccess};
+    if (broadcast->error == ERROR_TIMEOUT) return {BroadcastResult::Outcome::TimedOut, kSuccess};
+    return {BroadcastResult::Outcome::Failed, broadcast->error};
   }
 
   std::string currentTime() override {
@@ -336,8 +338,9 @@ class Win32Platform : public Platform {
   MachineView& machine() override { return *machine_; }
 
  private:
+  Win32Keys keys_;
   UniqueKey key_;
-  UniqueHandle lock_;
+  HeldMutex lock_;
   std::unique_ptr<MachineView> machine_ = makeWin32MachineView();
 };
 
@@ -352,8 +355,8 @@ std::string fromWide(std::wstring_view text) {
   return toUtf8(std::u16string(text.begin(), text.end()));
 }
 
-std::unique_ptr<Platform> makeWin32Platform() {
-  return std::make_unique<Win32Platform>();
+std::unique_ptr<Platform> makeWin32Platform(Win32Keys keys) {
+  return std::make_unique<Win32Platform>(std::move(keys));
 }
 
 }  // namespace tandrivo

@@ -52,7 +52,7 @@ class Win32Process : public Process {
   }
 
   SystemError setVariable(std::string_view name, std::string_view value) override {
-    if (SetEnvironmentVariableW(toWide(name).c_str(), toWide(value).c_str())) return kSuccess;
+    if (SetEnvironmentVariableW(toWide(name).c_str(), toWide(value).c_str()) != 0) return kSuccess;
     return GetLastError();
   }
 
@@ -69,8 +69,8 @@ class Win32Process : public Process {
     PROCESS_INFORMATION started{};
     // Handles inherited, no STARTF_USESTDHANDLES: the program gets this
     // process's standard input, output and error, whatever they are.
-    if (!CreateProcessW(toWide(path).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+    if (CreateProcessW(toWide(path).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &startup, &started) == 0) {
       const DWORD error = GetLastError();
       const bool notFound = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
       return {notFound ? ProgramRun::Outcome::NotFound : ProgramRun::Outcome::Failed, 0, error};

@@ -12,7 +12,15 @@
 
 namespace tandrivo {
 
-std::unique_ptr<Platform> makeWin32Platform();
+// Where the platform reads and writes, under HKEY_CURRENT_USER: the user's
+// environment and the program's own key. The program uses these; a test of
+// the platform gives it a scratch area of its own.
+struct Win32Keys {
+  std::wstring environment = L"Environment";
+  std::wstring own = L"Software\\Tandrivo";
+};
+
+std::unique_ptr<Platform> makeWin32Platform(Win32Keys keys = Win32Keys());
 std::unique_ptr<Console> makeWin32Console();
 std::unique_ptr<Process> makeWin32Process();
 std::unique_ptr<MachineView> makeWin32MachineView();

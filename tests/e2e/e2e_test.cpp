@@ -475,48 +475,12 @@ void expectRunsAtOnceToTakeTurns(const std::u16string& path, const std::string& 
   EXPECT_EQ(values, fromOneRoot) << trial << "values from more than one root";
 }
 
-// A run waits for the lock that another holds; one left by a run that died is
-// taken over, and one held too long makes the run give up, writing nothing.
-TEST_F(TandrivoTest, WaitsForTheLockAndTakesOverAnAbandonedOne) {
-  const Values before = {{"PATH", sz(u"C:\\x")}};
-  const struct {
-    const char* holdMs;
-    int status;
-    const char* err;
-  } cases[] = {
-      {"3000", 0, ""},
-      {"36000", 1,
-       "Error: another run of Tandrivo is still changing the environment; waited 30 seconds for "
-       "it to finish. No changes to registry was made.\r\n"},
-  };
-  Values after = completeRun(u"C:\\ruk");
-  after["PATH"] = sz(u"C:\\x;C:\\ruk\\bin");
-  for (const auto& c : cases) {
-    plant(before);
-    const std::vector<Result> results = runAtOnce(
-        {{WINE_PROGRAM, HOLDLOCK_EXE, c.holdMs}, {WINE_PROGRAM, TANDRIVO_EXE, "C:\\ruk"}}, 1500);
-    EXPECT_EQ(results[0].status, 0) << results[0].err;
-    EXPECT_EQ(results[1].status, c.status) << c.holdMs;
-    EXPECT_EQ(results[1].err, c.err) << c.holdMs;
-    EXPECT_EQ(dump(), c.status == 0 ? after : before) << c.holdMs;
-  }
-}
-
-// A dry run that cannot have the lock, or cannot open the key, prints no
-// count line, which a script would take for the truth, and fails.
+// A dry run that cannot open the key prints no count line, which a script
+// would take for the truth, and fails (one that cannot have the lock: see
+// SlowLockTest).
 TEST_F(TandrivoTest, DryRunThatCouldNotReadPrintsNoCount) {
   const Values before = {{"PATH", sz(u"C:\\x")}};
   plant(before);
-  const std::vector<Result> results = runAtOnce(
-      {{WINE_PROGRAM, HOLDLOCK_EXE, "36000"}, {WINE_PROGRAM, TANDRIVO_EXE, "--dry-run", "C:\\ruk"}},
-      1500);
-  EXPECT_EQ(results[0].status, 0) << results[0].err;
-  EXPECT_EQ(results[1].status, 1);
-  EXPECT_EQ(results[1].out, "");
-  EXPECT_EQ(results[1].err,
-            "Error: another run of Tandrivo is still changing the environment; waited 30 seconds "
-            "for it to finish. No changes to registry was made.\r\n");
-
   regtool({"lock"});
   const Result locked = tandrivo({"--dry-run", "C:\\ruk"});
   regtool({"unlock"});
@@ -681,6 +645,11 @@ TEST_F(TandrivoTest, ASecondRunChangesNothing) {
 // a command line for launch.exe, which runs it as a Command Prompt would.
 Result afterRestart(const std::string& program) {
   runProcess({WINESERVER_PROGRAM, "-k"});
+  // Gone before the next starts, and that one kept up between tests: one a
+  // program starts ends a few seconds after its last program, and a program
+  // started as it goes fails.
+  runProcess({WINESERVER_PROGRAM, "-w"});
+  runProcess({WINESERVER_PROGRAM, "-p", "30"});
   // Wine hands this process's environment on: none of it may show through.
   std::string command = program;
   for (const char* name :
@@ -689,9 +658,7 @@ Result afterRestart(const std::string& program) {
     unsetenv(name);
     command += std::string(" ") + name;
   }
-  Result result = runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
-  runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
-  return result;
+  return runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
 }
 
 std::map<std::string, std::string> variables(const std::string& printed) {

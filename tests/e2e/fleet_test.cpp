@@ -61,10 +61,6 @@ TEST_F(FleetTest, TheReadmeShowsEachExampleAsItIs) {
   }
 }
 
-const char* const kBusy =
-    "Error: another run of Tandrivo is still changing the environment; waited 30 seconds for it "
-    "to finish. No changes to registry was made.\r\n";
-
 TEST_F(FleetTest, LogonScriptSetsTheTreeOnceAndTakesItBack) {
   Result result = script("ruk-logon.cmd");
   EXPECT_EQ(result.status, 0) << result.out << result.err;
@@ -106,24 +102,6 @@ TEST_F(FleetTest, LogonScriptsFailWhenTandrivoFails) {
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("Error: no run of C:\\ruk is kept on record"), std::string::npos)
       << result.err;
-}
-
-// Another run holds the lock too long: the check cannot tell, and the script
-// exits 1 having written nothing.
-TEST_F(FleetTest, LogonScriptFailsWhileTheLockIsHeld) {
-  const std::vector<Result> results =
-      runAtOnce({{WINE_PROGRAM, HOLDLOCK_EXE, "40000"},
-                 {WINE_PROGRAM, "cmd", "/c", scriptPath("ruk-logon.cmd")},
-                 {WINE_PROGRAM, TANDRIVO_EXE, "--check", "C:\\ruk"}},
-                1500);
-  EXPECT_EQ(results[0].status, 0) << results[0].err;
-  EXPECT_EQ(results[1].status, 1) << results[1].out;
-  EXPECT_EQ(results[1].out, "");
-  EXPECT_EQ(results[1].err, kBusy);
-  EXPECT_EQ(results[2].status, 1) << results[2].out;
-  EXPECT_EQ(results[2].out, "");
-  EXPECT_EQ(results[2].err, kBusy);
-  EXPECT_EQ(dump(), Values{});
 }
 
 // The Intune and Ansible examples run the check and decide on its status

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "test_win32.h"
+
 namespace {
 
 std::vector<BYTE> fromHex(const wchar_t* hex) {
@@ -183,29 +185,12 @@ int wmain(int argc, wchar_t** argv) {
     } else if (op == L"dump") {
       if (const int status = dump(key.get())) return status;
     } else if (op == L"lock" || op == L"readwrite" || op == L"unlock") {
-      // An empty access list denies everyone; no list at all allows everyone.
-      // The owner may always change the list, so "unlock" undoes the others.
-      SECURITY_DESCRIPTOR descriptor;
-      alignas(DWORD) BYTE aclBuffer[256];
-      auto* acl = reinterpret_cast<ACL*>(aclBuffer);
-      InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-      InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION);
-      SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-      PSID everyone = nullptr;
-      if (op == L"readwrite") {
-        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
-        AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ | KEY_WRITE, everyone);
+      const DWORD rights = op == L"lock"        ? 0
+                           : op == L"readwrite" ? KEY_READ | KEY_WRITE
+                                                : test_win32::kAnyone;
+      if (const LONG status = test_win32::setKeyAccess(key.path(), rights)) {
+        return fail("RegSetKeySecurity", status);
       }
-      SetSecurityDescriptorDacl(&descriptor, TRUE, op == L"unlock" ? nullptr : acl, FALSE);
-      HKEY dacl = nullptr;
-      if (const LONG status =
-              RegOpenKeyExW(HKEY_CURRENT_USER, key.path().c_str(), 0, WRITE_DAC, &dacl)) {
-        return fail("RegOpenKeyExW", status);
-      }
-      const LONG status = RegSetKeySecurity(dacl, DACL_SECURITY_INFORMATION, &descriptor);
-      RegCloseKey(dacl);
-      if (everyone != nullptr) FreeSid(everyone);
-      if (status != ERROR_SUCCESS) return fail("RegSetKeySecurity", status);
     } else {
       std::fprintf(stderr, "regtool: bad operation at argument %d\n", i);
       return 2;

@@ -1,7 +1,9 @@
 #include "wine.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,10 +51,45 @@ std::u16string fromUtf16(const std::string& bytes) {
   return text;
 }
 
+const std::string& winePrefix() {
+  static const std::string prefix = [] {
+    const char* own = std::getenv("TANDRIVO_E2E_PREFIX");
+    return std::string(own != nullptr && *own != '\0' ? own : WINE_PREFIX);
+  }();
+  return prefix;
+}
+
+bool waitForFile(const std::string& path) {
+  struct stat info {};
+  for (int i = 0; i < 2000; ++i) {
+    if (stat(path.c_str(), &info) == 0) return true;
+    usleep(10 * 1000);
+  }
+  return false;
+}
+
 namespace {
 
+// The display of the suite's X server, which the prefix's setup started and
+// named in PREFIX.display; empty for a prefix without one.
+const std::string& suiteDisplay() {
+  static const std::string display = [] {
+    std::string number = slurp(winePrefix() + ".display");
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    return number.empty() ? number : ":" + number;
+  }();
+  return display;
+}
+
 Started start(const std::vector<std::string>& args, const std::string& wineDebug = "-all") {
-  setenv("WINEPREFIX", WINE_PREFIX, 1);
+  setenv("WINEPREFIX", winePrefix().c_str(), 1);
+  // Every program of the prefix on one display, the one its desktop process
+  // drew on; none from the environment the tests were started in.
+  if (suiteDisplay().empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", suiteDisplay().c_str(), 1);
+  }
   setenv("WINEDEBUG", wineDebug.c_str(), 1);
   setenv("LC_ALL", "C.UTF-8", 1);  // Wine reads Unix arguments in the locale's charset
 
@@ -98,6 +135,11 @@ Result finish(const Started& started) {
   return result;
 }
 
+Result end(const Started& started) {
+  if (started.pid > 0) kill(static_cast<pid_t>(started.pid), SIGKILL);
+  return finish(started);
+}
+
 Started startProcess(const std::vector<std::string>& args) {
   return start(args);
 }
@@ -106,14 +148,10 @@ Result runProcess(const std::vector<std::string>& args) {
   return finish(start(args));
 }
 
-std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands,
-                              int staggerMs) {
+std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands) {
   std::vector<Started> started;
   started.reserve(commands.size());
-  for (const auto& args : commands) {
-    if (!started.empty() && staggerMs > 0) usleep(static_cast<useconds_t>(staggerMs) * 1000);
-    started.push_back(start(args));
-  }
+  for (const auto& args : commands) started.push_back(start(args));
   std::vector<Result> results;
   results.reserve(started.size());
   for (const Started& one : started) results.push_back(finish(one));

@@ -17,8 +17,12 @@ struct Result {
   std::string err;
 };
 
+// The Wine prefix of the tests: $TANDRIVO_E2E_PREFIX when set (a test that runs
+// beside the others has a prefix of its own), else the suite's.
+const std::string& winePrefix();
+
 // Runs the program `args[0]` with its arguments, in an environment that puts
-// Wine on the tests' prefix.
+// Wine on the tests' prefix and on the suite's X server, where it has one.
 Result runProcess(const std::vector<std::string>& args);
 
 // A program started and not yet waited for, its output going to files.
@@ -30,9 +34,12 @@ struct Started {
 Started startProcess(const std::vector<std::string>& args);
 // Waits for it to end and collects what it wrote.
 Result finish(const Started& started);
-// Starts every command, `staggerMs` milliseconds apart, then waits for them all.
-std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands,
-                              int staggerMs = 0);
+// Ends it at once, as a process that is killed ends, and collects what it wrote.
+Result end(const Started& started);
+// Waits for a program to create `path` (a ready file), for up to 20 seconds.
+bool waitForFile(const std::string& path);
+// Starts every command, then waits for them all.
+std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands);
 // Runs `args` (a Windows program and its arguments) under Wine, with Wine's
 // debug channels set to `wineDebug`: its traces go to standard error.
 Result runWine(const std::vector<std::string>& args, const std::string& wineDebug = "-all");

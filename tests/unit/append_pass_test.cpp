@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "envwriter/append_pass.h"
 #include "frontend/driver.h"
@@ -15,14 +19,11 @@ namespace {
 
 using Value = MemoryPlatform::Value;
 
-std::vector<std::string> split(const std::string& list) {
-  std::vector<std::string> entries;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = list.find(';', start);
-    entries.push_back(list.substr(start, end - start));
-    if (end == std::string::npos) return entries;
-    start = end + 1;
-  }
+// The UTF-16LE bytes of ASCII `text`, followed by `zeros` zero characters.
+std::string bytes(const std::string& text, int zeros = 1) {
+  std::string data;
+  for (const char c : text) data += {c, '\0'};
+  return data + std::string(2 * static_cast<std::size_t>(zeros), '\0');
 }
 
 TEST(EntryListTest, FindsWholeEntriesOnly) {
@@ -100,19 +101,55 @@ TEST_F(AppendPassTest, ExtendsPathUnlessTheDirectoryIsAnEntry) {
   }
 }
 
-TEST_F(AppendPassTest, CplusIncludePathGainsTheIncludeDirectory) {
-  platform.set("CPLUS_INCLUDE_PATH", ValueType::ExpandString, "%MY%\\include");
-  EXPECT_TRUE(run().empty());
-  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"),
-            (Value{ValueType::String, "C:\\ruk\\include\\g++;C:\\ruk\\include"}));
-}
-
-TEST_F(AppendPassTest, WritesBackTheTypeThatWasRead) {
-  platform.set("Path", ValueType::ExpandString, "%USERPROFILE%\\bin;C:\\x");
-  EXPECT_TRUE(run().empty());
-  EXPECT_EQ(platform.get("PATH"),
-            (Value{ValueType::ExpandString, "%USERPROFILE%\\bin;C:\\x;C:\\ruk\\bin"}));
-  EXPECT_EQ(platform.values().find("PATH")->first, "Path") << "the name's spelling changed";
+// A list keeps the name's spelling and the type it was read with, however its
+// stored data ended; CPLUS_INCLUDE_PATH, set as well, is replaced as REG_SZ.
+TEST_F(AppendPassTest, ExtendsEachListKeepingItsNameAndType) {
+  const struct {
+    const char* what;
+    const char* name;  // as stored before the run
+    ValueType type;
+    std::string data;
+    const char* variable;
+    Value after;
+  } cases[] = {
+      {"PATH spelled Path, expandable",
+       "Path",
+       ValueType::ExpandString,
+       bytes("%USERPROFILE%\\bin;C:\\x"),
+       "PATH",
+       {ValueType::ExpandString, "%USERPROFILE%\\bin;C:\\x;C:\\ruk\\bin"}},
+      {"no terminator",
+       "PATH",
+       ValueType::String,
+       bytes("C:\\a", 0),
+       "PATH",
+       {ValueType::String, "C:\\a;C:\\ruk\\bin"}},
+      {"one terminator",
+       "PATH",
+       ValueType::String,
+       bytes("C:\\a"),
+       "PATH",
+       {ValueType::String, "C:\\a;C:\\ruk\\bin"}},
+      {"several zeros",
+       "PATH",
+       ValueType::String,
+       bytes("C:\\a", 3),
+       "PATH",
+       {ValueType::String, "C:\\a;C:\\ruk\\bin"}},
+      {"CPLUS_INCLUDE_PATH, expandable",
+       "CPLUS_INCLUDE_PATH",
+       ValueType::ExpandString,
+       bytes("%MY%\\include"),
+       "CPLUS_INCLUDE_PATH",
+       {ValueType::String, "C:\\ruk\\include\\g++;C:\\ruk\\include"}},
+  };
+  for (const auto& c : cases) {
+    platform = MemoryPlatform();
+    platform.setData(c.name, c.type, c.data);
+    EXPECT_TRUE(run().empty()) << c.what;
+    EXPECT_EQ(platform.get(c.variable), c.after) << c.what;
+    EXPECT_EQ(platform.values().find(c.variable)->first, c.name) << c.what << ": the name changed";
+  }
 }
 
 TEST_F(AppendPassTest, KeepsLongValuesWhole) {
@@ -127,40 +164,93 @@ TEST_F(AppendPassTest, KeepsLongValuesWhole) {
   }
 }
 
-TEST_F(AppendPassTest, LeavesValuesThatAreNotTextAndSaysSo) {
-  for (const ValueType type : {ValueType::None, ValueType::Binary, ValueType::Dword,
-                               ValueType::MultiString, ValueType::Qword}) {
+// A PATH that cannot be extended is reported and not written, and the pass
+// goes on to the next list.
+TEST_F(AppendPassTest, LeavesAListItCannotExtendAndSaysSo) {
+  using Stored = MemoryPlatform::Stored;
+  using Kind = Failure::Kind;
+  const auto stored = [](ValueType type, const std::string& data) {
+    return [type, data](MemoryPlatform& stand) { stand.setData("PATH", type, data); };
+  };
+  const struct {
+    const char* what;
+    std::function<void(MemoryPlatform&)> arrange;
+    Failure failure;
+    std::optional<Stored> after;  // what PATH holds after the run; nullopt: not set
+  } cases[] = {
+      {"REG_NONE",
+       stored(ValueType::None, ""),
+       {Kind::NotText, "PATH", 0, ValueType::None},
+       Stored{ValueType::None, ""}},
+      {"REG_BINARY",
+       stored(ValueType::Binary, "\x01"),
+       {Kind::NotText, "PATH", 0, ValueType::Binary},
+       Stored{ValueType::Binary, "\x01"}},
+      {"REG_DWORD",
+       stored(ValueType::Dword, std::string(4, '\0')),
+       {Kind::NotText, "PATH", 0, ValueType::Dword},
+       Stored{ValueType::Dword, std::string(4, '\0')}},
+      {"REG_MULTI_SZ",
+       stored(ValueType::MultiString, bytes("C:\\a", 2)),
+       {Kind::NotText, "PATH", 0, ValueType::MultiString},
+       Stored{ValueType::MultiString, bytes("C:\\a", 2)}},
+      {"REG_QWORD",
+       stored(ValueType::Qword, std::string(8, '\0')),
+       {Kind::NotText, "PATH", 0, ValueType::Qword},
+       Stored{ValueType::Qword, std::string(8, '\0')}},
+      {"a second string",
+       stored(ValueType::String, bytes("C:\\a") + bytes("C:\\b")),
+       {Kind::DataPastText, "PATH"},
+       Stored{ValueType::String, bytes("C:\\a") + bytes("C:\\b")}},
+      {"junk after the zero",
+       stored(ValueType::String, bytes("C:\\a") + std::string("j\0", 2)),
+       {Kind::DataPastText, "PATH"},
+       Stored{ValueType::String, bytes("C:\\a") + std::string("j\0", 2)}},
+      {"odd size",
+       stored(ValueType::String, bytes("C:\\a", 0) + "x"),
+       {Kind::OddSize, "PATH"},
+       Stored{ValueType::String, bytes("C:\\a", 0) + "x"}},
+      {"odd size after the zero",
+       stored(ValueType::String, bytes("C:\\a") + "x"),
+       {Kind::OddSize, "PATH"},
+       Stored{ValueType::String, bytes("C:\\a") + "x"}},
+      {"a read that fails is never taken for empty",
+       [](MemoryPlatform& stand) {
+         stand.setData("PATH", ValueType::String, bytes("C:\\x"));
+         stand.fail("read PATH", 5);
+       },
+       {Kind::ReadValue, "PATH", 5},
+       Stored{ValueType::String, bytes("C:\\x")}},
+      {"a write that fails",
+       [](MemoryPlatform& stand) { stand.fail("write PATH", 5); },
+       {Kind::WriteValue, "PATH", 5},
+       std::nullopt},
+      {"another program keeps changing it",
+       [](MemoryPlatform& stand) {
+         stand.setData("PATH", ValueType::String, bytes("C:\\x"));
+         stand.onCall("read PATH", [&stand](int count) {
+           stand.setData("PATH", ValueType::String, bytes(count % 2 ? "C:\\a" : "C:\\b"));
+         });
+       },
+       {Kind::KeptChanging, "PATH"},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
     platform = MemoryPlatform();
-    platform.set("PATH", type, "");
+    c.arrange(platform);
     const std::vector<Failure> failures = run();
-    ASSERT_EQ(failures.size(), 1u) << typeName(type);
-    EXPECT_EQ(failures[0].kind, Failure::Kind::NotText);
-    EXPECT_EQ(failures[0].variable, "PATH");
-    EXPECT_EQ(failures[0].type, type);
-    EXPECT_FALSE(wrote("PATH")) << typeName(type);
-    EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << "the pass stopped";
+    ASSERT_EQ(failures.size(), 1u) << c.what;
+    EXPECT_EQ(failures[0].kind, c.failure.kind) << c.what;
+    EXPECT_EQ(failures[0].variable, c.failure.variable) << c.what;
+    EXPECT_EQ(failures[0].error, c.failure.error) << c.what;
+    EXPECT_EQ(failures[0].type, c.failure.type) << c.what;
+    EXPECT_FALSE(wrote("PATH")) << c.what;
+    if (c.failure.kind != Kind::KeptChanging) {
+      EXPECT_EQ(platform.stored("PATH"), c.after) << c.what;
+    }
+    EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath)
+        << c.what << ": the pass stopped";
   }
-}
-
-TEST_F(AppendPassTest, FailedReadIsNeverTakenForEmpty) {
-  platform.set("PATH", ValueType::String, "C:\\x");
-  platform.fail("read PATH", 5);
-  const std::vector<Failure> failures = run();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].kind, Failure::Kind::ReadValue);
-  EXPECT_EQ(failures[0].error, 5u);
-  EXPECT_FALSE(wrote("PATH"));
-  EXPECT_EQ(platform.get("PATH")->text, "C:\\x");
-  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << "the pass stopped";
-}
-
-TEST_F(AppendPassTest, FailedWriteDoesNotStopThePass) {
-  platform.fail("write PATH", 5);
-  const std::vector<Failure> failures = run();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].kind, Failure::Kind::WriteValue);
-  EXPECT_EQ(failures[0].variable, "PATH");
-  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << "the pass stopped";
 }
 
 // Each list is read again right before it is written, to catch another
@@ -186,57 +276,6 @@ TEST_F(AppendPassTest, KeepsAnotherProgramsChangeMadeMeanwhile) {
             (Value{ValueType::ExpandString, "C:\\x;%APPDATA%\\other;C:\\ruk\\bin"}));
 }
 
-TEST_F(AppendPassTest, GivesUpOnAListThatKeepsChanging) {
-  platform.set("PATH", ValueType::String, "C:\\x");
-  platform.onCall("read PATH", [this](int count) {
-    platform.set("PATH", ValueType::String, "C:\\x;C:\\other" + std::to_string(count));
-  });
-  const std::vector<Failure> failures = run();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].kind, Failure::Kind::KeptChanging);
-  EXPECT_EQ(failures[0].variable, "PATH");
-  EXPECT_FALSE(wrote("PATH"));
-  EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << "the pass stopped";
-}
-
-// The text ends at the first zero character, but what is stored after it is
-// the user's too: a list whose rewrite would lose data is left as it is.
-TEST_F(AppendPassTest, LeavesListsHoldingMoreThanTheirText) {
-  const std::string zero(2, '\0');
-  const struct {
-    const char* what;
-    std::string data;
-    std::optional<Failure::Kind> failure;  // nullopt: extended as usual
-    const char* after;
-  } cases[] = {
-      {"a second string", storedData("C:\\a") + storedData("C:\\b"), Failure::Kind::DataPastText,
-       nullptr},
-      {"junk after the zero", storedData("C:\\a") + std::string("j\0", 2),
-       Failure::Kind::DataPastText, nullptr},
-      {"odd size", storedData("C:\\a").substr(0, 8) + "x", Failure::Kind::OddSize, nullptr},
-      {"odd size after the zero", storedData("C:\\a") + "x", Failure::Kind::OddSize, nullptr},
-      {"no terminator", storedData("C:\\a").substr(0, 8), std::nullopt, "C:\\a;C:\\ruk\\bin"},
-      {"one terminator", storedData("C:\\a"), std::nullopt, "C:\\a;C:\\ruk\\bin"},
-      {"several zeros", storedData("C:\\a") + zero + zero, std::nullopt, "C:\\a;C:\\ruk\\bin"},
-  };
-  for (const auto& c : cases) {
-    platform = MemoryPlatform();
-    platform.setData("PATH", ValueType::String, c.data);
-    const std::vector<Failure> failures = run();
-    if (c.failure) {
-      ASSERT_EQ(failures.size(), 1u) << c.what;
-      EXPECT_EQ(failures[0].kind, *c.failure) << c.what;
-      EXPECT_EQ(failures[0].variable, "PATH") << c.what;
-      EXPECT_EQ(platform.stored("PATH"), (MemoryPlatform::Stored{ValueType::String, c.data}))
-          << c.what;
-      EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath) << c.what;
-    } else {
-      EXPECT_TRUE(failures.empty()) << c.what;
-      EXPECT_EQ(platform.get("PATH"), (Value{ValueType::String, c.after})) << c.what;
-    }
-  }
-}
-
 TEST_F(AppendPassTest, DriverReportsEveryFailureAndNoCompletion) {
   platform.set("PATH", ValueType::Dword, "");
   platform.fail("write BISON_HAIRY", 5);
@@ -251,38 +290,39 @@ TEST_F(AppendPassTest, DriverReportsEveryFailureAndNoCompletion) {
                 "8 variables were written; tandrivo --undo takes them back.\n"}));
 }
 
-// Over generated lists: a second run changes nothing, and no entry that was
-// there is lost, changed or moved.
+// Over generated lists: the entry is added once, at the end, unless one of
+// the entries already is it; a second run changes nothing.
 TEST_F(AppendPassTest, RunningTwiceEqualsRunningOnceAndKeepsEveryEntry) {
   const std::string pool[] = {
       "",      "C:\\ruk\\bin", "C:\\ruk\\bin\\", "C:\\RUK\\bin", "C:\\ruk\\bin2",
       "C:\\x", "%PATH%",       " C:\\ruk\\bin",  "C:\\ruk",      "\\bin"};
-  std::mt19937 random(20261218);
+  const unsigned seed = 20261218;
+  std::mt19937 random(seed);
   for (int round = 0; round < 500; ++round) {
-    std::string before;
+    std::vector<std::string> entries;
     const int count = std::uniform_int_distribution<int>(0, 6)(random);
+    entries.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-      if (i > 0) before += ';';
-      before += pool[std::uniform_int_distribution<std::size_t>(0, std::size(pool) - 1)(random)];
+      entries.push_back(
+          pool[std::uniform_int_distribution<std::size_t>(0, std::size(pool) - 1)(random)]);
     }
+    std::string before;
+    for (std::size_t i = 0; i < entries.size(); ++i) before += (i > 0 ? ";" : "") + entries[i];
+    const bool present = std::find(entries.begin(), entries.end(), "C:\\ruk\\bin") != entries.end();
+    const std::string expected =
+        present ? before : before + (before.empty() ? "" : ";") + "C:\\ruk\\bin";
+    const std::string row =
+        "seed " + std::to_string(seed) + ", round " + std::to_string(round) + ": \"" + before + '"';
+
     platform = MemoryPlatform();
     platform.set("PATH", ValueType::ExpandString, before);
     run();
-    const Value once = *platform.get("PATH");
+    EXPECT_EQ(platform.get("PATH"), (Value{ValueType::ExpandString, expected})) << row;
+    EXPECT_EQ(wrote("PATH"), !present) << row;
     platform.writes.clear();
     run();
-    EXPECT_EQ(*platform.get("PATH"), once) << '"' << before << '"';
-    EXPECT_FALSE(wrote("PATH")) << '"' << before << '"';
-
-    const std::vector<std::string> entries = split(once.text);
-    ASSERT_TRUE(containsEntry(once.text, "C:\\ruk\\bin")) << '"' << before << '"';
-    if (once.text != before) {
-      const std::vector<std::string> kept =
-          before.empty() ? std::vector<std::string>{} : split(before);
-      ASSERT_EQ(entries.size(), kept.size() + 1) << '"' << before << '"';
-      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), entries.begin())) << '"' << before << '"';
-      EXPECT_EQ(entries.back(), "C:\\ruk\\bin");
-    }
+    EXPECT_EQ(platform.get("PATH"), (Value{ValueType::ExpandString, expected})) << row;
+    EXPECT_FALSE(wrote("PATH")) << row;
   }
 }
 

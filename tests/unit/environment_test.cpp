@@ -173,6 +173,16 @@ TEST_F(EnvironmentTest, FailedWriteDoesNotStopThePass) {
   EXPECT_EQ(platform.calls.back(), "unlock");
 }
 
+// However the work under the lock ends, here cut short by an exception, the
+// next run may go ahead.
+TEST_F(EnvironmentTest, LetsTheLockGoWhenTheWorkThrows) {
+  struct CutShort {};
+  platform.onCall("write PATH", [](int) { throw CutShort{}; });
+  EXPECT_THROW(run(), CutShort);
+  EXPECT_FALSE(platform.lockHeld());
+  EXPECT_EQ(platform.calls.back(), "unlock");
+}
+
 TEST_F(EnvironmentTest, FlushFailureIsReported) {
   platform.fail("flush", 1021, 2);  // the first one keeps the record
   const std::vector<Failure> failures = run();

@@ -1,0 +1,105 @@
+// The lock that keeps runs apart, held by holdlock.exe: a process that owns it
+// until the test ends it, as a run that is killed ends.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "wine.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const Values kBefore = {{"PATH", sz(u"C:\\x")}};
+
+// Another process that owns the lock, once it says so.
+Started holdLock() {
+  char ready[] = "/tmp/tandrivo-e2e-lock-XXXXXX";
+  close(mkstemp(ready));
+  std::remove(ready);  // holdlock creates it once it owns the lock
+  Started holder = startProcess({WINE_PROGRAM, HOLDLOCK_EXE, windowsPath(ready)});
+  EXPECT_TRUE(waitForFile(ready)) << "holdlock did not take the lock";
+  std::remove(ready);
+  return holder;
+}
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A run waits while another process holds the lock, writing nothing, and
+// takes over the lock that process leaves when it dies holding it.
+TEST(LockTest, WaitsForTheLockAndTakesOverAnAbandonedOne) {
+  startFrom(kBefore);
+  const Started holder = holdLock();
+  const Clock::time_point started = Clock::now();
+  const Started run = startProcess({WINE_PROGRAM, TANDRIVO_EXE, "C:\\ruk"});
+  sleep(1);  // how long the holder keeps the lock from the run
+  EXPECT_EQ(dump(), kBefore) << "the run wrote while another held the lock";
+  end(holder);
+  const Result result = finish(run);
+  EXPECT_GE(secondsSince(started), 1.0) << "the run did not wait for the lock";
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const Values after = {
+      {"C_INCLUDE_PATH", sz(u"C:\\ruk\\include")},
+      {"CPLUS_INCLUDE_PATH", sz(u"C:\\ruk\\include\\g++;C:\\ruk\\include")},
+      {"LIBRARY_PATH", sz(u"C:\\ruk\\lib")},
+      {"GCC_EXEC_PREFIX", sz(u"C:\\ruk\\lib\\gcc-lib\\")},
+      {"BISON_SIMPLE", sz(u"C:\\ruk\\share\\bison.simple")},
+      {"BISON_HAIRY", sz(u"C:\\ruk\\share\\bison.hairy")},
+      {"RUKLIBDIR", sz(u"C:\\ruk\\lib")},
+      {"RUKINCLUDEDIR", sz(u"C:\\ruk\\include")},
+      {"RUKTMPDIR", sz(u"C:\\ruk\\tmp")},
+      {"PATH", sz(u"C:\\x;C:\\ruk\\bin")},
+  };
+  EXPECT_EQ(dump(), after);
+}
+
+// The one test that waits in earnest: a lock held past the 30 seconds a run
+// waits makes each who waits give up, writing nothing, and say so: a run; a
+// dry run, which prints no count line a script would take for the truth; a
+// check, which cannot tell (status 1); and the logon script, which exits 1.
+// They wait side by side, in a prefix of their own, beside the other tests
+// (the slow label).
+TEST(SlowLockTest, GivesUpOnALockHeldLongerThanItWaits) {
+  startFrom(kBefore);
+  // A policy's Scripts folder: the logon script with tandrivo.exe beside it.
+  char folder[] = "/tmp/tandrivo-e2e-scripts-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  for (const std::string& file :
+       {std::string(EXAMPLES_DIR) + "/ruk-logon.cmd", std::string(TANDRIVO_EXE)}) {
+    ASSERT_EQ(runProcess({"/bin/cp", file, folder}).status, 0);
+  }
+  const Started holder = holdLock();
+  const Started waiting[] = {
+      startProcess({WINE_PROGRAM, TANDRIVO_EXE, "C:\\ruk"}),
+      startProcess({WINE_PROGRAM, TANDRIVO_EXE, "--dry-run", "C:\\ruk"}),
+      startProcess({WINE_PROGRAM, TANDRIVO_EXE, "--check", "C:\\ruk"}),
+      startProcess(
+          {WINE_PROGRAM, "cmd", "/c", windowsPath(std::string(folder) + "/ruk-logon.cmd")}),
+  };
+  const char* const names[] = {"run", "dry run", "check", "logon script"};
+  std::vector<Result> results;
+  for (const Started& one : waiting) results.push_back(finish(one));
+  end(holder);
+  runProcess({"/bin/rm", "-rf", folder});
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].status, 1) << names[i] << results[i].out;
+    EXPECT_EQ(results[i].out, "") << names[i];
+    EXPECT_EQ(results[i].err,
+              "Error: another run of Tandrivo is still changing the environment; waited 30 "
+              "seconds for it to finish. No changes to registry was made.\r\n")
+        << names[i];
+  }
+  EXPECT_EQ(dump(), kBefore);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,406 @@
+// Tests of the Win32 platform itself, run under Wine: the lock that keeps runs
+// apart, with a short bound; the rights the environment key is opened with;
+// values stored and read back byte for byte. The registry work is done in a
+// scratch key under HKEY_CURRENT_USER\Software, cleared first, and read back
+// with the registry's own calls, not the platform's.
+//
+//   platform_test [CASE]   runs every case, or the one named; status 1 on a failure
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+#include "test_win32.h"
+
+namespace {
+
+using tandrivo::LockResult;
+using tandrivo::Platform;
+using tandrivo::SystemError;
+using tandrivo::ValueRead;
+using tandrivo::ValueType;
+
+int failures = 0;
+
+void check(bool ok, const char* what, int line, const std::string& detail = {}) {
+  if (ok) return;
+  ++failures;
+  std::printf("  line %d: %s%s%s\n", line, what, detail.empty() ? "" : ": ", detail.c_str());
+}
+#define CHECK(condition) check((condition), #condition, __LINE__)
+#define CHECK_SAY(condition, detail) check((condition), #condition, __LINE__, (detail))
+
+const wchar_t kScratch[] = L"Software\\TandrivoPlatformTest";
+const tandrivo::Win32Keys kKeys{L"Software\\TandrivoPlatformTest\\Environment",
+                                L"Software\\TandrivoPlatformTest\\Own"};
+
+// UTF-16LE bytes of `text`, with the terminating zero unless told otherwise.
+std::string utf16(const std::wstring& text, bool terminated = true) {
+  std::string bytes;
+  for (const wchar_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>((unit >> 8) & 0xFF);
+  }
+  if (terminated) bytes.append(2, '\0');
+  return bytes;
+}
+
+std::string hex(const std::string& bytes) {
+  std::string out;
+  char pair[4];
+  for (const char c : bytes) {
+    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    out += pair;
+  }
+  return out.size() > 80 ? out.substr(0, 80) + "... (" + std::to_string(bytes.size()) + " bytes)"
+                         : out;
+}
+
+// A scratch key that holds nothing but an empty environment key.
+void clearScratch() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kScratch);
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, kKeys.environment.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                  nullptr, &key, nullptr);
+  RegCloseKey(key);
+}
+
+// A value as the registry stores it, read with the registry's own call.
+struct Stored {
+  LONG status = ERROR_SUCCESS;
+  DWORD type = REG_NONE;
+  std::string data;
+};
+Stored stored(const std::wstring& key, const std::wstring& name) {
+  Stored value;
+  DWORD size = 0;
+  value.status = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(),
+                              RRF_RT_ANY | RRF_NOEXPAND, &value.type, nullptr, &size);
+  if (value.status != ERROR_SUCCESS) return value;
+  value.data.resize(size);
+  value.status = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(),
+                              RRF_RT_ANY | RRF_NOEXPAND, &value.type, value.data.data(), &size);
+  value.data.resize(size);
+  return value;
+}
+
+// The name of the run lock, worked out apart from the platform.
+std::wstring lockName() {
+  return test_win32::runLockName();
+}
+
+// A handle of the test's on the lock, which keeps it in being while threads
+// take it and let it go: once its last handle is closed a lock is gone, and
+// the next to open it finds a new one, neither held nor abandoned.
+class KeptLock {
+ public:
+  KeptLock() : handle_(CreateMutexW(nullptr, FALSE, lockName().c_str())) {}
+  KeptLock(const KeptLock&) = delete;
+  KeptLock& operator=(const KeptLock&) = delete;
+  ~KeptLock() { CloseHandle(handle_); }
+
+ private:
+  HANDLE handle_;
+};
+
+// Another thread that owns the lock until told to let it go, by giving it
+// back or by ending without doing so, which leaves it abandoned.
+class Holder {
+ public:
+  explicit Holder(bool abandon) : abandon_(abandon) {
+    thread_ = CreateThread(nullptr, 0, hold, this, 0, nullptr);
+    WaitForSingleObject(owned_, INFINITE);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  ~Holder() {
+    letGo();
+    CloseHandle(owned_);
+    CloseHandle(go_);
+  }
+  void letGo() {
+    if (thread_ == nullptr) return;
+    SetEvent(go_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+
+ private:
+  static DWORD WINAPI hold(void* parameter) {
+    auto* holder = static_cast<Holder*>(parameter);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, lockName().c_str());
+    WaitForSingleObject(mutex, INFINITE);
+    SetEvent(holder->owned_);
+    WaitForSingleObject(holder->go_, INFINITE);
+    if (!holder->abandon_) ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    return 0;
+  }
+
+  bool abandon_;
+  HANDLE owned_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE go_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread_ = nullptr;
+};
+
+// What a thread other than this one finds of the lock when it tries to take
+// it without waiting: WAIT_OBJECT_0 when it is free.
+DWORD tryLockElsewhere() {
+  struct Try {
+    static DWORD WINAPI run(void*) {
+      HANDLE mutex = CreateMutexW(nullptr, FALSE, lockName().c_str());
+      const DWORD result = WaitForSingleObject(mutex, 0);
+      if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) ReleaseMutex(mutex);
+      CloseHandle(mutex);
+      return result;
+    }
+  };
+  HANDLE thread = CreateThread(nullptr, 0, Try::run, nullptr, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD result = WAIT_FAILED;
+  GetExitCodeThread(thread, &result);
+  CloseHandle(thread);
+  return result;
+}
+
+const char* outcome(LockResult::Outcome value) {
+  switch (value) {
+    case LockResult::Outcome::Held:
+      return "Held";
+    case LockResult::Outcome::Busy:
+      return "Busy";
+    case LockResult::Outcome::Failed:
+      return "Failed";
+  }
+  return "?";
+}
+
+void lockIsBusyUntilTheBoundWhileHeldElsewhere() {
+  const KeptLock kept;
+  const auto platform = tandrivo::makeWin32Platform(kKeys);
+  const Holder holder(false);
+  const ULONGLONG started = GetTickCount64();
+  const LockResult lock = platform->lockRuns(300);
+  const ULONGLONG waited = GetTickCount64() - started;
+  CHECK_SAY(lock.outcome == LockResult::Outcome::Busy, outcome(lock.outcome));
+  // The wait's clock ticks coarser than a millisecond.
+  CHECK_SAY(waited >= 280, std::to_string(waited) + " ms");
+}
+
+// Taken at once when the other thread gives it back, and taken over when it
+// ends holding it.
+void lockLetGoElsewhereIsTaken() {
+  for (const bool abandon : {false, true}) {
+    const KeptLock kept;
+    const auto platform = tandrivo::makeWin32Platform(kKeys);
+    Holder holder(abandon);
+    holder.letGo();
+    const LockResult lock = platform->lockRuns(300);
+    CHECK_SAY(lock.outcome == LockResult::Outcome::Held,
+              std::string(abandon ? "abandoned: " : "given back: ") + outcome(lock.outcome));
+    CHECK(tryLockElsewhere() == WAIT_TIMEOUT);
+  }
+}
+
+// Given back when unlocked, and when the platform goes while holding it.
+void lockIsGivenBack() {
+  const KeptLock kept;  // one merely closed, not given back, stays taken
+  {
+    const auto platform = tandrivo::makeWin32Platform(kKeys);
+    CHECK(platform->lockRuns(300).outcome == LockResult::Outcome::Held);
+    platform->unlockRuns();
+    CHECK(tryLockElsewhere() == WAIT_OBJECT_0);
+    CHECK(platform->lockRuns(300).outcome == LockResult::Outcome::Held);
+  }
+  CHECK(tryLockElsewhere() == WAIT_OBJECT_0);
+}
+
+LONG grant(DWORD rights) {
+  return test_win32::setKeyAccess(kKeys.environment, rights);
+}
+
+// Reading and setting values is all the platform asks of the key: it opens
+// one that grants no more, and works in it.
+void environmentKeyNeedsOnlyReadAndSet() {
+  CHECK(grant(KEY_QUERY_VALUE | KEY_SET_VALUE) == ERROR_SUCCESS);
+  HKEY full = nullptr;
+  // Else the DACL would not be enforced, and the case would prove nothing.
+  CHECK(RegOpenKeyExW(HKEY_CURRENT_USER, kKeys.environment.c_str(), 0, KEY_ALL_ACCESS, &full) ==
+        ERROR_ACCESS_DENIED);
+  if (full != nullptr) RegCloseKey(full);
+  const auto platform = tandrivo::makeWin32Platform(kKeys);
+  const SystemError opened = platform->openUserEnvironment();
+  CHECK_SAY(opened == ERROR_SUCCESS, std::to_string(opened));
+  CHECK(platform->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);
+  const ValueRead read = platform->readValue("PATH");
+  CHECK(read.outcome == ValueRead::Outcome::Found && read.data == utf16(L"C:\\a"));
+  CHECK(grant(test_win32::kAnyone) == ERROR_SUCCESS);
+}
+
+// The environment key is opened, never created.
+void missingEnvironmentKeyIsNotCreated() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kKeys.environment.c_str());
+  const auto platform = tandrivo::makeWin32Platform(kKeys);
+  const SystemError opened = platform->openUserEnvironment();
+  CHECK_SAY(opened == ERROR_FILE_NOT_FOUND, std::to_string(opened));
+  HKEY key = nullptr;
+  CHECK(RegOpenKeyExW(HKEY_CURRENT_USER, kKeys.environment.c_str(), 0, KEY_READ, &key) ==
+        ERROR_FILE_NOT_FOUND);
+  if (key != nullptr) RegCloseKey(key);
+}
+
+// Data written with writeData is stored exactly as given, adding nothing,
+// and read back exactly as stored.
+void valuesRoundTripExactly() {
+  std::wstring longText;
+  while (longText.size() < 20000) longText += L"C:\\Program Files\\Tool\\bin;";
+  const struct {
+    const char* row;
+    const char* name;
+    const wchar_t* wideName;
+    DWORD type;
+    std::string data;
+  } rows[] = {
+      {"text with its terminator", "PATH", L"PATH", REG_SZ, utf16(L"C:\\a")},
+      {"text without a terminator", "PATH", L"PATH", REG_SZ, utf16(L"C:\\a", false)},
+      {"expandable text", "PATH", L"PATH", REG_EXPAND_SZ, utf16(L"%USERPROFILE%\\bin")},
+      {"a name outside ASCII",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       L"\x0141\x00F3"
+       L"d\x017A",
+       REG_SZ,
+       utf16(L"D:\\\x0141\x00F3"
+             L"d\x017A")},
+      {"data after a zero", "PATH", L"PATH", REG_SZ, utf16(L"C:\\a", true) + utf16(L"C:\\b", true)},
+      {"an odd number of bytes", "PATH", L"PATH", REG_SZ, utf16(L"C:\\a", false) + "C"},
+      {"no bytes", "PATH", L"PATH", REG_SZ, ""},
+      {"longer than the first read", "PATH", L"PATH", REG_EXPAND_SZ, utf16(longText)},
+      {"a number", "Count", L"Count", REG_DWORD, std::string("\x2A\x00\x00\x00", 4)},
+  };
+  for (const auto& r : rows) {
+    clearScratch();
+    const auto platform = tandrivo::makeWin32Platform(kKeys);
+    CHECK(platform->openUserEnvironment() == ERROR_SUCCESS);
+    const SystemError written = platform->writeData(r.name, static_cast<ValueType>(r.type), r.data);
+    CHECK_SAY(written == ERROR_SUCCESS, std::string(r.row) + ": " + std::to_string(written));
+    const Stored back = stored(kKeys.environment, r.wideName);
+    CHECK_SAY(back.status == ERROR_SUCCESS && back.type == r.type && back.data == r.data,
+              std::string(r.row) + ": stored " + hex(back.data) + ", wanted " + hex(r.data));
+    const ValueRead read = platform->readValue(r.name);
+    CHECK_SAY(read.outcome == ValueRead::Outcome::Found &&
+                  read.type == static_cast<ValueType>(r.type) && read.data == r.data,
+              std::string(r.row) + ": read " + hex(read.data));
+  }
+}
+
+// writeValue stores text whole, with its terminating zero.
+void textIsStoredWithItsTerminator() {
+  clearScratch();
+  const auto platform = tandrivo::makeWin32Platform(kKeys);
+  CHECK(platform->openUserEnvironment() == ERROR_SUCCESS);
+  CHECK(platform->writeValue("LIBRARY_PATH", ValueType::ExpandString,
+                             "%HOME%\\lib;D:\\\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA") == ERROR_SUCCESS);
+  const Stored back = stored(kKeys.environment, L"LIBRARY_PATH");
+  const std::string wanted = utf16(
+      L"%HOME%\\lib;D:\\\x0141\x00F3"
+      L"d\x017A");
+  CHECK_SAY(back.type == REG_EXPAND_SZ && back.data == wanted, hex(back.data));
+}
+
+// A value that is not there is an outcome of its own, not a failure.
+void absentValuesAreNotFound() {
+  clearScratch();
+  const auto platform = tandrivo::makeWin32Platform(kKeys);
+  CHECK(platform->openUserEnvironment() == ERROR_SUCCESS);
+  CHECK(platform->readValue("PATH").outcome == ValueRead::Outcome::NotFound);
+  CHECK(platform->deleteValue("PATH") == ERROR_FILE_NOT_FOUND);
+  CHECK(platform->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);
+  CHECK(platform->deleteValue("path") == ERROR_SUCCESS);
+  CHECK(stored(kKeys.environment, L"PATH").status == ERROR_FILE_NOT_FOUND);
+  CHECK(platform->readValue("PATH").outcome == ValueRead::Outcome::NotFound);
+}
+
+// The program's own keys: values written one by one, each byte for byte,
+// replaced and deleted one by one, listed, read back; the key deleted; a key
+// or value that is not there is kNotFound.
+void ownKeysHoldExactlyWhatIsWritten() {
+  clearScratch();
+  const auto platform = tandrivo::makeWin32Platform(kKeys);
+  std::vector<std::string> names;
+  std::vector<tandrivo::NamedValue> values;
+  CHECK(platform->listKeys("", names) == tandrivo::kNotFound);
+  CHECK(platform->readKey("Records\\1", values) == tandrivo::kNotFound);
+  CHECK(platform->writeOwnValue("Records\\1", {"Root", ValueType::String, utf16(L"C:\\ruk")}) ==
+        ERROR_SUCCESS);
+  CHECK(platform->writeOwnValue("Records\\1", {"Stale", ValueType::Dword, std::string(4, '\1')}) ==
+        ERROR_SUCCESS);
+  const std::vector<tandrivo::NamedValue> wanted = {
+      {"ROOT", ValueType::String, utf16(L"D:\\ruk", false)},
+      {"PATH.Before", ValueType::ExpandString, utf16(L"%X%")},
+  };
+  for (const tandrivo::NamedValue& value : wanted) {
+    CHECK(platform->writeOwnValue("Records\\1", value) == ERROR_SUCCESS);
+  }
+  CHECK(platform->deleteOwnValue("Records\\1", "stale") == ERROR_SUCCESS);
+  CHECK(platform->deleteOwnValue("Records\\1", "Stale") == tandrivo::kNotFound);
+  const std::wstring key = kKeys.own + L"\\Records\\1";
+  CHECK(stored(key, L"Stale").status == ERROR_FILE_NOT_FOUND);
+  const Stored root = stored(key, L"Root");
+  CHECK_SAY(root.type == REG_SZ && root.data == utf16(L"D:\\ruk", false), hex(root.data));
+  CHECK(platform->readKey("Records\\1", values) == ERROR_SUCCESS);
+  CHECK_SAY(values.size() == 2, std::to_string(values.size()));
+  for (const tandrivo::NamedValue& value : values) {
+    const bool isRoot = tandrivo::sameName(value.name, "Root");
+    const tandrivo::NamedValue& expected = isRoot ? wanted[0] : wanted[1];
+    CHECK_SAY(value.type == expected.type && value.data == expected.data, value.name);
+  }
+  CHECK(platform->listKeys("Records", names) == ERROR_SUCCESS);
+  CHECK(names == std::vector<std::string>{"1"});
+  CHECK(platform->deleteKey("Records\\1") == ERROR_SUCCESS);
+  CHECK(platform->listKeys("Records", names) == ERROR_SUCCESS && names.empty());
+  CHECK(platform->readKey("Records\\1", values) == tandrivo::kNotFound);
+}
+
+const struct {
+  const char* name;
+  void (*run)();
+} kCases[] = {
+    {"LockIsBusyUntilTheBoundWhileHeldElsewhere", lockIsBusyUntilTheBoundWhileHeldElsewhere},
+    {"LockLetGoElsewhereIsTaken", lockLetGoElsewhereIsTaken},
+    {"LockIsGivenBack", lockIsGivenBack},
+    {"EnvironmentKeyNeedsOnlyReadAndSet", environmentKeyNeedsOnlyReadAndSet},
+    {"MissingEnvironmentKeyIsNotCreated", missingEnvironmentKeyIsNotCreated},
+    {"ValuesRoundTripExactly", valuesRoundTripExactly},
+    {"TextIsStoredWithItsTerminator", textIsStoredWithItsTerminator},
+    {"AbsentValuesAreNotFound", absentValuesAreNotFound},
+    {"OwnKeysHoldExactlyWhatIsWritten", ownKeysHoldExactlyWhatIsWritten},
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  int failed = 0;
+  int ran = 0;
+  for (const auto& c : kCases) {
+    if (argc > 1 && tandrivo::toWide(c.name) != argv[1]) continue;
+    clearScratch();
+    const int before = failures;
+    std::printf("%s\n", c.name);
+    c.run();
+    ++ran;
+    if (failures != before) {
+      ++failed;
+      std::printf("FAILED %s\n", c.name);
+    }
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, kScratch);
+  std::printf("%d of %d cases passed\n", ran - failed, ran);
+  return failed == 0 && ran > 0 ? 0 : 1;
+}
