@@ -42,8 +42,12 @@ LONG setExactly(HKEY key, const std::wstring& name, ValueType type, std::string_
                         static_cast<DWORD>(data.size()));
 }
 
-std::wstring ownKeyPath(std::string_view path) {
-  std::wstring full = L"Software\\Tandrivo";
+HKEY hiveOf(Scope scope) {
+  return keysOf(scope).hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+std::wstring ownKeyPath(Scope scope, std::string_view path) {
+  std::wstring full = toWide(keysOf(scope).program);
   if (!path.empty()) full.append(L"\\").append(toWide(path));
   return full;
 }
@@ -82,17 +86,19 @@ DWORD WINAPI broadcastChange(void* parameter) {
 }
 
 // Opens a key of the program's own, never creating it.
-LONG openOwnKey(std::string_view path, REGSAM access, UniqueKey& key) {
+LONG openOwnKey(Scope scope, std::string_view path, REGSAM access, UniqueKey& key) {
   HKEY raw = nullptr;
-  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, access, &raw);
+  const LONG status =
+      RegOpenKeyExW(hiveOf(scope), ownKeyPath(scope, path).c_str(), 0, access, &raw);
   if (status == ERROR_SUCCESS) key.reset(raw);
   return status;
 }
 
-// The name of the lock of the user running this process. Local\ is the logon
-// session's own namespace, so no other user can create it first and block the
-// program; the SID keeps two users of one session apart.
-std::wstring runLockName(SystemError& error) {
+// The name of the scope's lock; a per-user one ends with the SID of the user
+// running this process.
+std::wstring runLockName(Scope scope, SystemError& error) {
+  const ScopeKeys& keys = keysOf(scope);
+  if (!keys.lockPerUser) return toWide(keys.lockName);
   HANDLE rawToken = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) {
     error = GetLastError();
@@ -113,7 +119,7 @@ std::wstring runLockName(SystemError& error) {
     return {};
   }
   const LocalMemory<wchar_t> sid(rawSid);
-  return std::wstring(L"Local\\Tandrivo-") + sid.get();
+  return toWide(keys.lockName) + sid.get();
 }
 
 class Win32Platform : public Platform {
@@ -131,9 +137,9 @@ class Win32Platform : public Platform {
     return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
   }
 
-  LockResult lockRuns(std::uint32_t timeoutMs) override {
+  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override {
     SystemError error = kSuccess;
-    const std::wstring name = runLockName(error);
+    const std::wstring name = runLockName(scope, error);
     if (name.empty()) return {LockResult::Outcome::Failed, error};
     // The default security: only this user (and the system) may open it.
     UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
@@ -156,15 +162,19 @@ class Win32Platform : public Platform {
     lock_.reset();
   }
 
-  SystemError openUserEnvironment() override {
+  SystemError openEnvironment(Scope scope) override {
+    scope_ = scope;
+    key_.reset();
     // Only what a run does: read and set values. A key that grants reading
     // and writing, but not full control, must still do.
     HKEY key = nullptr;
-    const LONG status =
-        RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+    const LONG status = RegOpenKeyExW(hiveOf(scope), toWide(keysOf(scope).environment).c_str(), 0,
+                                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
     if (status == ERROR_SUCCESS) key_.reset(key);
     return static_cast<SystemError>(status);
   }
+
+  Scope scope() const override { return scope_; }
 
   ValueRead readValue(std::string_view name) override {
     const std::wstring valueName = toWide(name);
@@ -207,7 +217,7 @@ class Win32Platform : public Platform {
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
     names.clear();
     UniqueKey key;
-    LONG status = openOwnKey(path, KEY_ENUMERATE_SUB_KEYS, key);
+    LONG status = openOwnKey(scope_, path, KEY_ENUMERATE_SUB_KEYS, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     for (DWORD index = 0;; ++index) {
       wchar_t name[256];  // a key name's limit, with room for the zero
@@ -222,7 +232,7 @@ class Win32Platform : public Platform {
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
     values.clear();
     UniqueKey key;
-    LONG status = openOwnKey(path, KEY_QUERY_VALUE, key);
+    LONG status = openOwnKey(scope_, path, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     DWORD longestName = 0;
     DWORD longestData = 0;
@@ -252,8 +262,8 @@ class Win32Platform : public Platform {
 
   SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
     HKEY raw = nullptr;
-    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, nullptr, 0,
-                                        KEY_SET_VALUE, nullptr, &raw, nullptr);
+    const LONG status = RegCreateKeyExW(hiveOf(scope_), ownKeyPath(scope_, path).c_str(), 0,
+                                        nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     const UniqueKey key(raw);
     return static_cast<SystemError>(
@@ -262,13 +272,14 @@ class Win32Platform : public Platform {
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
     UniqueKey key;
-    const LONG status = openOwnKey(path, KEY_SET_VALUE, key);
+    const LONG status = openOwnKey(scope_, path, KEY_SET_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     return static_cast<SystemError>(RegDeleteValueW(key.get(), toWide(name).c_str()));
   }
 
   SystemError deleteKey(std::string_view path) override {
-    return static_cast<SystemError>(RegDeleteKeyW(HKEY_CURRENT_USER, ownKeyPath(path).c_str()));
+    return static_cast<SystemError>(
+        RegDeleteKeyW(hiveOf(scope_), ownKeyPath(scope_, path).c_str()));
   }
 
   bool directoryExists(std::string_view path) override {
@@ -314,9 +325,7 @@ class Win32Platform : public Platform {
     return text;
   }
 
-  SystemError flushUserHive() override {
-    return static_cast<SystemError>(RegFlushKey(HKEY_CURRENT_USER));
-  }
+  SystemError flushHive() override { return static_cast<SystemError>(RegFlushKey(hiveOf(scope_))); }
 
   std::string describeError(SystemError error) override {
     wchar_t* raw = nullptr;
@@ -336,6 +345,7 @@ class Win32Platform : public Platform {
   MachineView& machine() override { return *machine_; }
 
  private:
+  Scope scope_ = Scope::User;
   UniqueKey key_;
   UniqueHandle lock_;
   std::unique_ptr<MachineView> machine_ = makeWin32MachineView();
