@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "envwriter/append_pass.h"
+#include "envwriter/path_list.h"
 #include "envwriter/undo.h"
 #include "platform/text.h"
 
@@ -11,11 +11,6 @@ namespace {
 
 bool holds(const ValueRead& value, const std::string& text) {
   return value == ValueRead::found(ValueType::String, storedData(text));
-}
-
-bool listHolds(const ValueRead& value, const std::string& entry) {
-  if (value.outcome != ValueRead::Outcome::Found || !isText(value.type)) return false;
-  return containsEntry(readStoredText(value.data).text, entry);
 }
 
 // A record whose run was cut short keeps what the variables show it did.

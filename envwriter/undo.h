@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "envwriter/environment.h"
+#include "envwriter/path_list.h"
 #include "envwriter/record.h"
 #include "envwriter/record_store.h"
 #include "platform/platform.h"
@@ -23,10 +24,6 @@ struct Undo {
   // that root's values, PATH when it still has the root's entry.
   std::vector<std::string> stillHeld;
 };
-
-// `list` without the last of its ";"-separated entries that equals `entry`;
-// nothing else in it changes. `list` itself when there is no such entry.
-std::string removeLastEntry(std::string_view list, std::string_view entry);
 
 // Takes back the latest recorded run, or with `root` the latest recorded run
 // for that root (see sameRoot), under the lock that keeps runs apart. First

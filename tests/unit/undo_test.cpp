@@ -105,26 +105,6 @@ TEST_F(UndoTest, GivesBackEveryStartingEnvironmentExactly) {
   }
 }
 
-TEST(RemoveLastEntryTest, TakesOutTheLastWholeEntryOnly) {
-  const struct {
-    const char* list;
-    const char* result;
-  } cases[] = {
-      {"C:\\ruk\\bin", ""},
-      {"C:\\a;C:\\ruk\\bin", "C:\\a"},
-      {"C:\\ruk\\bin;C:\\a", "C:\\a"},
-      {"C:\\a;C:\\ruk\\bin;C:\\b", "C:\\a;C:\\b"},
-      {"C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", "C:\\ruk\\bin;C:\\a"},
-      {"C:\\ruk\\bin;C:\\ruk\\bin", "C:\\ruk\\bin"},
-      {"C:\\a;;C:\\ruk\\bin;", "C:\\a;;"},
-      {"C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin", "C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin"},
-      {"", ""},
-      {";", ";"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(removeLastEntry(c.list, "C:\\ruk\\bin"), c.result) << c.list;
-}
-
 // Runs for A, B and A again, then --undo B and two undos of A: the user is
 // back where they started.
 TEST_F(UndoTest, InterleavedRunsUndoneOutOfOrderEndWhereTheyStarted) {
