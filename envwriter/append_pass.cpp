@@ -31,7 +31,7 @@ void writeList(Change& change, Platform& platform, std::vector<Failure>& failure
     if (again == change.before) {
       if (const SystemError error =
               platform.writeValue(change.variable, change.type, change.after)) {
-        failures.push_back({Failure::Kind::WriteValue, change.variable, error});
+        failures.push_back(Failure::writeValue(change.variable, error));
       }
       return;
     }
@@ -43,7 +43,7 @@ void writeList(Change& change, Platform& platform, std::vector<Failure>& failure
   }
   if (change.action != Change::Action::Appended) return;
   change.action = Change::Action::Left;
-  failures.push_back({Failure::Kind::KeptChanging, change.variable});
+  failures.push_back(Failure::keptChanging(change.variable));
 }
 
 }  // namespace tandrivo

@@ -38,7 +38,7 @@ std::vector<Change> plan(std::string_view root, Platform& platform,
     // What it holds cannot be recorded, so it could never be given back.
     if (change.before.outcome == ValueRead::Outcome::Failed) {
       change.action = Change::Action::Left;
-      failures.push_back({Failure::Kind::ReadValue, change.variable, change.before.error});
+      failures.push_back(Failure::readValue(change.variable, change.before.error));
     }
     changes.push_back(std::move(change));
   }
@@ -87,8 +87,7 @@ bool amendRecord(KeptRecord& kept, const Change& change, Platform& platform,
   }
   if (error == kSuccess) error = platform.flushHive();
   if (error == kSuccess) return true;
-  failures.push_back({Failure::Kind::AmendRecord, change.variable, error, ValueType::None,
-                      programKeyName(platform.scope(), key)});
+  failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error, change.variable));
   return false;
 }
 
@@ -101,7 +100,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
   Record record = recordOf(root, changes, platform.currentTime());
   std::string failedKey;
   if (const SystemError error = storeRecord(platform, kept, record, failedKey)) {
-    failures.push_back({Failure::Kind::StoreRecord, {}, error, ValueType::None, failedKey});
+    failures.push_back(Failure::storeRecord(failedKey, error));
     for (Change& change : changes) {
       if (tandrivo::changes(change)) change.action = Change::Action::Left;
     }
@@ -126,7 +125,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
     } else if (change.action == Change::Action::Set) {
       if (const SystemError error =
               platform.writeValue(change.variable, change.type, change.after)) {
-        failures.push_back({Failure::Kind::WriteValue, change.variable, error});
+        failures.push_back(Failure::writeValue(change.variable, error));
       }
     }
   }
@@ -157,43 +156,24 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
 
 }  // namespace
 
-bool changes(const Change& change) {
-  switch (change.action) {
-    case Change::Action::Set:
-    case Change::Action::Appended:
-    case Change::Action::Restored:
-    case Change::Action::Deleted:
-      return true;
-    case Change::Action::Unchanged:
-    case Change::Action::Left:
-    case Change::Action::KeptLater:
-      return false;
-  }
-  return false;
-}
-
 Failure flushFailure(const Platform& platform, SystemError error) {
-  return {Failure::Kind::Flush,
-          {},
-          error,
-          ValueType::None,
-          std::string(keysOf(platform.scope()).hiveName)};
+  // The hive, as messages name it.
+  return Failure::flush(std::string(keysOf(platform.scope()).hiveName), error);
 }
 
 void underLock(Platform& platform, Scope scope, std::vector<Failure>& failures,
                const std::function<void()>& work) {
   const LockResult lock = platform.lockRuns(scope, kLockTimeoutMs);
   if (lock.outcome == LockResult::Outcome::Busy) {
-    failures.push_back({Failure::Kind::Busy, {}});
+    failures.push_back(Failure::busy());
     return;
   }
   if (lock.outcome == LockResult::Outcome::Failed) {
-    failures.push_back({Failure::Kind::LockFailed, {}, lock.error});
+    failures.push_back(Failure::lockFailed(lock.error));
     return;
   }
   if (const SystemError error = platform.openEnvironment(scope)) {
-    failures.push_back(
-        {Failure::Kind::OpenKey, {}, error, ValueType::None, environmentKeyName(scope)});
+    failures.push_back(Failure::openKey(environmentKeyName(scope), error));
   } else {
     work();
   }

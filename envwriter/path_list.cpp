@@ -7,22 +7,21 @@ namespace tandrivo {
 StoredList readList(const std::string& name, const ValueRead& value) {
   StoredList list;
   if (value.outcome == ValueRead::Outcome::Failed) {
-    list.problem = Failure{Failure::Kind::ReadValue, name, value.error};
+    list.problem = Failure::readValue(name, value.error);
     return list;
   }
   if (value.outcome == ValueRead::Outcome::NotFound) return list;
   list.exists = true;
   list.type = value.type;
   if (!isText(value.type)) {
-    list.problem = Failure{Failure::Kind::NotText, name, kSuccess, value.type};
+    list.problem = Failure::notText(name, value.type);
     return list;
   }
   // The text ends at the first zero; a rewrite must not drop what is stored
   // after it.
   StoredText stored = readStoredText(value.data);
   if (stored.dataPastText || stored.oddSize) {
-    const auto kind = stored.dataPastText ? Failure::Kind::DataPastText : Failure::Kind::OddSize;
-    list.problem = Failure{kind, name};
+    list.problem = stored.dataPastText ? Failure::dataPastText(name) : Failure::oddSize(name);
   }
   list.text = std::move(stored.text);
   list.endingZeros = stored.endingZeros;

@@ -37,11 +37,7 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
   const bool empty = updated.variables.empty() && updated.lists.empty();
   const SystemError error = empty ? platform.deleteKey(key) : rewriteRecord(platform, cut, updated);
   if (error != kSuccess) {
-    failures.push_back({Failure::Kind::AmendRecord,
-                        {},
-                        error,
-                        ValueType::None,
-                        programKeyName(platform.scope(), key)});
+    failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error));
     return;
   }
   if (empty) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
@@ -69,12 +65,8 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
       // Nothing was changed yet when it was cut short: it says nothing.
       if (const SystemError error =
               platform.deleteKey(recordKey(platform.scope(), record.record.number))) {
-        failures.push_back(
-            {Failure::Kind::RemoveRecord,
-             {},
-             error,
-             ValueType::None,
-             programKeyName(platform.scope(), recordKey(platform.scope(), record.record.number))});
+        failures.push_back(Failure::removeRecord(
+            ownKeyName(platform, recordKey(platform.scope(), record.record.number)), error));
         ++i;
       } else {
         kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
@@ -100,12 +92,8 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
       updated.pending = Record::Pending::None;
       if (error == kSuccess) error = rewriteRecord(platform, kept[i], updated);
       if (error != kSuccess) {
-        failures.push_back(
-            {Failure::Kind::AmendRecord,
-             {},
-             error,
-             ValueType::None,
-             programKeyName(platform.scope(), recordKey(platform.scope(), updated.number))});
+        failures.push_back(Failure::amendRecord(
+            ownKeyName(platform, recordKey(platform.scope(), updated.number)), error));
       }
     }
     if (kept.size() == size) ++i;

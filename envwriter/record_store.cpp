@@ -25,26 +25,22 @@ std::optional<std::uint64_t> dwordOf(const NamedValue& value) {
 
 }  // namespace
 
+std::string ownKeyName(const Platform& platform, std::string_view path) {
+  return programKeyName(platform.scope(), path);
+}
+
 std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
                                         std::vector<Failure>& failures) {
   std::vector<std::string> keys;
   const SystemError error = platform.listKeys(recordsKey(platform.scope()), keys);
   if (error == kNotFound) return {};
   if (error != kSuccess) {
-    failures.push_back({Failure::Kind::ReadRecords,
-                        {},
-                        error,
-                        ValueType::None,
-                        programKeyName(platform.scope(), recordsKey(platform.scope()))});
+    failures.push_back(
+        Failure::readRecords(ownKeyName(platform, recordsKey(platform.scope())), error));
     return {};
   }
   const auto bad = [&](const std::string& path, const std::string& problem) {
-    failures.push_back({Failure::Kind::BadRecord,
-                        {},
-                        kSuccess,
-                        ValueType::None,
-                        programKeyName(platform.scope(), path),
-                        problem});
+    failures.push_back(Failure::badRecord(ownKeyName(platform, path), problem));
     return std::vector<KeptRecord>();
   };
   std::vector<std::pair<std::uint32_t, std::string>> numbered;
@@ -71,11 +67,7 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
         kept.push_back(std::move(record));
         continue;
       }
-      failures.push_back({Failure::Kind::ReadRecords,
-                          {},
-                          readError,
-                          ValueType::None,
-                          programKeyName(platform.scope(), path)});
+      failures.push_back(Failure::readRecords(ownKeyName(platform, path), readError));
       return {};
     }
     DecodedRecord decoded = decodeRecord(name, record.stored);
@@ -171,7 +163,7 @@ SystemError renumber(Platform& platform, std::vector<KeptRecord>& kept, std::str
       copy.record.number = number;
     }
     if (error != kSuccess) {
-      failedKey = programKeyName(platform.scope(), to);
+      failedKey = ownKeyName(platform, to);
       return error;
     }
     record = std::move(copy);
@@ -187,7 +179,7 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
   std::vector<NamedValue> own;
   SystemError error = platform.readKey("", own);
   if (error != kSuccess && error != kNotFound) {
-    failedKey = programKeyName(platform.scope());
+    failedKey = ownKeyName(platform);
     return error;
   }
   for (const NamedValue& value : own) {
@@ -208,7 +200,7 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
   error = platform.writeOwnValue("", {std::string(kNextRecord), ValueType::Dword,
                                       dword(std::min<std::uint64_t>(next + 1, UINT32_MAX))});
   if (error != kSuccess) {
-    failedKey = programKeyName(platform.scope());
+    failedKey = ownKeyName(platform);
     return error;
   }
   KeptRecord stored;
@@ -216,7 +208,7 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
   if (error == kSuccess) error = platform.flushHive();
   if (error != kSuccess) {
     platform.deleteKey(key);
-    failedKey = programKeyName(platform.scope(), key);
+    failedKey = ownKeyName(platform, key);
     return error;
   }
   // Only now that the new one is safe on disk does the oldest go.

@@ -63,9 +63,9 @@ void giveBack(Change& change, Platform& platform, std::vector<Failure>& failures
     return;
   }
   if (const SystemError error = giveBack(change, platform)) {
-    const auto kind = change.action == Change::Action::Deleted ? Failure::Kind::DeleteValue
-                                                               : Failure::Kind::WriteValue;
-    failures.push_back({kind, change.variable, error});
+    failures.push_back(change.action == Change::Action::Deleted
+                           ? Failure::deleteValue(change.variable, error)
+                           : Failure::writeValue(change.variable, error));
     change.action = Change::Action::Left;
   }
 }
@@ -89,7 +89,7 @@ void giveBackList(const RecordedList& list, Change& change, Platform& platform,
     return;
   }
   change.action = Change::Action::Left;
-  failures.push_back({Failure::Kind::KeptChanging, list.name});
+  failures.push_back(Failure::keptChanging(list.name));
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Platform
                 {}};
   const ValueRead& now = change.before;
   if (now.outcome == ValueRead::Outcome::Failed) {
-    failures.push_back({Failure::Kind::ReadValue, variable.name, now.error});
+    failures.push_back(Failure::readValue(variable.name, now.error));
   } else if (now == before) {
     change.action = Change::Action::Unchanged;
   } else if (now == after) {
@@ -149,7 +149,7 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Platform
       }
     }
   } else {
-    failures.push_back({Failure::Kind::ChangedSince, variable.name});
+    failures.push_back(Failure::changedSince(variable.name));
   }
   return change;
 }
@@ -217,11 +217,7 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
     Record marked = taken.record;
     marked.pending = Record::Pending::Undo;
     if (const SystemError error = rewriteRecord(platform, taken, marked)) {
-      failures.push_back({Failure::Kind::AmendRecord,
-                          {},
-                          error,
-                          ValueType::None,
-                          programKeyName(platform.scope(), key)});
+      failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error));
       leaveAll(changes);
       return false;
     }
@@ -230,12 +226,8 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
     if (!chain.amended[i]) continue;
     const Record updated = chain.kept[i].record;
     if (const SystemError error = rewriteRecord(platform, chain.kept[i], updated)) {
-      failures.push_back(
-          {Failure::Kind::AmendRecord,
-           {},
-           error,
-           ValueType::None,
-           programKeyName(platform.scope(), recordKey(platform.scope(), updated.number))});
+      failures.push_back(Failure::amendRecord(
+          ownKeyName(platform, recordKey(platform.scope(), updated.number)), error));
       leaveAll(changes);
       return false;
     }
@@ -264,11 +256,7 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
   bool removed = false;
   if (gaveBackAll) {
     if (const SystemError error = platform.deleteKey(key)) {
-      failures.push_back({Failure::Kind::RemoveRecord,
-                          {},
-                          error,
-                          ValueType::None,
-                          programKeyName(platform.scope(), key)});
+      failures.push_back(Failure::removeRecord(ownKeyName(platform, key), error));
     } else {
       removed = true;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "envwriter/environment.h"
 #include "platform/text.h"
 
 #ifndef TANDRIVO_VERSION

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "envwriter/environment.h"
+#include "envwriter/change.h"
 #include "envwriter/record.h"
 #include "platform/scope.h"
 

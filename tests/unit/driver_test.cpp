@@ -978,11 +978,9 @@ TEST_F(DriverTest, ReportsListsThatWouldLoseData) {
 TEST(MessagesTest, AnAmendThatFailsSaysWhatWasLeft) {
   const std::string key = "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000012";
   EXPECT_EQ(
-      messages::failure({Failure::Kind::AmendRecord, "PATH", 5, ValueType::None, key},
-                        "Access is denied"),
+      messages::failure(Failure::amendRecord(key, 5, "PATH"), "Access is denied"),
       "Error: cannot amend the change record " + key + ": Access is denied; PATH left unchanged\n");
-  EXPECT_EQ(messages::failure({Failure::Kind::AmendRecord, {}, 5, ValueType::None, key},
-                              "Access is denied"),
+  EXPECT_EQ(messages::failure(Failure::amendRecord(key, 5), "Access is denied"),
             "Error: cannot amend the change record " + key +
                 ": Access is denied. Nothing was taken back.\n");
 }
