@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fixtures.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
 
@@ -17,13 +18,8 @@ Value text(std::string s) {
   return {ValueType::String, std::move(s)};
 }
 
-class EnvironmentTest : public ::testing::Test {
+class EnvironmentTest : public RunTest {
  protected:
-  MemoryPlatform platform;
-
-  std::vector<Failure> run(std::string_view root = "C:\\ruk") {
-    return updateEnvironment(root, platform).failures;
-  }
 };
 
 // Every write a run makes on an empty environment, in order: the nine set
