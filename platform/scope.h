@@ -16,7 +16,7 @@ enum class Hive { CurrentUser, LocalMachine };
 struct ScopeKeys {
   Scope scope;
   Hive hive;
-  std::string_view hiveName;     // "HKEY_CURRENT_USER": the hive, as messages name it
+  std::string_view hiveName;     // the hive, as messages name it
   std::string_view environment;  // the environment key, under the hive
   std::string_view program;      // the program's own key, under the hive
   std::string_view records;      // the key of the records, under the program's
@@ -30,8 +30,9 @@ struct ScopeKeys {
 
 const ScopeKeys& keysOf(Scope scope);
 
-// Full key names, for messages: "HKEY_CURRENT_USER\Environment", and the
-// program's own key or, with a `path` under it, one of the keys below it.
+// Full key names, for messages: the hive's name, then the key's path: the
+// environment key, and the program's own key or, with a `path` under it, one
+// of the keys below it.
 std::string environmentKeyName(Scope scope);
 std::string programKeyName(Scope scope, std::string_view path = {});
 
