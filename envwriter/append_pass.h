@@ -1,5 +1,5 @@
-// Lists of directories separated by ";", as PATH holds them, and how one
-// gains the tree's directory unless it is already one of its entries.
+// How a list variable gains the tree's directory unless it is already one of
+// its entries (envwriter/path_list.h handles the list itself).
 #pragma once
 
 #include <functional>
@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "envwriter/environment.h"
+#include "envwriter/path_list.h"
 
 namespace tandrivo {
-
-// True when some ";"-separated entry of `list` equals `directory` byte for
-// byte: letter case counts and a trailing backslash makes another entry.
-bool containsEntry(std::string_view list, std::string_view directory);
-
-// `list` with `directory` added as its last entry; an empty list becomes just
-// the directory. Nothing already in the list is changed.
-std::string appendEntry(std::string_view list, std::string_view directory);
 
 // How often a list that another program changed while it was being extended
 // is read afresh and planned again before the run gives up on it.

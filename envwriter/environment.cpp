@@ -38,7 +38,7 @@ std::vector<Change> plan(std::string_view root, Platform& platform,
     // What it holds cannot be recorded, so it could never be given back.
     if (change.before.outcome == ValueRead::Outcome::Failed) {
       change.action = Change::Action::Left;
-      failures.push_back({Failure::Kind::ReadValue, change.variable, change.before.error});
+      failures.push_back(Failure::readValue(change.variable, change.before.error));
     }
     changes.push_back(std::move(change));
   }
@@ -77,7 +77,7 @@ bool amendRecord(KeptRecord& kept, const Change& change, Platform& platform,
   }
   if (lists == record.lists) return true;
   record.lists = std::move(lists);
-  const std::string key = recordKey(record.number);
+  const std::string key = recordKey(platform.scope(), record.number);
   SystemError error = kSuccess;
   if (record.variables.empty() && record.lists.empty()) {
     error = platform.deleteKey(key);  // the run changes nothing after all
@@ -85,10 +85,9 @@ bool amendRecord(KeptRecord& kept, const Change& change, Platform& platform,
   } else {
     error = rewriteRecord(platform, kept, record);
   }
-  if (error == kSuccess) error = platform.flushUserHive();
+  if (error == kSuccess) error = platform.flushHive();
   if (error == kSuccess) return true;
-  failures.push_back(
-      {Failure::Kind::AmendRecord, change.variable, error, ValueType::None, ownKeyName(key)});
+  failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error, change.variable));
   return false;
 }
 
@@ -101,7 +100,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
   Record record = recordOf(root, changes, platform.currentTime());
   std::string failedKey;
   if (const SystemError error = storeRecord(platform, kept, record, failedKey)) {
-    failures.push_back({Failure::Kind::StoreRecord, {}, error, ValueType::None, failedKey});
+    failures.push_back(Failure::storeRecord(failedKey, error));
     for (Change& change : changes) {
       if (tandrivo::changes(change)) change.action = Change::Action::Left;
     }
@@ -126,7 +125,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
     } else if (change.action == Change::Action::Set) {
       if (const SystemError error =
               platform.writeValue(change.variable, change.type, change.after)) {
-        failures.push_back({Failure::Kind::WriteValue, change.variable, error});
+        failures.push_back(Failure::writeValue(change.variable, error));
       }
     }
   }
@@ -143,58 +142,48 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
                          done.variables.end());
     done.lists.erase(std::remove_if(done.lists.begin(), done.lists.end(), named), done.lists.end());
   }
-  const std::string key = recordKey(done.number);
+  const std::string key = recordKey(platform.scope(), done.number);
   const bool claimed = !stored.record.variables.empty() || !stored.record.lists.empty();
   if (claimed && done.variables.empty() && done.lists.empty()) {
     platform.deleteKey(key);
   } else if (claimed) {
     rewriteRecord(platform, stored, done);
   }
-  if (const SystemError error = platform.flushUserHive()) {
-    failures.push_back({Failure::Kind::Flush, {}, error});
+  if (const SystemError error = platform.flushHive()) {
+    failures.push_back(flushFailure(platform, error));
   }
 }
 
 }  // namespace
 
-bool changes(const Change& change) {
-  switch (change.action) {
-    case Change::Action::Set:
-    case Change::Action::Appended:
-    case Change::Action::Restored:
-    case Change::Action::Deleted:
-      return true;
-    case Change::Action::Unchanged:
-    case Change::Action::Left:
-    case Change::Action::KeptLater:
-      return false;
-  }
-  return false;
+Failure flushFailure(const Platform& platform, SystemError error) {
+  // The hive, as messages name it.
+  return Failure::flush(std::string(keysOf(platform.scope()).hiveName), error);
 }
 
-void underLock(Platform& platform, std::vector<Failure>& failures,
+void underLock(Platform& platform, Scope scope, std::vector<Failure>& failures,
                const std::function<void()>& work) {
-  const LockResult lock = platform.lockRuns(kLockTimeoutMs);
+  const LockResult lock = platform.lockRuns(scope, kLockTimeoutMs);
   if (lock.outcome == LockResult::Outcome::Busy) {
-    failures.push_back({Failure::Kind::Busy, {}});
+    failures.push_back(Failure::busy());
     return;
   }
   if (lock.outcome == LockResult::Outcome::Failed) {
-    failures.push_back({Failure::Kind::LockFailed, {}, lock.error});
+    failures.push_back(Failure::lockFailed(lock.error));
     return;
   }
   const HeldRunLock held(platform);
-  if (const SystemError error = platform.openUserEnvironment()) {
-    failures.push_back({Failure::Kind::OpenKey, {}, error});
+  if (const SystemError error = platform.openEnvironment(scope)) {
+    failures.push_back(Failure::openKey(environmentKeyName(scope), error));
   } else {
     work();
   }
 }
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
-                         const Planned& planned) {
+                         const Planned& planned, Scope scope) {
   Update update;
-  underLock(platform, update.failures, [&] {
+  underLock(platform, scope, update.failures, [&] {
     // Read as a run reads them, by a dry run too.
     std::vector<Failure> unread;
     std::vector<KeptRecord> kept = readKeptRecords(platform, false, unread);

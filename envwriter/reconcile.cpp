@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "envwriter/append_pass.h"
+#include "envwriter/path_list.h"
 #include "envwriter/undo.h"
 #include "platform/text.h"
 
@@ -11,11 +11,6 @@ namespace {
 
 bool holds(const ValueRead& value, const std::string& text) {
   return value == ValueRead::found(ValueType::String, storedData(text));
-}
-
-bool listHolds(const ValueRead& value, const std::string& entry) {
-  if (value.outcome != ValueRead::Outcome::Found || !isText(value.type)) return false;
-  return containsEntry(readStoredText(value.data).text, entry);
 }
 
 // A record whose run was cut short keeps what the variables show it did.
@@ -38,11 +33,11 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
       updated.lists.push_back(list);
     }
   }
-  const std::string key = recordKey(updated.number);
+  const std::string key = recordKey(platform.scope(), updated.number);
   const bool empty = updated.variables.empty() && updated.lists.empty();
   const SystemError error = empty ? platform.deleteKey(key) : rewriteRecord(platform, cut, updated);
   if (error != kSuccess) {
-    failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
+    failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error));
     return;
   }
   if (empty) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
@@ -68,12 +63,10 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
     KeptRecord& record = kept[i];
     if (record.cutShort) {
       // Nothing was changed yet when it was cut short: it says nothing.
-      if (const SystemError error = platform.deleteKey(recordKey(record.record.number))) {
-        failures.push_back({Failure::Kind::RemoveRecord,
-                            {},
-                            error,
-                            ValueType::None,
-                            ownKeyName(recordKey(record.record.number))});
+      if (const SystemError error =
+              platform.deleteKey(recordKey(platform.scope(), record.record.number))) {
+        failures.push_back(Failure::removeRecord(
+            ownKeyName(platform, recordKey(platform.scope(), record.record.number)), error));
         ++i;
       } else {
         kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
@@ -92,18 +85,15 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
           i + 1 < kept.size() && kept[i + 1].inForm && sameRun(kept[i + 1].record, record.record);
       SystemError error = kSuccess;
       if (original) {
-        error = platform.deleteKey(recordKey(kept[i + 1].record.number));
+        error = platform.deleteKey(recordKey(platform.scope(), kept[i + 1].record.number));
         if (error == kSuccess) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       }
       Record updated = kept[i].record;
       updated.pending = Record::Pending::None;
       if (error == kSuccess) error = rewriteRecord(platform, kept[i], updated);
       if (error != kSuccess) {
-        failures.push_back({Failure::Kind::AmendRecord,
-                            {},
-                            error,
-                            ValueType::None,
-                            ownKeyName(recordKey(updated.number))});
+        failures.push_back(Failure::amendRecord(
+            ownKeyName(platform, recordKey(platform.scope(), updated.number)), error));
       }
     }
     if (kept.size() == size) ++i;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "envwriter/environment.h"
+#include "envwriter/change.h"
 #include "envwriter/record_store.h"
 #include "platform/platform.h"
 

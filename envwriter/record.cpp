@@ -1,6 +1,7 @@
 #include "envwriter/record.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -12,22 +13,66 @@
 namespace tandrivo {
 namespace {
 
-constexpr std::string_view kRoot = "Root";
-constexpr std::string_view kTime = "Time";
 constexpr std::string_view kVariables = "Variables";
 constexpr std::string_view kBefore = ".Before";
 constexpr std::string_view kAfter = ".After";
 constexpr std::string_view kEntry = ".Entry";
-constexpr std::string_view kExisted = ".Existed";
-constexpr std::string_view kType = ".Type";
-constexpr std::string_view kEndingZeros = ".EndingZeros";
-constexpr std::string_view kChecksum = ".Checksum";
 constexpr std::string_view kPending = kPendingValue;
 
 // The most zero characters a list's record may say it ended with: as many as
 // the longest environment variable has characters. A record that says more
 // was not written by a run, and giving it back would write that much.
 constexpr std::uint64_t kMostEndingZeros = 32767;
+
+// The record's own texts, REG_SZ, in the order they are written.
+struct TextField {
+  std::string_view name;
+  std::string Record::*member;
+};
+constexpr TextField kTextFields[] = {
+    {"Root", &Record::root},
+    {"Time", &Record::time},
+};
+
+constexpr std::string_view kTypeSuffix = ".Type";
+
+// A list's numbers, after its entry, in the order they are written (a
+// rewrite puts every checksum after the other numbers). Each is a REG_DWORD
+// or a REG_QWORD of `bytes` bytes, at most `most`; `range` says what a larger
+// one should have been.
+struct ListNumber {
+  std::string_view suffix;
+  ValueType type;
+  std::size_t bytes;
+  std::uint64_t most;
+  std::string_view range;
+  std::uint64_t (*get)(const RecordedList&);
+  void (*set)(RecordedList&, std::uint64_t);
+};
+constexpr ListNumber kListNumbers[] = {
+    {".Existed", ValueType::Dword, 4, 1, "0 or 1",
+     [](const RecordedList& list) -> std::uint64_t { return list.existed ? 1 : 0; },
+     [](RecordedList& list, std::uint64_t number) { list.existed = number == 1; }},
+    {".Type",
+     ValueType::Dword,
+     4,
+     UINT32_MAX,
+     {},
+     [](const RecordedList& list) { return static_cast<std::uint64_t>(list.type); },
+     [](RecordedList& list, std::uint64_t number) { list.type = static_cast<ValueType>(number); }},
+    {".EndingZeros", ValueType::Dword, 4, kMostEndingZeros, "a number of zeros a list can end with",
+     [](const RecordedList& list) -> std::uint64_t { return list.endingZeros; },
+     [](RecordedList& list, std::uint64_t number) {
+       list.endingZeros = static_cast<std::uint32_t>(number);
+     }},
+    {".Checksum",
+     ValueType::Qword,
+     8,
+     UINT64_MAX,
+     {},
+     [](const RecordedList& list) { return list.checksum; },
+     [](RecordedList& list, std::uint64_t number) { list.checksum = number; }},
+};
 
 bool isSet(std::string_view name) {
   return findEntry(kSetTable, name) != nullptr;
@@ -85,16 +130,14 @@ std::optional<std::vector<std::string>> stringsOf(const NamedValue& value) {
 
 }  // namespace
 
-std::string recordKey(std::uint32_t number) {
-  std::string digits = std::to_string(number);
-  return std::string(kRecordsKey) + "\\" +
-         std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
+std::string recordsKey(Scope scope) {
+  return std::string(keysOf(scope).records);
 }
 
-std::string ownKeyName(std::string_view path) {
-  std::string name = "HKEY_CURRENT_USER\\Software\\Tandrivo";
-  if (!path.empty()) name.append("\\").append(path);
-  return name;
+std::string recordKey(Scope scope, std::uint32_t number) {
+  std::string digits = std::to_string(number);
+  return recordsKey(scope) + "\\" +
+         std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
 }
 
 std::optional<std::uint32_t> recordNumber(std::string_view keyName) {
@@ -139,8 +182,10 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
     values.push_back({std::string(kPending), ValueType::Dword,
                       littleEndian(static_cast<std::uint32_t>(record.pending), 4)});
   }
-  values.push_back({std::string(kRoot), ValueType::String, storedData(record.root)});
-  values.push_back({std::string(kTime), ValueType::String, storedData(record.time)});
+  for (const TextField& field : kTextFields) {
+    values.push_back(
+        {std::string(field.name), ValueType::String, storedData(record.*field.member)});
+  }
   std::vector<std::string> names;
   for (const RecordedVariable& variable : record.variables) {
     if (variable.before.outcome == ValueRead::Outcome::Found) {
@@ -153,14 +198,10 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
   }
   for (const RecordedList& list : record.lists) {
     values.push_back({list.name + std::string(kEntry), ValueType::String, storedData(list.entry)});
-    values.push_back({list.name + std::string(kExisted), ValueType::Dword,
-                      littleEndian(list.existed ? 1 : 0, 4)});
-    values.push_back({list.name + std::string(kType), ValueType::Dword,
-                      littleEndian(static_cast<std::uint32_t>(list.type), 4)});
-    values.push_back({list.name + std::string(kEndingZeros), ValueType::Dword,
-                      littleEndian(list.endingZeros, 4)});
-    values.push_back(
-        {list.name + std::string(kChecksum), ValueType::Qword, littleEndian(list.checksum, 8)});
+    for (const ListNumber& number : kListNumbers) {
+      values.push_back({list.name + std::string(number.suffix), number.type,
+                        littleEndian(number.get(list), number.bytes)});
+    }
     names.push_back(list.name);
   }
   // Last: a record cut short while it was being written lacks it.
@@ -204,14 +245,14 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
   const std::optional<std::vector<std::string>> names = stringsOf(*variables);
   if (!names) return wrongType(kVariables, "a list of names (REG_MULTI_SZ)");
 
-  std::set<std::string, NameLess> expected = {std::string(kRoot), std::string(kTime),
-                                              std::string(kVariables), std::string(kPending)};
-  for (const std::string_view name : {kRoot, kTime}) {
-    const NamedValue* value = find(name);
-    if (value == nullptr) return {std::nullopt, "has no value " + std::string(name)};
+  std::set<std::string, NameLess> expected = {std::string(kVariables), std::string(kPending)};
+  for (const TextField& field : kTextFields) {
+    const NamedValue* value = find(field.name);
+    if (value == nullptr) return {std::nullopt, "has no value " + std::string(field.name)};
     const std::optional<std::string> text = textOf(*value);
-    if (!text) return wrongType(name, "text (REG_SZ)");
-    (name == kRoot ? record.root : record.time) = *text;
+    if (!text) return wrongType(field.name, "text (REG_SZ)");
+    record.*field.member = *text;
+    expected.insert(std::string(field.name));
   }
   if (record.root.empty()) return {std::nullopt, "names no root directory"};
 
@@ -248,27 +289,24 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
       return wrongType(entryName, "a directory (REG_SZ)");
     }
     list.entry = *text;
-    std::optional<std::uint64_t> numbers[4];
-    const std::string_view suffixes[4] = {kExisted, kType, kEndingZeros, kChecksum};
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::string valueName = name + std::string(suffixes[i]);
+    std::uint64_t numbers[std::size(kListNumbers)] = {};
+    for (std::size_t i = 0; i < std::size(kListNumbers); ++i) {
+      const ListNumber& field = kListNumbers[i];
+      const std::string valueName = name + std::string(field.suffix);
       const NamedValue* value = find(valueName);
       if (value == nullptr) return {std::nullopt, "has no value " + valueName};
-      numbers[i] =
-          i == 3 ? numberOf(*value, ValueType::Qword, 8) : numberOf(*value, ValueType::Dword, 4);
-      if (!numbers[i]) return wrongType(valueName, i == 3 ? "a REG_QWORD" : "a REG_DWORD");
+      const std::optional<std::uint64_t> read = numberOf(*value, field.type, field.bytes);
+      if (!read) return wrongType(valueName, "a " + typeName(field.type));
+      numbers[i] = *read;
       expected.insert(valueName);
     }
-    if (*numbers[0] > 1) return wrongType(name + std::string(kExisted), "0 or 1");
-    if (*numbers[2] > kMostEndingZeros) {
-      return wrongType(name + std::string(kEndingZeros), "a number of zeros a list can end with");
+    for (std::size_t i = 0; i < std::size(kListNumbers); ++i) {
+      const ListNumber& field = kListNumbers[i];
+      if (numbers[i] > field.most) return wrongType(name + std::string(field.suffix), field.range);
+      field.set(list, numbers[i]);
     }
-    list.existed = *numbers[0] == 1;
-    list.type = static_cast<ValueType>(*numbers[1]);
-    list.endingZeros = static_cast<std::uint32_t>(*numbers[2]);
-    list.checksum = *numbers[3];
     if (list.existed && !isText(list.type)) {
-      return wrongType(name + std::string(kType), "a text type");
+      return wrongType(name + std::string(kTypeSuffix), "a text type");
     }
     expected.insert(entryName);
     record.lists.push_back(std::move(list));

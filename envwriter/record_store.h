@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "envwriter/environment.h"
+#include "envwriter/change.h"
 #include "envwriter/record.h"
 #include "platform/platform.h"
 
@@ -18,6 +18,10 @@ struct KeptRecord {
   bool inForm = true;     // it decodes as a record of the program's
   bool cutShort = false;  // cut short while first written: it says nothing yet
 };
+
+// The full name of the program's key at `path` in the scope open on
+// `platform`, for messages.
+std::string ownKeyName(const Platform& platform, std::string_view path = {});
 
 // Every kept record, oldest first, with its values as stored. With `strict`
 // a record that cannot be read or is not in the program's form is a failure
@@ -42,8 +46,8 @@ SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& up
 SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,
                         std::string& failedKey);
 
-// Once no record is kept: deletes the program's own values and keys, and
-// HKEY_CURRENT_USER\Software\Tandrivo itself when nothing else is left in it.
+// Once no record is kept: deletes the program's own values and keys, and its
+// own key itself when nothing else is left in it.
 void removeOwnKeysWhenUnused(Platform& platform);
 
 }  // namespace tandrivo

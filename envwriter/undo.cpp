@@ -19,35 +19,25 @@ ValueRead written(const std::string& text) {
 Change planListUndo(const RecordedList& list, ValueRead current, std::vector<Failure>& failures) {
   Change change{list.name, Change::Action::Left, std::move(current), ValueType::String, {},
                 list.entry};
-  const ValueRead& now = change.before;
-  if (now.outcome == ValueRead::Outcome::Failed) {
-    failures.push_back({Failure::Kind::ReadValue, list.name, now.error});
+  const StoredList now = readList(list.name, change.before);
+  if (now.problem) {
+    failures.push_back(*now.problem);
     return change;
   }
-  if (now.outcome == ValueRead::Outcome::NotFound) {
+  if (!now.exists) {
     change.action = Change::Action::Unchanged;  // the entry is gone with it
     return change;
   }
-  if (!isText(now.type)) {
-    failures.push_back({Failure::Kind::NotText, list.name, kSuccess, now.type});
-    return change;
-  }
-  const StoredText stored = readStoredText(now.data);
-  if (stored.dataPastText || stored.oddSize) {
-    const auto kind = stored.dataPastText ? Failure::Kind::DataPastText : Failure::Kind::OddSize;
-    failures.push_back({kind, list.name});
-    return change;
-  }
-  change.after = removeLastEntry(stored.text, list.entry);
+  change.after = removeLastEntry(now.text, list.entry);
   change.type = now.type;
-  if (change.after.size() == stored.text.size()) {
+  if (change.after.size() == now.text.size()) {
     change.action = Change::Action::Unchanged;
     return change;
   }
   change.action = Change::Action::Restored;
   if (listChecksum(change.after) != list.checksum) {
     // Changed since in other ways, which stay as they are.
-    change.given = ValueRead::found(now.type, storedData(change.after, stored.endingZeros));
+    change.given = ValueRead::found(now.type, storedData(change.after, now.endingZeros));
   } else if (!list.existed) {
     change.action = Change::Action::Deleted;
     change.given = ValueRead::notFound();
@@ -73,9 +63,9 @@ void giveBack(Change& change, Platform& platform, std::vector<Failure>& failures
     return;
   }
   if (const SystemError error = giveBack(change, platform)) {
-    const auto kind = change.action == Change::Action::Deleted ? Failure::Kind::DeleteValue
-                                                               : Failure::Kind::WriteValue;
-    failures.push_back({kind, change.variable, error});
+    failures.push_back(change.action == Change::Action::Deleted
+                           ? Failure::deleteValue(change.variable, error)
+                           : Failure::writeValue(change.variable, error));
     change.action = Change::Action::Left;
   }
 }
@@ -99,27 +89,10 @@ void giveBackList(const RecordedList& list, Change& change, Platform& platform,
     return;
   }
   change.action = Change::Action::Left;
-  failures.push_back({Failure::Kind::KeptChanging, list.name});
+  failures.push_back(Failure::keptChanging(list.name));
 }
 
 }  // namespace
-
-std::string removeLastEntry(std::string_view list, std::string_view entry) {
-  // Entry by entry from the end: each is [start, end), with a ";" or the end
-  // of the list at `end`.
-  for (std::size_t end = list.size();;) {
-    const std::size_t separator = end == 0 ? std::string_view::npos : list.rfind(';', end - 1);
-    const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
-    if (list.substr(start, end - start) == entry) {
-      // The entry goes with one separator: the one before it, or for the
-      // first entry the one after it.
-      if (start > 0) return std::string(list.substr(0, start - 1)).append(list.substr(end));
-      return std::string(end < list.size() ? list.substr(end + 1) : std::string_view());
-    }
-    if (start == 0) return std::string(list);
-    end = start - 1;
-  }
-}
 
 namespace {
 
@@ -157,7 +130,7 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Platform
                 {}};
   const ValueRead& now = change.before;
   if (now.outcome == ValueRead::Outcome::Failed) {
-    failures.push_back({Failure::Kind::ReadValue, variable.name, now.error});
+    failures.push_back(Failure::readValue(variable.name, now.error));
   } else if (now == before) {
     change.action = Change::Action::Unchanged;
   } else if (now == after) {
@@ -176,7 +149,7 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Platform
       }
     }
   } else {
-    failures.push_back({Failure::Kind::ChangedSince, variable.name});
+    failures.push_back(Failure::changedSince(variable.name));
   }
   return change;
 }
@@ -188,10 +161,9 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Platform
 // after it, latest first; a record whose checksum does not match what is
 // worked out is left to lose just its entry in its turn.
 void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain& chain) {
-  if (current.outcome != ValueRead::Outcome::Found || !isText(current.type)) return;
-  const StoredText stored = readStoredText(current.data);
-  if (stored.dataPastText || stored.oddSize) return;
-  std::string state = stored.text;
+  StoredList stored = readList(taken.name, current);
+  if (!stored.exists || stored.problem) return;
+  std::string state = std::move(stored.text);
   for (std::size_t i = chain.kept.size(); i-- > chain.taken + 1;) {
     for (RecordedList& later : chain.kept[i].record.lists) {
       if (later.name != taken.name) continue;
@@ -240,12 +212,12 @@ void leaveAll(std::vector<Change>& changes) {
 bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
               std::vector<Failure>& failures, std::size_t first) {
   KeptRecord& taken = chain.kept[chain.taken];
-  const std::string key = recordKey(taken.record.number);
+  const std::string key = recordKey(platform.scope(), taken.record.number);
   if (taken.record.pending != Record::Pending::Undo) {
     Record marked = taken.record;
     marked.pending = Record::Pending::Undo;
     if (const SystemError error = rewriteRecord(platform, taken, marked)) {
-      failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
+      failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error));
       leaveAll(changes);
       return false;
     }
@@ -254,17 +226,14 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
     if (!chain.amended[i]) continue;
     const Record updated = chain.kept[i].record;
     if (const SystemError error = rewriteRecord(platform, chain.kept[i], updated)) {
-      failures.push_back({Failure::Kind::AmendRecord,
-                          {},
-                          error,
-                          ValueType::None,
-                          ownKeyName(recordKey(updated.number))});
+      failures.push_back(Failure::amendRecord(
+          ownKeyName(platform, recordKey(platform.scope(), updated.number)), error));
       leaveAll(changes);
       return false;
     }
   }
-  if (const SystemError error = platform.flushUserHive()) {
-    failures.push_back({Failure::Kind::Flush, {}, error});
+  if (const SystemError error = platform.flushHive()) {
+    failures.push_back(flushFailure(platform, error));
     leaveAll(changes);
     return false;
   }
@@ -287,22 +256,16 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
   bool removed = false;
   if (gaveBackAll) {
     if (const SystemError error = platform.deleteKey(key)) {
-      failures.push_back(
-          {Failure::Kind::RemoveRecord, {}, error, ValueType::None, ownKeyName(key)});
+      failures.push_back(Failure::removeRecord(ownKeyName(platform, key), error));
     } else {
       removed = true;
     }
   }
   // Once its record is gone the run is taken back, even when this flush fails.
-  if (const SystemError error = platform.flushUserHive()) {
-    failures.push_back({Failure::Kind::Flush, {}, error});
+  if (const SystemError error = platform.flushHive()) {
+    failures.push_back(flushFailure(platform, error));
   }
   return removed;
-}
-
-bool listHolds(const ValueRead& value, const std::string& entry) {
-  if (value.outcome != ValueRead::Outcome::Found || !isText(value.type)) return false;
-  return containsEntry(readStoredText(value.data).text, entry);
 }
 
 // The variables that still hold what a run for `root` writes.
@@ -335,9 +298,9 @@ bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
   return removed;
 }
 
-Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode) {
+Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope) {
   Undo undo;
-  underLock(platform, undo.failures, [&] {
+  underLock(platform, scope, undo.failures, [&] {
     std::vector<KeptRecord> kept = readKeptRecords(platform, true, undo.failures);
     if (!undo.failures.empty()) return;
     const auto forRoot = [&](const KeptRecord& record) {

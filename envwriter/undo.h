@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "envwriter/environment.h"
+#include "envwriter/path_list.h"
 #include "envwriter/record.h"
 #include "envwriter/record_store.h"
 #include "platform/platform.h"
@@ -23,10 +24,6 @@ struct Undo {
   // that root's values, PATH when it still has the root's entry.
   std::vector<std::string> stillHeld;
 };
-
-// `list` without the last of its ";"-separated entries that equals `entry`;
-// nothing else in it changes. `list` itself when there is no such entry.
-std::string removeLastEntry(std::string_view list, std::string_view entry);
 
 // Takes back the latest recorded run, or with `root` the latest recorded run
 // for that root (see sameRoot), under the lock that keeps runs apart. First
@@ -48,7 +45,8 @@ std::string removeLastEntry(std::string_view list, std::string_view entry);
 // program's own keys go. Records that cannot be read or are not in the form
 // the program writes are reported and nothing is changed. A dry run changes
 // nothing.
-Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode);
+Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode,
+             Scope scope = Scope::User);
 
 // Takes back kept[index] (`kept` oldest first) as undoRun does, with
 // `changes` what it did to each variable; true when its record is gone, and

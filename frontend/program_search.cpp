@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "envwriter/path_list.h"
+
 namespace tandrivo {
 namespace {
 
@@ -35,11 +37,7 @@ ProgramFile findProgram(std::string_view name, std::string_view path, Process& p
   if (name.find_first_of(kFolderMarks) != std::string_view::npos) {
     return {process.fileExists(file), false, file};
   }
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = path.find(';', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view folder = path.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view folder : entriesOf(path)) {
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
       folder = folder.substr(1, folder.size() - 2);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "envwriter/path_list.h"
 #include "envwriter/record.h"
 #include "envwriter/tables.h"
 #include "frontend/messages.h"
@@ -37,16 +38,6 @@ bool isDrivePath(std::string_view path) {
 std::string_view withoutTrailingSlashes(std::string_view folder) {
   while (!folder.empty() && isSlash(folder.back())) folder.remove_suffix(1);
   return folder;
-}
-
-std::vector<std::string_view> entriesOf(std::string_view list) {
-  std::vector<std::string_view> entries;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = list.find(';', start);
-    entries.push_back(list.substr(start, end - start));
-    if (end == std::string_view::npos) return entries;
-    start = end + 1;
-  }
 }
 
 std::string inFolder(std::string_view folder, std::string_view file) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "envwriter/environment.h"
+#include "envwriter/change.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 

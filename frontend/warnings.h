@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "envwriter/environment.h"
+#include "envwriter/change.h"
 #include "platform/platform.h"
 
 namespace tandrivo {

@@ -52,8 +52,18 @@ LONG setExactly(HKEY key, const std::wstring& name, ValueType type, std::string_
                         static_cast<DWORD>(data.size()));
 }
 
-std::wstring ownKeyPath(const Win32Keys& keys, std::string_view path) {
-  std::wstring full = keys.own;
+HKEY hiveOf(Scope scope) {
+  return keysOf(scope).hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+// The environment key of `scope`, under its hive, unless the platform was
+// given another.
+std::wstring environmentPath(const Win32Keys& keys, Scope scope) {
+  return keys.environment.empty() ? toWide(keysOf(scope).environment) : keys.environment;
+}
+
+std::wstring ownKeyPath(const Win32Keys& keys, Scope scope, std::string_view path) {
+  std::wstring full = keys.own.empty() ? toWide(keysOf(scope).program) : keys.own;
   if (!path.empty()) full.append(L"\\").append(toWide(path));
   return full;
 }
@@ -96,18 +106,20 @@ DWORD WINAPI broadcastChange(void* parameter) {
 }
 
 // Opens a key of the program's own, never creating it.
-LONG openOwnKey(const Win32Keys& keys, std::string_view path, REGSAM access, UniqueKey& key) {
+LONG openOwnKey(const Win32Keys& keys, Scope scope, std::string_view path, REGSAM access,
+                UniqueKey& key) {
   HKEY raw = nullptr;
   const LONG status =
-      RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(keys, path).c_str(), 0, access, &raw);
+      RegOpenKeyExW(hiveOf(scope), ownKeyPath(keys, scope, path).c_str(), 0, access, &raw);
   if (status == ERROR_SUCCESS) key.reset(raw);
   return status;
 }
 
-// The name of the lock of the user running this process. Local\ is the logon
-// session's own namespace, so no other user can create it first and block the
-// program; the SID keeps two users of one session apart.
-std::wstring runLockName(SystemError& error) {
+// The name of the scope's lock; a per-user one ends with the SID of the user
+// running this process.
+std::wstring runLockName(Scope scope, SystemError& error) {
+  const ScopeKeys& keys = keysOf(scope);
+  if (!keys.lockPerUser) return toWide(keys.lockName);
   HANDLE rawToken = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) {
     error = GetLastError();
@@ -128,7 +140,7 @@ std::wstring runLockName(SystemError& error) {
     return {};
   }
   const LocalMemory<wchar_t> sid(rawSid);
-  return std::wstring(L"Local\\Tandrivo-") + sid.get();
+  return toWide(keys.lockName) + sid.get();
 }
 
 class Win32Platform : public Platform {
@@ -146,9 +158,9 @@ class Win32Platform : public Platform {
     return GetVersionExA(&info) != FALSE && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
   }
 
-  LockResult lockRuns(std::uint32_t timeoutMs) override {
+  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override {
     SystemError error = kSuccess;
-    const std::wstring name = runLockName(error);
+    const std::wstring name = runLockName(scope, error);
     if (name.empty()) return {LockResult::Outcome::Failed, error};
     // The default security: only this user (and the system) may open it.
     UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
@@ -167,15 +179,19 @@ class Win32Platform : public Platform {
 
   void unlockRuns() override { lock_.reset(); }
 
-  SystemError openUserEnvironment() override {
+  SystemError openEnvironment(Scope scope) override {
+    scope_ = scope;
+    key_.reset();
     // Only what a run does: read and set values. A key that grants reading
     // and writing, but not full control, must still do.
     HKEY key = nullptr;
-    const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, keys_.environment.c_str(), 0,
+    const LONG status = RegOpenKeyExW(hiveOf(scope), environmentPath(keys_, scope).c_str(), 0,
                                       KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
     if (status == ERROR_SUCCESS) key_.reset(key);
     return static_cast<SystemError>(status);
   }
+
+  Scope scope() const override { return scope_; }
 
   ValueRead readValue(std::string_view name) override {
     const std::wstring valueName = toWide(name);
@@ -218,7 +234,7 @@ class Win32Platform : public Platform {
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
     names.clear();
     UniqueKey key;
-    LONG status = openOwnKey(keys_, path, KEY_ENUMERATE_SUB_KEYS, key);
+    LONG status = openOwnKey(keys_, scope_, path, KEY_ENUMERATE_SUB_KEYS, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     for (DWORD index = 0;; ++index) {
       wchar_t name[256];  // a key name's limit, with room for the zero
@@ -233,7 +249,7 @@ class Win32Platform : public Platform {
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
     values.clear();
     UniqueKey key;
-    LONG status = openOwnKey(keys_, path, KEY_QUERY_VALUE, key);
+    LONG status = openOwnKey(keys_, scope_, path, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     DWORD longestName = 0;
     DWORD longestData = 0;
@@ -263,7 +279,7 @@ class Win32Platform : public Platform {
 
   SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
     HKEY raw = nullptr;
-    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(keys_, path).c_str(), 0,
+    const LONG status = RegCreateKeyExW(hiveOf(scope_), ownKeyPath(keys_, scope_, path).c_str(), 0,
                                         nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     const UniqueKey key(raw);
@@ -273,14 +289,14 @@ class Win32Platform : public Platform {
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
     UniqueKey key;
-    const LONG status = openOwnKey(keys_, path, KEY_SET_VALUE, key);
+    const LONG status = openOwnKey(keys_, scope_, path, KEY_SET_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     return static_cast<SystemError>(RegDeleteValueW(key.get(), toWide(name).c_str()));
   }
 
   SystemError deleteKey(std::string_view path) override {
     return static_cast<SystemError>(
-        RegDeleteKeyW(HKEY_CURRENT_USER, ownKeyPath(keys_, path).c_str()));
+        RegDeleteKeyW(hiveOf(scope_), ownKeyPath(keys_, scope_, path).c_str()));
   }
 
   bool directoryExists(std::string_view path) override {
@@ -316,9 +332,7 @@ class Win32Platform : public Platform {
     return text;
   }
 
-  SystemError flushUserHive() override {
-    return static_cast<SystemError>(RegFlushKey(HKEY_CURRENT_USER));
-  }
+  SystemError flushHive() override { return static_cast<SystemError>(RegFlushKey(hiveOf(scope_))); }
 
   std::string describeError(SystemError error) override {
     wchar_t* raw = nullptr;
@@ -339,6 +353,7 @@ class Win32Platform : public Platform {
 
  private:
   Win32Keys keys_;
+  Scope scope_ = Scope::User;
   UniqueKey key_;
   HeldMutex lock_;
   std::unique_ptr<MachineView> machine_ = makeWin32MachineView();

@@ -12,12 +12,13 @@
 
 namespace tandrivo {
 
-// Where the platform reads and writes, under HKEY_CURRENT_USER: the user's
-// environment and the program's own key. The program uses these; a test of
-// the platform gives it a scratch area of its own.
+// Keys that the platform works in, under the scope's hive, in place of the
+// scope's environment key and the program's own key; empty, the scope's own
+// (platform/scope.cpp names them). A test of the platform gives it a scratch
+// area of its own.
 struct Win32Keys {
-  std::wstring environment = L"Environment";
-  std::wstring own = L"Software\\Tandrivo";
+  std::wstring environment;
+  std::wstring own;
 };
 
 std::unique_ptr<Platform> makeWin32Platform(Win32Keys keys = Win32Keys());

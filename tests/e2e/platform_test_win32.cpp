@@ -185,7 +185,7 @@ void lockIsBusyUntilTheBoundWhileHeldElsewhere() {
   const auto platform = tandrivo::makeWin32Platform(kKeys);
   const Holder holder(false);
   const ULONGLONG started = GetTickCount64();
-  const LockResult lock = platform->lockRuns(300);
+  const LockResult lock = platform->lockRuns(tandrivo::Scope::User, 300);
   const ULONGLONG waited = GetTickCount64() - started;
   CHECK_SAY(lock.outcome == LockResult::Outcome::Busy, outcome(lock.outcome));
   // The wait's clock ticks coarser than a millisecond.
@@ -200,7 +200,7 @@ void lockLetGoElsewhereIsTaken() {
     const auto platform = tandrivo::makeWin32Platform(kKeys);
     Holder holder(abandon);
     holder.letGo();
-    const LockResult lock = platform->lockRuns(300);
+    const LockResult lock = platform->lockRuns(tandrivo::Scope::User, 300);
     CHECK_SAY(lock.outcome == LockResult::Outcome::Held,
               std::string(abandon ? "abandoned: " : "given back: ") + outcome(lock.outcome));
     CHECK(tryLockElsewhere() == WAIT_TIMEOUT);
@@ -212,10 +212,10 @@ void lockIsGivenBack() {
   const KeptLock kept;  // one merely closed, not given back, stays taken
   {
     const auto platform = tandrivo::makeWin32Platform(kKeys);
-    CHECK(platform->lockRuns(300).outcome == LockResult::Outcome::Held);
+    CHECK(platform->lockRuns(tandrivo::Scope::User, 300).outcome == LockResult::Outcome::Held);
     platform->unlockRuns();
     CHECK(tryLockElsewhere() == WAIT_OBJECT_0);
-    CHECK(platform->lockRuns(300).outcome == LockResult::Outcome::Held);
+    CHECK(platform->lockRuns(tandrivo::Scope::User, 300).outcome == LockResult::Outcome::Held);
   }
   CHECK(tryLockElsewhere() == WAIT_OBJECT_0);
 }
@@ -234,7 +234,7 @@ void environmentKeyNeedsOnlyReadAndSet() {
         ERROR_ACCESS_DENIED);
   if (full != nullptr) RegCloseKey(full);
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  const SystemError opened = platform->openUserEnvironment();
+  const SystemError opened = platform->openEnvironment(tandrivo::Scope::User);
   CHECK_SAY(opened == ERROR_SUCCESS, std::to_string(opened));
   CHECK(platform->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);
   const ValueRead read = platform->readValue("PATH");
@@ -246,7 +246,7 @@ void environmentKeyNeedsOnlyReadAndSet() {
 void missingEnvironmentKeyIsNotCreated() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kKeys.environment.c_str());
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  const SystemError opened = platform->openUserEnvironment();
+  const SystemError opened = platform->openEnvironment(tandrivo::Scope::User);
   CHECK_SAY(opened == ERROR_FILE_NOT_FOUND, std::to_string(opened));
   HKEY key = nullptr;
   CHECK(RegOpenKeyExW(HKEY_CURRENT_USER, kKeys.environment.c_str(), 0, KEY_READ, &key) ==
@@ -286,7 +286,7 @@ void valuesRoundTripExactly() {
   for (const auto& r : rows) {
     clearScratch();
     const auto platform = tandrivo::makeWin32Platform(kKeys);
-    CHECK(platform->openUserEnvironment() == ERROR_SUCCESS);
+    CHECK(platform->openEnvironment(tandrivo::Scope::User) == ERROR_SUCCESS);
     const SystemError written = platform->writeData(r.name, static_cast<ValueType>(r.type), r.data);
     CHECK_SAY(written == ERROR_SUCCESS, std::string(r.row) + ": " + std::to_string(written));
     const Stored back = stored(kKeys.environment, r.wideName);
@@ -303,7 +303,7 @@ void valuesRoundTripExactly() {
 void textIsStoredWithItsTerminator() {
   clearScratch();
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  CHECK(platform->openUserEnvironment() == ERROR_SUCCESS);
+  CHECK(platform->openEnvironment(tandrivo::Scope::User) == ERROR_SUCCESS);
   CHECK(platform->writeValue("LIBRARY_PATH", ValueType::ExpandString,
                              "%HOME%\\lib;D:\\\xC5\x81\xC3\xB3"
                              "d\xC5\xBA") == ERROR_SUCCESS);
@@ -318,7 +318,7 @@ void textIsStoredWithItsTerminator() {
 void absentValuesAreNotFound() {
   clearScratch();
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  CHECK(platform->openUserEnvironment() == ERROR_SUCCESS);
+  CHECK(platform->openEnvironment(tandrivo::Scope::User) == ERROR_SUCCESS);
   CHECK(platform->readValue("PATH").outcome == ValueRead::Outcome::NotFound);
   CHECK(platform->deleteValue("PATH") == ERROR_FILE_NOT_FOUND);
   CHECK(platform->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);

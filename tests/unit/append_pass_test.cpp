@@ -168,7 +168,6 @@ TEST_F(AppendPassTest, KeepsLongValuesWhole) {
 // goes on to the next list.
 TEST_F(AppendPassTest, LeavesAListItCannotExtendAndSaysSo) {
   using Stored = MemoryPlatform::Stored;
-  using Kind = Failure::Kind;
   const auto stored = [](ValueType type, const std::string& data) {
     return [type, data](MemoryPlatform& stand) { stand.setData("PATH", type, data); };
   };
@@ -178,53 +177,34 @@ TEST_F(AppendPassTest, LeavesAListItCannotExtendAndSaysSo) {
     Failure failure;
     std::optional<Stored> after;  // what PATH holds after the run; nullopt: not set
   } cases[] = {
-      {"REG_NONE",
-       stored(ValueType::None, ""),
-       {Kind::NotText, "PATH", 0, ValueType::None},
+      {"REG_NONE", stored(ValueType::None, ""), Failure::notText("PATH", ValueType::None),
        Stored{ValueType::None, ""}},
-      {"REG_BINARY",
-       stored(ValueType::Binary, "\x01"),
-       {Kind::NotText, "PATH", 0, ValueType::Binary},
+      {"REG_BINARY", stored(ValueType::Binary, "\x01"), Failure::notText("PATH", ValueType::Binary),
        Stored{ValueType::Binary, "\x01"}},
-      {"REG_DWORD",
-       stored(ValueType::Dword, std::string(4, '\0')),
-       {Kind::NotText, "PATH", 0, ValueType::Dword},
-       Stored{ValueType::Dword, std::string(4, '\0')}},
-      {"REG_MULTI_SZ",
-       stored(ValueType::MultiString, bytes("C:\\a", 2)),
-       {Kind::NotText, "PATH", 0, ValueType::MultiString},
+      {"REG_DWORD", stored(ValueType::Dword, std::string(4, '\0')),
+       Failure::notText("PATH", ValueType::Dword), Stored{ValueType::Dword, std::string(4, '\0')}},
+      {"REG_MULTI_SZ", stored(ValueType::MultiString, bytes("C:\\a", 2)),
+       Failure::notText("PATH", ValueType::MultiString),
        Stored{ValueType::MultiString, bytes("C:\\a", 2)}},
-      {"REG_QWORD",
-       stored(ValueType::Qword, std::string(8, '\0')),
-       {Kind::NotText, "PATH", 0, ValueType::Qword},
-       Stored{ValueType::Qword, std::string(8, '\0')}},
-      {"a second string",
-       stored(ValueType::String, bytes("C:\\a") + bytes("C:\\b")),
-       {Kind::DataPastText, "PATH"},
-       Stored{ValueType::String, bytes("C:\\a") + bytes("C:\\b")}},
-      {"junk after the zero",
-       stored(ValueType::String, bytes("C:\\a") + std::string("j\0", 2)),
-       {Kind::DataPastText, "PATH"},
+      {"REG_QWORD", stored(ValueType::Qword, std::string(8, '\0')),
+       Failure::notText("PATH", ValueType::Qword), Stored{ValueType::Qword, std::string(8, '\0')}},
+      {"a second string", stored(ValueType::String, bytes("C:\\a") + bytes("C:\\b")),
+       Failure::dataPastText("PATH"), Stored{ValueType::String, bytes("C:\\a") + bytes("C:\\b")}},
+      {"junk after the zero", stored(ValueType::String, bytes("C:\\a") + std::string("j\0", 2)),
+       Failure::dataPastText("PATH"),
        Stored{ValueType::String, bytes("C:\\a") + std::string("j\0", 2)}},
-      {"odd size",
-       stored(ValueType::String, bytes("C:\\a", 0) + "x"),
-       {Kind::OddSize, "PATH"},
+      {"odd size", stored(ValueType::String, bytes("C:\\a", 0) + "x"), Failure::oddSize("PATH"),
        Stored{ValueType::String, bytes("C:\\a", 0) + "x"}},
-      {"odd size after the zero",
-       stored(ValueType::String, bytes("C:\\a") + "x"),
-       {Kind::OddSize, "PATH"},
-       Stored{ValueType::String, bytes("C:\\a") + "x"}},
+      {"odd size after the zero", stored(ValueType::String, bytes("C:\\a") + "x"),
+       Failure::oddSize("PATH"), Stored{ValueType::String, bytes("C:\\a") + "x"}},
       {"a read that fails is never taken for empty",
        [](MemoryPlatform& stand) {
          stand.setData("PATH", ValueType::String, bytes("C:\\x"));
          stand.fail("read PATH", 5);
        },
-       {Kind::ReadValue, "PATH", 5},
-       Stored{ValueType::String, bytes("C:\\x")}},
-      {"a write that fails",
-       [](MemoryPlatform& stand) { stand.fail("write PATH", 5); },
-       {Kind::WriteValue, "PATH", 5},
-       std::nullopt},
+       Failure::readValue("PATH", 5), Stored{ValueType::String, bytes("C:\\x")}},
+      {"a write that fails", [](MemoryPlatform& stand) { stand.fail("write PATH", 5); },
+       Failure::writeValue("PATH", 5), std::nullopt},
       {"another program keeps changing it",
        [](MemoryPlatform& stand) {
          stand.setData("PATH", ValueType::String, bytes("C:\\x"));
@@ -232,8 +212,7 @@ TEST_F(AppendPassTest, LeavesAListItCannotExtendAndSaysSo) {
            stand.setData("PATH", ValueType::String, bytes(count % 2 ? "C:\\a" : "C:\\b"));
          });
        },
-       {Kind::KeptChanging, "PATH"},
-       std::nullopt},
+       Failure::keptChanging("PATH"), std::nullopt},
   };
   for (const auto& c : cases) {
     platform = MemoryPlatform();
@@ -245,7 +224,7 @@ TEST_F(AppendPassTest, LeavesAListItCannotExtendAndSaysSo) {
     EXPECT_EQ(failures[0].error, c.failure.error) << c.what;
     EXPECT_EQ(failures[0].type, c.failure.type) << c.what;
     EXPECT_FALSE(wrote("PATH")) << c.what;
-    if (c.failure.kind != Kind::KeptChanging) {
+    if (c.failure.kind != Failure::Kind::KeptChanging) {
       EXPECT_EQ(platform.stored("PATH"), c.after) << c.what;
     }
     EXPECT_EQ(platform.get("CPLUS_INCLUDE_PATH"), kFullCplusIncludePath)

@@ -4,35 +4,22 @@
 
 #include <functional>
 
-#include "frontend/driver.h"
-#include "platform/memory_platform.h"
-#include "platform/memory_process.h"
+#include "fixtures.h"
 #include "platform/text.h"
-#include "recording_console.h"
 
 namespace tandrivo {
 namespace {
-
-using Texts = std::vector<std::string>;
 
 const std::string kBusy =
     "Error: another run of Tandrivo is still changing the environment; waited 30 seconds for it "
     "to finish. No changes to registry was made.\n";
 
-class CheckTest : public ::testing::Test {
+class CheckTest : public ProgramTest {
  protected:
-  MemoryPlatform platform;
-  RecordingConsole console;
-  MemoryProcess process;
-
-  void reset() {
-    platform = MemoryPlatform();
-    console = RecordingConsole();
-  }
+  // Each check is told on a console of its own.
   int run(Texts args) {
     console = RecordingConsole();
-    args.insert(args.begin(), "tandrivo.exe");
-    return runTandrivo(args, platform, console, process);
+    return ProgramTest::run(std::move(args));
   }
   // A check writes nothing: no value, no record, no flush.
   void expectNothingWritten(const std::string& name) const {

@@ -4,17 +4,13 @@
 
 #include <algorithm>
 
+#include "fixtures.h"
 #include "frontend/command_line.h"
 #include "frontend/messages.h"
-#include "platform/memory_platform.h"
-#include "platform/memory_process.h"
 #include "platform/text.h"
-#include "recording_console.h"
 
 namespace tandrivo {
 namespace {
-
-using Texts = std::vector<std::string>;
 
 const Texts kRefusal = {
     "Tandrivo is useful only for NT environment.\n",
@@ -58,22 +54,7 @@ Texts completion(const std::string& root) {
 }
 
 // Each case starts from a fresh platform and console: reset() between rows.
-class DriverTest : public ::testing::Test {
- protected:
-  MemoryPlatform platform;
-  RecordingConsole console;
-  MemoryProcess process;
-
-  void reset() {
-    platform = MemoryPlatform();
-    console = RecordingConsole();
-    process = MemoryProcess();
-  }
-  int run(Texts args) {
-    args.insert(args.begin(), "tandrivo.exe");
-    return runTandrivo(args, platform, console, process);
-  }
-};
+using DriverTest = ProgramTest;
 
 TEST_F(DriverTest, CompletesWithTheRootAsTyped) {
   for (const std::string root : {"C:\\ruk", "C:\\ruk\\", "ruk", "C:\\100%s\\%d%n"}) {
@@ -978,11 +959,9 @@ TEST_F(DriverTest, ReportsListsThatWouldLoseData) {
 TEST(MessagesTest, AnAmendThatFailsSaysWhatWasLeft) {
   const std::string key = "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000012";
   EXPECT_EQ(
-      messages::failure({Failure::Kind::AmendRecord, "PATH", 5, ValueType::None, key},
-                        "Access is denied"),
+      messages::failure(Failure::amendRecord(key, 5, "PATH"), "Access is denied"),
       "Error: cannot amend the change record " + key + ": Access is denied; PATH left unchanged\n");
-  EXPECT_EQ(messages::failure({Failure::Kind::AmendRecord, {}, 5, ValueType::None, key},
-                              "Access is denied"),
+  EXPECT_EQ(messages::failure(Failure::amendRecord(key, 5), "Access is denied"),
             "Error: cannot amend the change record " + key +
                 ": Access is denied. Nothing was taken back.\n");
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fixtures.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
 
@@ -17,13 +18,8 @@ Value text(std::string s) {
   return {ValueType::String, std::move(s)};
 }
 
-class EnvironmentTest : public ::testing::Test {
+class EnvironmentTest : public RunTest {
  protected:
-  MemoryPlatform platform;
-
-  std::vector<Failure> run(std::string_view root = "C:\\ruk") {
-    return updateEnvironment(root, platform).failures;
-  }
 };
 
 // Every write a run makes on an empty environment, in order: the nine set
@@ -189,6 +185,32 @@ TEST_F(EnvironmentTest, FlushFailureIsReported) {
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].kind, Failure::Kind::Flush);
   EXPECT_FALSE(platform.lockHeld());
+}
+
+// The scope is passed through to the platform, and the failures name that
+// scope's keys and hive.
+TEST_F(EnvironmentTest, ScopeReachesThePlatformAndTheFailures) {
+  platform.fail("open HKEY_LOCAL_MACHINE", 5);
+  Update update = updateEnvironment("C:\\ruk", platform, Mode::Write, {}, Scope::Machine);
+  ASSERT_EQ(update.failures.size(), 1u);
+  EXPECT_EQ(update.failures[0].kind, Failure::Kind::OpenKey);
+  EXPECT_EQ(update.failures[0].key,
+            "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment");
+  EXPECT_EQ(platform.calls,
+            (Calls{"lock HKEY_LOCAL_MACHINE", "open HKEY_LOCAL_MACHINE", "unlock"}));
+
+  platform = MemoryPlatform();
+  platform.fail("flush HKEY_LOCAL_MACHINE", 1021, 2);
+  update = updateEnvironment("C:\\ruk", platform, Mode::Write, {}, Scope::Machine);
+  ASSERT_EQ(update.failures.size(), 1u);
+  EXPECT_EQ(update.failures[0].kind, Failure::Kind::Flush);
+  EXPECT_EQ(update.failures[0].key, "HKEY_LOCAL_MACHINE");
+
+  platform = MemoryPlatform();
+  platform.fail("open", 5);
+  update = updateEnvironment("C:\\ruk", platform);
+  ASSERT_EQ(update.failures.size(), 1u);
+  EXPECT_EQ(update.failures[0].key, "HKEY_CURRENT_USER\\Environment");
 }
 
 }  // namespace

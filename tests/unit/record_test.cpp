@@ -6,6 +6,7 @@
 
 #include "envwriter/environment.h"
 #include "envwriter/undo.h"
+#include "fixtures.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
 
@@ -29,13 +30,8 @@ std::size_t indexOf(const Calls& calls, const std::string& call, int nth = 1) {
   return calls.size();
 }
 
-class RecordTest : public ::testing::Test {
+class RecordTest : public RunTest {
  protected:
-  MemoryPlatform platform;
-
-  std::vector<Failure> run(std::string_view root = "C:\\ruk") {
-    return updateEnvironment(root, platform).failures;
-  }
   Names records() const {
     Names names;
     for (const auto& [path, values] : platform.keys) {
@@ -79,7 +75,7 @@ TEST_F(RecordTest, KeepsWhatEachVariableHeldExactly) {
   EXPECT_EQ(kept.variables[7].name, "RUKINCLUDEDIR");
   ASSERT_EQ(kept.lists.size(), 1u);
   EXPECT_EQ(kept.lists[0], (RecordedList{"PATH", "C:\\ruk\\bin", true, ValueType::ExpandString, 2,
-                                         listChecksum("%U%")}));
+                                         0x99ef0417b77c8ebeULL}));  // FNV-1a of "%U%"
   EXPECT_EQ(platform.keys.at("").at("NextRecord"),
             (MemoryPlatform::Stored{ValueType::Dword, dword(2)}));
 }
@@ -92,7 +88,7 @@ TEST_F(RecordTest, LayoutNamesEachPart) {
       "2026-12-18 10:00:00 UTC",
       {{"LIBRARY_PATH", ValueRead::found(ValueType::String, storedData("D:\\lib")), "C:\\ruk\\lib"},
        {"RUKTMPDIR", ValueRead::notFound(), "C:\\ruk\\tmp"}},
-      {{"PATH", "C:\\ruk\\bin", false, ValueType::String, 0, listChecksum("")}},
+      {{"PATH", "C:\\ruk\\bin", false, ValueType::String, 0, 0xcbf29ce484222325ULL}},
   };
   const std::vector<NamedValue> values = encodeRecord(sample);
   Names names;
@@ -280,7 +276,7 @@ TEST_F(RecordTest, IsAmendedWhenAListIsPlannedAgain) {
   EXPECT_LT(amended, indexOf(platform.calls, "write PATH"));
   EXPECT_EQ(record("0000000001").lists,
             (std::vector<RecordedList>{{"PATH", "C:\\ruk\\bin", true, ValueType::ExpandString, 2,
-                                        listChecksum("C:\\b")}}));
+                                        0xaaf0e09dede142caULL}}));  // FNV-1a of "C:\\b"
 
   // Now the other program adds the entry itself: the run does not, and its
   // record does not claim it.
@@ -333,28 +329,17 @@ TEST_F(RecordTest, IsAmendedWhenAListIsPlannedAgain) {
 // and each can still be taken back. Dying at any call of the renumbering
 // loses no record and leaves no two of one run.
 TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
-  for (int dieAt = 0;; ++dieAt) {
-    platform = MemoryPlatform();
-    platform.set("RUKTMPDIR", ValueType::ExpandString, "%X%\\start");
-    const MemoryPlatform::Values start = platform.values();
+  for (int nth = 0;; ++nth) {
+    const MemoryPlatform::Values start = startFrom(kExpandableStart);
     run("C:\\a");
     platform.keys.at("").at("NextRecord") = {ValueType::Dword, dword(0xFFFFFFFF)};
     run("C:\\b");
     EXPECT_EQ(records(), (Names{"0000000001", "4294967295"}));
-    bool died = false;
-    int made = 0;
-    platform.onEveryCall = [&](const std::string& call) {
-      if (call.rfind("write-key Records", 0) == 0 || call.rfind("delete-key", 0) == 0) {
-        if (++made == dieAt) throw dieAt;
-      }
-    };
-    try {
-      run("C:\\c");
-    } catch (int) {
-      died = true;
-      platform.unlockRuns();
-    }
-    platform.onEveryCall = {};
+    const bool died = dieAt(
+        nth, [&] { run("C:\\c"); },
+        [](const std::string& call) {
+          return call.rfind("write-key Records", 0) == 0 || call.rfind("delete-key", 0) == 0;
+        });
     if (!died) {
       EXPECT_EQ(records(), (Names{"0000000001", "0000000002", "0000000003"}));
       EXPECT_EQ(record("0000000002").root, "C:\\b");
@@ -364,14 +349,14 @@ TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
     std::vector<std::string> roots;
     for (int i = 0; i < 6; ++i) {
       const Undo undone = undoRun(std::nullopt, platform, Mode::Write);
-      EXPECT_TRUE(undone.failures.empty()) << dieAt;
+      EXPECT_TRUE(undone.failures.empty()) << nth;
       if (!undone.record) break;
       roots.push_back(undone.record->root);
     }
-    EXPECT_EQ(roots, (died ? roots : std::vector<std::string>{"C:\\c", "C:\\b", "C:\\a"})) << dieAt;
-    EXPECT_LE(roots.size(), 3u) << dieAt;
-    EXPECT_EQ(platform.values(), start) << dieAt;
-    EXPECT_TRUE(platform.keys.empty()) << dieAt;
+    EXPECT_EQ(roots, (died ? roots : std::vector<std::string>{"C:\\c", "C:\\b", "C:\\a"})) << nth;
+    EXPECT_LE(roots.size(), 3u) << nth;
+    EXPECT_EQ(platform.values(), start) << nth;
+    EXPECT_TRUE(platform.keys.empty()) << nth;
     if (!died) break;
   }
 }
@@ -405,13 +390,13 @@ TEST(SameRootTest, IgnoresCaseAndOneTrailingBackslash) {
 // be trusted, with the reason.
 TEST_F(RecordTest, ReadsAllRecordsNewestFirst) {
   std::vector<Failure> failures;
-  platform.lockRuns(0);
+  platform.lockRuns(Scope::User, 0);
   EXPECT_TRUE(readAllRecords(platform, failures).empty());
   EXPECT_TRUE(failures.empty());
   platform.unlockRuns();
   run("C:\\a");
   run("D:\\b");
-  platform.lockRuns(0);
+  platform.lockRuns(Scope::User, 0);
   std::vector<Record> records = readAllRecords(platform, failures);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].root, "D:\\b");

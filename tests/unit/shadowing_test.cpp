@@ -4,15 +4,12 @@
 
 #include <algorithm>
 
-#include "frontend/driver.h"
+#include "fixtures.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_process.h"
-#include "recording_console.h"
 
 namespace tandrivo {
 namespace {
-
-using Texts = std::vector<std::string>;
 
 TEST(ShadowingTest, SameFolderIgnoresCaseSlashesAndTrailingSlashes) {
   const struct {
@@ -93,20 +90,8 @@ TEST(ShadowingTest, ATreeEntryThatExpandsToTheTreeIsTheTrees) {
 
 // Each warning is said when its cause is there, and not when it is not, in a
 // run (and so in a dry run and a check, which print the same warnings).
-class TreeWarningsTest : public ::testing::Test {
+class TreeWarningsTest : public ProgramTest {
  protected:
-  MemoryPlatform platform;
-  RecordingConsole console;
-  MemoryProcess process;
-
-  void reset() {
-    platform = MemoryPlatform();
-    console = RecordingConsole();
-  }
-  int run(Texts args) {
-    args.insert(args.begin(), "tandrivo.exe");
-    return runTandrivo(args, platform, console, process);
-  }
   // The warnings about an earlier tree, without the others.
   Texts earlierTrees() const {
     Texts found;

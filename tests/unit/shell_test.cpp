@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "envwriter/shell_environment.h"
-#include "frontend/driver.h"
+#include "fixtures.h"
 #include "frontend/program_search.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_process.h"
-#include "recording_console.h"
 
 namespace tandrivo {
 namespace {
@@ -102,27 +101,18 @@ TEST(ProgramSearchTest, FindsBareNamesOnPathAndTakesFoldersAsGiven) {
   }
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ProgramTest {
  protected:
-  MemoryPlatform platform;
-  RecordingConsole console;
-  MemoryProcess process;
-
   void SetUp() override { reset(); }
-  void reset() {
-    platform = MemoryPlatform();
-    console = RecordingConsole();
-    process = MemoryProcess();
+  // A process with a Path, a ComSpec and a variable of the tree's own.
+  void reset() override {
+    ProgramTest::reset();
     process.environment = {{"Path", "C:\\windows\\system32;C:\\windows"},
                            {"ComSpec", "C:\\windows\\system32\\cmd.exe"},
                            {"LIBRARY_PATH", "D:\\old\\lib"},
                            {"USERPROFILE", "C:\\users\\me"}};
     process.files = {"C:\\windows\\system32\\cmd.exe", "C:\\ruk\\bin\\gcc.exe",
                      "C:\\windows\\system32\\where.exe"};
-  }
-  int run(Texts args) {
-    args.insert(args.begin(), "tandrivo.exe");
-    return runTandrivo(args, platform, console, process);
   }
   // Nothing was read from or written to the registry, nor locked.
   void expectRegistryUntouched(const std::string& what) {

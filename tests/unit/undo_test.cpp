@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fixtures.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
 
@@ -14,68 +15,15 @@ using Values = MemoryPlatform::Values;
 using Stored = MemoryPlatform::Stored;
 using Action = Change::Action;
 
-const char* const kManaged[] = {
-    "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
-    "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",       "PATH",
-};
-
-// The program died at this call.
-struct Crash {};
-
-// Starting environments a run and its undo must give back byte for byte.
-struct Start {
-  const char* name;
-  void (*fill)(MemoryPlatform&);
-};
-const Start kStarts[] = {
-    {"empty", [](MemoryPlatform&) {}},
-    {"every variable other text",
-     [](MemoryPlatform& p) {
-       for (const char* name : kManaged) {
-         p.set(name, ValueType::String, std::string("D:\\old\\") + name);
-       }
-     }},
-    {"expandable Path",
-     [](MemoryPlatform& p) { p.set("Path", ValueType::ExpandString, "%USERPROFILE%\\tools"); }},
-    {"30000-character PATH",
-     [](MemoryPlatform& p) { p.set("PATH", ValueType::String, std::string(30000, 'x')); }},
-    {"non-ASCII",
-     [](MemoryPlatform& p) {
-       p.set("PATH", ValueType::String, toUtf8(u"C:\\Users\\\u0141ukasz\\bin"));
-       p.set("LIBRARY_PATH", ValueType::String, toUtf8(u"D:\\\u0141\u00f3d\u017a\\lib"));
-     }},
-    {"without terminating zeros",
-     [](MemoryPlatform& p) {
-       p.setData("PATH", ValueType::String, std::string("C\0:\0\\\0a\0", 8));
-       p.setData("LIBRARY_PATH", ValueType::String, std::string("C\0:\0", 4));
-       p.setData("RUKTMPDIR", ValueType::String, storedData("T", 3));
-     }},
-    {"non-text CPLUS_INCLUDE_PATH",
-     [](MemoryPlatform& p) {
-       p.setData("CPLUS_INCLUDE_PATH", ValueType::Dword, std::string("\x07\0\0\0", 4));
-     }},
-};
-
-class UndoTest : public ::testing::Test {
+class UndoTest : public RunTest {
  public:
-  MemoryPlatform platform;
-
-  std::vector<Failure> run(std::string_view root = "C:\\ruk") {
-    return updateEnvironment(root, platform).failures;
-  }
-  Undo undo(const std::optional<std::string>& root = std::nullopt, Mode mode = Mode::Write) {
-    return undoRun(root, platform, mode);
-  }
-  // Runs until the program dies at the nth `call` from now, then lets the lock go, as Windows
-  // does for a process that died holding it.
-  template <typename Work>
-  void crashAt(const std::string& call, int nth, Work work) {
-    platform.onCall(call, [nth, made = 0](int) mutable {
-      if (++made == nth) throw Crash{};
-    });
-    EXPECT_THROW(work(), Crash) << call;
-    platform.onCall(call, {});
-    platform.unlockRuns();
+  // The table rows below drive a test through these.
+  using RunTest::platform;
+  using RunTest::run;
+  using RunTest::undo;
+  // Runs until the program dies at the nth `call` from now.
+  void crashAt(const std::string& call, int nth, const std::function<void()>& work) {
+    EXPECT_TRUE(dieAt(nth, work, [&](const std::string& made) { return made == call; })) << call;
   }
   std::vector<std::string> records() const {
     std::vector<std::string> names;
@@ -92,9 +40,7 @@ class UndoTest : public ::testing::Test {
 
 TEST_F(UndoTest, GivesBackEveryStartingEnvironmentExactly) {
   for (const Start& start : kStarts) {
-    platform = MemoryPlatform();
-    start.fill(platform);
-    const Values before = platform.values();
+    const Values before = startFrom(start);
     ASSERT_TRUE(run().empty()) << start.name;
     ASSERT_NE(platform.values(), before) << start.name;
     const Undo undone = undo();
@@ -103,26 +49,6 @@ TEST_F(UndoTest, GivesBackEveryStartingEnvironmentExactly) {
     EXPECT_EQ(platform.values(), before) << start.name;
     EXPECT_FALSE(hasRecords()) << start.name;
   }
-}
-
-TEST(RemoveLastEntryTest, TakesOutTheLastWholeEntryOnly) {
-  const struct {
-    const char* list;
-    const char* result;
-  } cases[] = {
-      {"C:\\ruk\\bin", ""},
-      {"C:\\a;C:\\ruk\\bin", "C:\\a"},
-      {"C:\\ruk\\bin;C:\\a", "C:\\a"},
-      {"C:\\a;C:\\ruk\\bin;C:\\b", "C:\\a;C:\\b"},
-      {"C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", "C:\\ruk\\bin;C:\\a"},
-      {"C:\\ruk\\bin;C:\\ruk\\bin", "C:\\ruk\\bin"},
-      {"C:\\a;;C:\\ruk\\bin;", "C:\\a;;"},
-      {"C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin", "C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin"},
-      {"", ""},
-      {";", ";"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(removeLastEntry(c.list, "C:\\ruk\\bin"), c.result) << c.list;
 }
 
 // Runs for A, B and A again, then --undo B and two undos of A: the user is
@@ -151,17 +77,15 @@ TEST_F(UndoTest, InterleavedRunsUndoneOutOfOrderEndWhereTheyStarted) {
 TEST_F(UndoTest, TwoRootsUndoneInEitherOrder) {
   for (const Start* start : {&kStarts[0], &kStarts[1], &kStarts[5]}) {
     for (const char* first : {"C:\\a", "C:\\b"}) {
-      platform = MemoryPlatform();
-      start->fill(platform);
-      const Values before = platform.values();
+      const Values before = startFrom(*start);
       run("C:\\a");
       run("C:\\b");
       const Undo one = undo(first);
       EXPECT_TRUE(one.failures.empty()) << start->name << first;
       if (first == std::string("C:\\a")) {
         // B's values stay, and B's record now says what was there before A.
-        EXPECT_EQ(one.changes[4].action, Action::KeptLater);
-        EXPECT_EQ(one.changes[4].laterRoot, "C:\\b");
+        EXPECT_EQ(changeTo(one.changes, "BISON_SIMPLE").action, Action::KeptLater);
+        EXPECT_EQ(changeTo(one.changes, "BISON_SIMPLE").laterRoot, "C:\\b");
         EXPECT_EQ(platform.get("BISON_SIMPLE")->text, "C:\\b\\share\\bison.simple");
         EXPECT_EQ(platform.get("PATH")->text.substr(platform.get("PATH")->text.size() - 8),
                   "C:\\b\\bin");
@@ -186,8 +110,9 @@ TEST_F(UndoTest, LeavesWhatALaterRunSetWhenItFoundEitherValue) {
   ASSERT_EQ(a.failures.size(), 1u);
   EXPECT_EQ(a.failures[0].kind, Failure::Kind::ChangedSince);
   EXPECT_EQ(a.failures[0].variable, "LIBRARY_PATH");
-  EXPECT_EQ(a.changes[0].action, Action::KeptLater);  // found this run's value
-  EXPECT_EQ(a.changes[8].action, Action::KeptLater);  // found what was there before
+  // Found this run's value, and found what was there before.
+  EXPECT_EQ(changeTo(a.changes, "C_INCLUDE_PATH").action, Action::KeptLater);
+  EXPECT_EQ(changeTo(a.changes, "RUKTMPDIR").action, Action::KeptLater);
   EXPECT_TRUE(a.removed);
   EXPECT_TRUE(undo("C:\\b").failures.empty());
   EXPECT_EQ(platform.values(),
@@ -238,9 +163,7 @@ TEST_F(UndoTest, TakesBackARunCutShortAtAnyWrite) {
   std::vector<std::pair<std::string, int>> deaths = {{"flush", 1}, {"flush", 2}};
   for (const char* name : kManaged) deaths.emplace_back(std::string("write ") + name, 1);
   for (const auto& [call, nth] : deaths) {
-    platform = MemoryPlatform();
-    kStarts[1].fill(platform);
-    const Values start = platform.values();
+    const Values start = startFrom(kStarts[1]);
     crashAt(call, nth, [&] { run(); });
     const Undo undone = undo();
     EXPECT_TRUE(undone.failures.empty()) << call << nth;
@@ -263,38 +186,44 @@ TEST_F(UndoTest, TakesBackARunWhoseWriteFailed) {
   EXPECT_EQ(platform.values(), start);
 }
 
-// An undo that died on the way is run again and finishes the job.
+// An undo that died on the way is run again and finishes the job: the undo
+// of the one run, and the undo of the earlier of two runs by its root, which
+// amends the later record first.
 TEST_F(UndoTest, AnUndoCutShortFinishesWhenRunAgain) {
-  std::vector<std::pair<std::string, int>> deaths = {{"delete-key Records\\0000000001", 1},
-                                                     {"flush", 1}};
-  for (const char* name : kManaged) deaths.emplace_back(std::string("write ") + name, 1);
-  for (const auto& [call, nth] : deaths) {
-    platform = MemoryPlatform();
-    kStarts[1].fill(platform);
-    const Values start = platform.values();
-    run();
-    crashAt(call, nth, [&] { undo(); });
-    EXPECT_TRUE(undo().failures.empty()) << call;
-    EXPECT_EQ(platform.values(), start) << call;
-    EXPECT_FALSE(undo().record) << call;
+  struct Death {
+    std::vector<const char*> roots;  // run in order; undone by root when more than one
+    std::string call;
+    int nth;
+  };
+  std::vector<Death> deaths = {{{"C:\\ruk"}, "delete-key Records\\0000000001", 1},
+                               {{"C:\\ruk"}, "flush", 1}};
+  for (const char* name : kManaged)
+    deaths.push_back({{"C:\\ruk"}, std::string("write ") + name, 1});
+  for (const auto& [call, nth] :
+       std::vector<std::pair<const char*, int>>{{"write-key Records\\0000000002", 1},
+                                                {"flush", 1},
+                                                {"write PATH", 1},
+                                                {"delete-key Records\\0000000001", 1},
+                                                {"flush", 2}}) {
+    deaths.push_back({{"C:\\a", "C:\\b"}, call, nth});
   }
-  // Taking back the earlier of two runs amends the later record first.
-  deaths = {{"write-key Records\\0000000002", 1},
-            {"flush", 1},
-            {"write PATH", 1},
-            {"delete-key Records\\0000000001", 1},
-            {"flush", 2}};
-  for (const auto& [call, nth] : deaths) {
-    platform = MemoryPlatform();
-    kStarts[1].fill(platform);
-    const Values start = platform.values();
-    run("C:\\a");
-    run("C:\\b");
-    crashAt(call, nth, [&] { undo("C:\\a"); });
-    EXPECT_TRUE(undo("C:\\a").failures.empty()) << call << nth;
-    EXPECT_TRUE(undo("C:\\b").failures.empty()) << call << nth;
-    EXPECT_EQ(platform.values(), start) << call << nth;
-    EXPECT_FALSE(undo().record) << call << nth;
+  for (const Death& death : deaths) {
+    const std::string row = death.call + " #" + std::to_string(death.nth) + " after " +
+                            std::to_string(death.roots.size()) + " runs";
+    const bool byRoot = death.roots.size() > 1;
+    const Values start = startFrom(kStarts[1]);
+    for (const char* root : death.roots) run(root);
+    crashAt(death.call, death.nth,
+            [&] { byRoot ? undo(std::string(death.roots.front())) : undo(); });
+    if (byRoot) {
+      for (const char* root : death.roots) {
+        EXPECT_TRUE(undo(std::string(root)).failures.empty()) << row << ", " << root;
+      }
+    } else {
+      EXPECT_TRUE(undo().failures.empty()) << row;
+    }
+    EXPECT_EQ(platform.values(), start) << row;
+    EXPECT_FALSE(undo().record) << row;
   }
 }
 
@@ -310,9 +239,7 @@ TEST_F(UndoTest, KeepsTheRecordWhenAValueCannotBeGivenBack) {
       {kStarts[0], "delete RUKLIBDIR", Failure::Kind::DeleteValue},
   };
   for (const auto& c : cases) {
-    platform = MemoryPlatform();
-    c.start.fill(platform);
-    const Values start = platform.values();
+    const Values start = startFrom(c.start);
     run();
     platform.fail(c.call, 5);
     const Undo failed = undo();
@@ -388,8 +315,8 @@ TEST_F(UndoTest, DryRunPredictsTheUndo) {
   const Undo done = undo("C:\\a");
   ASSERT_EQ(planned.changes.size(), done.changes.size());
   for (std::size_t i = 0; i < done.changes.size(); ++i) {
-    EXPECT_EQ(planned.changes[i].action, done.changes[i].action) << i;
-    EXPECT_EQ(planned.changes[i].given, done.changes[i].given) << i;
+    EXPECT_EQ(planned.changes[i].action, done.changes[i].action) << planned.changes[i].variable;
+    EXPECT_EQ(planned.changes[i].given, done.changes[i].given) << planned.changes[i].variable;
   }
   EXPECT_EQ(done.changes.back().action, Action::Restored);
   EXPECT_EQ(platform.get("PATH")->text, "%USERPROFILE%\\tools;C:\\b\\bin;E:\\x");
@@ -433,9 +360,7 @@ TEST_F(UndoTest, ARunOrAnUndoCutShortIsNotTakenForTheOneThatOverwrote) {
        }},
   };
   for (const auto& c : cases) {
-    platform = MemoryPlatform();
-    platform.set("RUKTMPDIR", ValueType::ExpandString, "%X%\\start");
-    const Values start = platform.values();
+    const Values start = startFrom(kExpandableStart);
     run("C:\\A");
     c.cutShort(*this);
     run("C:\\B");
@@ -466,8 +391,9 @@ TEST_F(UndoTest, TakingBackTheFirstOfThreeAmendsEveryLaterList) {
     run("C:\\C");
     const Undo a = undo("C:\\A");
     EXPECT_TRUE(a.failures.empty()) << start->name;
-    ASSERT_EQ(a.changes[0].action, Action::KeptLater) << start->name;
-    EXPECT_EQ(a.changes[0].laterRoot, "C:\\C") << start->name;
+    const Change& first = changeTo(a.changes, "C_INCLUDE_PATH");
+    ASSERT_EQ(first.action, Action::KeptLater) << start->name;
+    EXPECT_EQ(first.laterRoot, "C:\\C") << start->name;
     EXPECT_TRUE(undo().failures.empty()) << start->name;
     EXPECT_TRUE(undo().failures.empty()) << start->name;
     EXPECT_EQ(platform.values(), before) << start->name;
@@ -532,35 +458,22 @@ TEST_F(UndoTest, DyingAtAnyCallLosesNothing) {
     // would then give back an empty PATH instead of none.
     for (const Start* start : {&kStarts[1], &kStarts[0]}) {
       if (c.otherProgram && start != &kStarts[1]) continue;
-      for (int dieAt = 1;; ++dieAt) {
-        platform = MemoryPlatform();
-        start->fill(platform);
-        Values expected = platform.values();
+      for (int call = 1;; ++call) {
+        Values expected = startFrom(*start);
         if (c.otherProgram) {
           expected["PATH"] = {ValueType::ExpandString, storedData("D:\\old\\PATH;E:\\x")};
         }
         c.before(*this);
-        bool died = false;
-        int made = 0;
-        platform.onEveryCall = [&](const std::string&) {
-          if (++made == dieAt) throw Crash{};
-        };
-        try {
-          c.dying(*this);
-        } catch (const Crash&) {
-          died = true;
-          platform.unlockRuns();
-        }
-        platform.onEveryCall = {};
+        const bool died = dieAt(call, [&] { c.dying(*this); });
         platform.onCall("read PATH", {});
         // The other program's change came after the run died: not seen at all.
         if (c.otherProgram && platform.get("PATH")->text.find("E:\\x") == std::string::npos) {
           expected["PATH"] = {ValueType::String, storedData("D:\\old\\PATH")};
         }
         for (int i = 0; i < 5 && hasRecords(); ++i) undo();
-        EXPECT_FALSE(hasRecords()) << c.name << " dying at call " << dieAt;
+        EXPECT_FALSE(hasRecords()) << c.name << " dying at call " << call;
         EXPECT_EQ(platform.values(), expected)
-            << c.name << ", " << start->name << ", dying at call " << dieAt;
+            << c.name << ", " << start->name << ", dying at call " << call;
         if (!died) break;
       }
     }

@@ -1,0 +1,99 @@
+// The words the passes and the front end share: what a run or an undo does
+// to each variable (Change), what went wrong (Failure), and the two together
+// (Update), done for real or only planned (Mode).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// Something that went wrong during the update, for the front end to report.
+// Each kind is made by its own constructor, which takes what its message
+// names.
+struct Failure {
+  enum class Kind {
+    Busy,          // another run held the lock too long; nothing was done
+    LockFailed,    // the lock could not be created or waited for; nothing was done
+    OpenKey,       // the environment key (`key`) could not be opened; nothing was written
+    ReadValue,     // a variable could not be read and was left as it was
+    NotText,       // a list variable holds no text and was left as it was
+    DataPastText,  // a list holds more data after its text, and was left as it was
+    OddSize,       // a list's data has an odd number of bytes, and was left as it was
+    KeptChanging,  // another program kept changing a list; it was left as it was
+    WriteValue,
+    Flush,         // the hive (`key`) could not be written to disk
+    StoreRecord,   // the record of the run could not be stored; nothing was written
+    AmendRecord,   // a record could not be amended; `variable`, when named, was left as it was
+    ReadRecords,   // the records could not be listed or read; nothing was changed
+    BadRecord,     // a record is not one the program wrote; nothing was changed
+    ChangedSince,  // a variable to be given back was changed since; left as it was
+    DeleteValue,
+    RemoveRecord,  // a record taken back could not be removed
+  };
+
+  static Failure busy();
+  static Failure lockFailed(SystemError error);
+  static Failure openKey(std::string key, SystemError error);
+  static Failure readValue(std::string variable, SystemError error);
+  static Failure notText(std::string variable, ValueType type);
+  static Failure dataPastText(std::string variable);
+  static Failure oddSize(std::string variable);
+  static Failure keptChanging(std::string variable);
+  static Failure writeValue(std::string variable, SystemError error);
+  static Failure flush(std::string hive, SystemError error);
+  static Failure storeRecord(std::string key, SystemError error);
+  static Failure amendRecord(std::string key, SystemError error, std::string variable = {});
+  static Failure readRecords(std::string key, SystemError error);
+  static Failure badRecord(std::string key, std::string problem);
+  static Failure changedSince(std::string variable);
+  static Failure deleteValue(std::string variable, SystemError error);
+  static Failure removeRecord(std::string key, SystemError error);
+
+  Kind kind;
+  std::string variable;  // empty for Busy, LockFailed, OpenKey, Flush and the records
+  SystemError error = kSuccess;
+  ValueType type = ValueType::None;  // for NotText
+  std::string key;                   // for OpenKey and the records: the key's full name;
+                                     // for Flush: the hive's
+  std::string detail;                // for BadRecord: what is wrong with it
+
+ private:
+  explicit Failure(Kind made) : kind(made) {}
+};
+
+// What a run does to one variable.
+struct Change {
+  enum class Action {
+    Unchanged,  // it already holds its final value: not written
+    Set,        // overwritten with its final value
+    Appended,   // a list that gains the tree's directory
+    Left,       // a list that cannot be extended (a failure says why)
+    // What taking a run back does:
+    Restored,   // given back what it held before the run
+    Deleted,    // it was not set before the run
+    KeptLater,  // left as a later run set it, which the record of that run now covers
+  };
+  std::string variable;
+  Action action = Action::Unchanged;
+  ValueRead before;                    // as last read, the value the plan starts from
+  ValueType type = ValueType::String;  // of the value written
+  std::string after;                   // the text written, or held when Unchanged
+  std::string entry;                   // for a list: the directory it gains
+  ValueRead given{};                   // for Restored: exactly what it is given back
+  std::string laterRoot{};             // for KeptLater: the later run's root
+};
+
+// True when the change writes or deletes the variable.
+bool changes(const Change& change);
+
+struct Update {
+  std::vector<Change> changes;  // the set table's order, then the lists
+  std::vector<Failure> failures;
+};
+
+enum class Mode { Write, DryRun };
+
+}  // namespace tandrivo

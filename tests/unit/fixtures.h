@@ -1,0 +1,143 @@
+// The fixtures of the tests against the stand-ins: a run's registry work
+// alone (RunTest), and the whole program with the arguments as typed
+// (ProgramTest).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "envwriter/environment.h"
+#include "envwriter/undo.h"
+#include "frontend/driver.h"
+#include "platform/memory_platform.h"
+#include "platform/memory_process.h"
+#include "platform/text.h"
+#include "recording_console.h"
+
+namespace tandrivo {
+
+using Texts = std::vector<std::string>;
+
+// What was done to `variable`, looked up by its name; the test fails when
+// nothing was.
+inline const Change& changeTo(const std::vector<Change>& changes, std::string_view variable) {
+  for (const Change& change : changes) {
+    if (change.variable == variable) return change;
+  }
+  ADD_FAILURE() << "no change to " << variable;
+  static const Change none;
+  return none;
+}
+
+inline const char* const kManaged[] = {
+    "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
+    "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",       "PATH",
+};
+
+// The program died at this call.
+struct Crash {};
+
+// Starting environments a run and its undo must give back byte for byte.
+struct Start {
+  const char* name;
+  void (*fill)(MemoryPlatform&);
+};
+inline const Start kStarts[] = {
+    {"empty", [](MemoryPlatform&) {}},
+    {"every variable other text",
+     [](MemoryPlatform& p) {
+       for (const char* name : kManaged) {
+         p.set(name, ValueType::String, std::string("D:\\old\\") + name);
+       }
+     }},
+    {"expandable Path",
+     [](MemoryPlatform& p) { p.set("Path", ValueType::ExpandString, "%USERPROFILE%\\tools"); }},
+    {"30000-character PATH",
+     [](MemoryPlatform& p) { p.set("PATH", ValueType::String, std::string(30000, 'x')); }},
+    {"non-ASCII",
+     [](MemoryPlatform& p) {
+       p.set("PATH", ValueType::String, toUtf8(u"C:\\Users\\\u0141ukasz\\bin"));
+       p.set("LIBRARY_PATH", ValueType::String, toUtf8(u"D:\\\u0141\u00f3d\u017a\\lib"));
+     }},
+    {"without terminating zeros",
+     [](MemoryPlatform& p) {
+       p.setData("PATH", ValueType::String, std::string("C\0:\0\\\0a\0", 8));
+       p.setData("LIBRARY_PATH", ValueType::String, std::string("C\0:\0", 4));
+       p.setData("RUKTMPDIR", ValueType::String, storedData("T", 3));
+     }},
+    {"non-text CPLUS_INCLUDE_PATH",
+     [](MemoryPlatform& p) {
+       p.setData("CPLUS_INCLUDE_PATH", ValueType::Dword, std::string("\x07\0\0\0", 4));
+     }},
+};
+
+// A start with one expandable value, for tests of the records themselves.
+inline const Start kExpandableStart = {"expandable RUKTMPDIR", [](MemoryPlatform& p) {
+                                         p.set("RUKTMPDIR", ValueType::ExpandString, "%X%\\start");
+                                       }};
+
+class RunTest : public ::testing::Test {
+ protected:
+  MemoryPlatform platform;
+
+  // A run for `root`, written for real; what failed, in order.
+  std::vector<Failure> run(std::string_view root = "C:\\ruk") {
+    return updateEnvironment(root, platform).failures;
+  }
+  Undo undo(const std::optional<std::string>& root = std::nullopt, Mode mode = Mode::Write) {
+    return undoRun(root, platform, mode);
+  }
+  // A fresh platform that holds `start`; what its environment holds then.
+  MemoryPlatform::Values startFrom(const Start& start) {
+    platform = MemoryPlatform();
+    start.fill(platform);
+    return platform.values();
+  }
+  // Runs `work` until the program dies at the nth of the calls that `counts`
+  // picks (every call when it is not given), then lets the lock go, as
+  // Windows does for a process that died holding it. True when it died.
+  bool dieAt(int nth, const std::function<void()>& work,
+             const std::function<bool(const std::string&)>& counts = {}) {
+    int made = 0;
+    platform.onEveryCall = [&](const std::string& call) {
+      if ((!counts || counts(call)) && ++made == nth) throw Crash{};
+    };
+    bool died = false;
+    try {
+      work();
+    } catch (const Crash&) {
+      died = true;
+      platform.unlockRuns();
+    }
+    platform.onEveryCall = {};
+    return died;
+  }
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  MemoryPlatform platform;
+  RecordingConsole console;
+  MemoryProcess process;
+
+  // A fresh platform, console and process, for the next row of a table.
+  virtual void reset() {
+    platform = MemoryPlatform();
+    console = RecordingConsole();
+    process = MemoryProcess();
+  }
+  // Runs the program with `args` after its name; what it prints is added to
+  // what the console holds.
+  int run(Texts args) {
+    args.insert(args.begin(), "tandrivo.exe");
+    return runTandrivo(args, platform, console, process);
+  }
+};
+
+}  // namespace tandrivo
