@@ -26,7 +26,7 @@ struct OptionName {
 constexpr OptionName kOptionNames[] = {
     {Option::Help, "help", "?h"}, {Option::Version, "version", ""}, {Option::DryRun, "dry-run", ""},
     {Option::Undo, "undo", ""},   {Option::Notify, "notify", ""},   {Option::List, "list", ""},
-    {Option::Shell, "shell", ""}, {Option::Check, "check", ""},
+    {Option::Shell, "shell", ""}, {Option::Check, "check", ""},     {Option::Machine, "machine", ""},
 };
 
 // Options that ask for things that exclude each other.

@@ -409,4 +409,30 @@ std::string recordDropped(std::string_view root) {
          "dropped after later runs, so tandrivo --undo cannot take them back.\n";
 }
 
+std::string machineNeedsElevation(std::string_view key, std::string_view reason) {
+  return "Error: cannot open registry key " + std::string(key) +
+         " for setting values: " + std::string(reason) +
+         ". Setting the machine environment needs an elevated Command Prompt (Run as "
+         "administrator). No changes to registry was made.\n";
+}
+
+std::string systemAccountsOwnEnvironment() {
+  return "Warning: this runs as the system account, so the user environment it works on is the "
+         "system account's own, which no person logs on with; --machine, or running in the "
+         "signed-in user's context, is what reaches people.\n";
+}
+
+std::string notifyFromSystemAccount() {
+  return "Warning: running as the system account, --notify reaches only the windows of its own "
+         "session, never a signed-in user's desktop; programs there see the change after a "
+         "restart.\n";
+}
+
+std::string userValueHidesMachine(std::string_view variable, std::string_view userText,
+                                  std::string_view written) {
+  return "Warning: the current user's environment sets " + std::string(variable) + " to " +
+         std::string(userText) + "; for this user it hides the machine's value, " +
+         std::string(written) + ".\n";
+}
+
 }  // namespace tandrivo::messages

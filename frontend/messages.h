@@ -33,6 +33,7 @@ inline constexpr std::string_view kOptions[] = {
     "  --notify            tell running programs, Explorer first, that the environment changed\n",
     "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
     "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT\n",
+    "  --machine           work on the machine environment, for every user, not on yours\n",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
     "  --version           show the program's version\n",
@@ -132,5 +133,15 @@ std::string variablesWouldChange(const std::vector<std::string>& variables);
 std::string undoWouldTakeBack(const Record& record);
 std::string checkWithNotify();
 std::string recordDropped(std::string_view root);
+
+// The machine scope: a run or an undo that may not set the machine's
+// environment key `key`, for the system's `reason`; warnings for a process
+// that runs as the system account, and of a user's value that hides the
+// machine's.
+std::string machineNeedsElevation(std::string_view key, std::string_view reason);
+std::string systemAccountsOwnEnvironment();
+std::string notifyFromSystemAccount();
+std::string userValueHidesMachine(std::string_view variable, std::string_view userText,
+                                  std::string_view written);
 
 }  // namespace tandrivo::messages

@@ -42,6 +42,8 @@ class MemoryPlatform : public Platform {
   std::vector<std::pair<std::string, Value>> writes;
 
   bool nt = true;
+  // The process runs as the system account; asked without being recorded.
+  bool systemAccount = false;
   // The directories that exist, as typed: the tree is unpacked at C:\ruk.
   std::vector<std::string> directories = {"C:\\ruk", "C:\\ruk\\bin"};
   // What broadcasting the change gives; recorded as "broadcast".
@@ -87,6 +89,7 @@ class MemoryPlatform : public Platform {
   MemoryMachine outside;
 
   bool isWindowsNT() override;
+  bool runsAsSystemAccount() override { return systemAccount; }
   LockResult lockRuns(std::uint32_t timeoutMs) override;
   void unlockRuns() override;
   SystemError openUserEnvironment() override;

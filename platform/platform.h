@@ -102,6 +102,11 @@ class Platform {
   // True when the version query succeeds and reports the Windows NT platform.
   virtual bool isWindowsNT() = 0;
 
+  // True when this process runs as the computer's system account (its
+  // token's user is S-1-5-18), as fleet tools run their scripts; false when
+  // that cannot be told.
+  virtual bool runsAsSystemAccount() = 0;
+
   // Waits up to `timeoutMs` milliseconds for the lock that one run of the
   // program at a time holds, per user; Busy when another run still held it
   // then. A lock left by a run that died is taken over.

@@ -1,5 +1,6 @@
 #include <windows.h>
 // After windows.h, which it needs.
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -89,10 +90,9 @@ LONG openOwnKey(std::string_view path, REGSAM access, UniqueKey& key) {
   return status;
 }
 
-// The name of the lock of the user running this process. Local\ is the logon
-// session's own namespace, so no other user can create it first and block the
-// program; the SID keeps two users of one session apart.
-std::wstring runLockName(SystemError& error) {
+// The token's user of this process; empty, with `error` set, when it cannot
+// be had.
+std::vector<unsigned char> tokenUser(SystemError& error) {
   HANDLE rawToken = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) {
     error = GetLastError();
@@ -106,14 +106,68 @@ std::wstring runLockName(SystemError& error) {
     error = GetLastError();
     return {};
   }
-  const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+  return buffer;
+}
+
+// The lock of the user running this process. Local\ is the logon session's
+// own namespace, so no other user can create it first and block the program;
+// the SID keeps two users of one session apart.
+UniqueHandle userRunLock(SystemError& error) {
+  const std::vector<unsigned char> user = tokenUser(error);
+  if (user.empty()) return nullptr;
   wchar_t* rawSid = nullptr;
-  if (!ConvertSidToStringSidW(user->User.Sid, &rawSid)) {
+  if (!ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid,
+                              &rawSid)) {
     error = GetLastError();
-    return {};
+    return nullptr;
   }
   const LocalMemory<wchar_t> sid(rawSid);
-  return std::wstring(L"Local\\Tandrivo-") + sid.get();
+  const std::wstring name = std::wstring(L"Local\\Tandrivo-") + sid.get();
+  // The default security: only this user (and the system) may open it.
+  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
+  if (!mutex) error = GetLastError();
+  return mutex;
+}
+
+bool ownedByAdministratorsOrSystem(HANDLE object, SystemError& error) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  const DWORD status = GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION,
+                                       &owner, nullptr, nullptr, nullptr, &raw);
+  const LocalMemory<void> descriptor(raw);
+  if (status != ERROR_SUCCESS) {
+    error = status;
+    return false;
+  }
+  return owner != nullptr && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                              IsWellKnownSid(owner, WinLocalSystemSid));
+}
+
+// The lock of machine runs, one for every session of the computer. A name in
+// Global\ can be created first by any account that may create global objects
+// (a service's, not only an administrator's), which would then hold every
+// machine run off, or hold the lock itself: so the mutex is made owned by
+// the Administrators group and open to Administrators and SYSTEM alone, and
+// one that exists already is used only when its owner is one of them.
+UniqueHandle machineRunLock(SystemError& error) {
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          L"O:BAD:P(A;;GA;;;BA)(A;;GA;;;SY)", SDDL_REVISION_1, &raw, nullptr)) {
+    error = GetLastError();
+    return nullptr;
+  }
+  const LocalMemory<void> descriptor(raw);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, raw, FALSE};
+  UniqueHandle mutex(CreateMutexW(&attributes, FALSE, L"Global\\Tandrivo-Machine"));
+  if (!mutex) {
+    error = GetLastError();
+    return nullptr;
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS && !ownedByAdministratorsOrSystem(mutex.get(), error)) {
+    if (error == kSuccess) error = ERROR_ACCESS_DENIED;  // made by another account first
+    return nullptr;
+  }
+  return mutex;
 }
 
 class Win32Platform : public Platform {
@@ -131,13 +185,18 @@ class Win32Platform : public Platform {
     return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
   }
 
+  bool runsAsSystemAccount() override {
+    SystemError error = kSuccess;
+    const std::vector<unsigned char> user = tokenUser(error);
+    return !user.empty() &&
+           IsWellKnownSid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid,
+                          WinLocalSystemSid);
+  }
+
   LockResult lockRuns(std::uint32_t timeoutMs) override {
     SystemError error = kSuccess;
-    const std::wstring name = runLockName(error);
-    if (name.empty()) return {LockResult::Outcome::Failed, error};
-    // The default security: only this user (and the system) may open it.
-    UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
-    if (!mutex) return {LockResult::Outcome::Failed, GetLastError()};
+    UniqueHandle mutex = userRunLock(error);
+    if (!mutex) return {LockResult::Outcome::Failed, error};
     switch (WaitForSingleObject(mutex.get(), timeoutMs)) {
       case WAIT_OBJECT_0:
       case WAIT_ABANDONED:  // its last owner died; what it left is read afresh
