@@ -90,7 +90,7 @@ std::string trailingBackslash(std::string_view root, std::string_view libraryPat
                               std::string_view meant);
 std::string missingRoot(std::string_view root);
 std::string missingBin(std::string_view root, std::string_view bin);
-std::string replacedValues(const std::vector<std::string>& variables);
+std::string replacedValues(const std::vector<std::string>& variables, Scope scope);
 std::string broadcastTimedOut(std::uint32_t boundMs);
 std::string broadcastFailed(std::string_view reason);
 
@@ -112,7 +112,7 @@ std::string failure(const Failure& failure, std::string_view reason);
 // As failure(), for --list, which only reads.
 std::string listFailure(const Failure& failure, std::string_view reason);
 // After the failure lines of a run: what it wrote all the same.
-std::string written(std::size_t count);
+std::string written(std::size_t count, Scope scope);
 
 // What runs once the tree is on PATH: warnings for standard error.
 // `onMachinePath` says which PATH put the other folder first.
@@ -121,7 +121,7 @@ std::string shadowedProgram(std::string_view file, bool onMachinePath, std::stri
 std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
                              const std::vector<std::string>& programs, std::string_view treeBin);
 std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
-                        std::string_view treeBin, std::string_view root);
+                        std::string_view treeBin, std::string_view root, Scope scope);
 std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
                                        std::string_view entry);
 std::string machineValueHidden(std::string_view variable, std::string_view machineText,
@@ -132,7 +132,7 @@ std::string inPlace(std::string_view root);
 std::string variablesWouldChange(const std::vector<std::string>& variables);
 std::string undoWouldTakeBack(const Record& record);
 std::string checkWithNotify();
-std::string recordDropped(std::string_view root);
+std::string recordDropped(std::string_view root, Scope scope);
 
 // The machine scope: a run or an undo that may not set the machine's
 // environment key `key`, for the system's `reason`; warnings for a process
