@@ -77,7 +77,7 @@ bool amendRecord(KeptRecord& kept, const Change& change, Platform& platform,
   }
   if (lists == record.lists) return true;
   record.lists = std::move(lists);
-  const std::string key = recordKey(record.number);
+  const std::string key = recordKey(platform.scope(), record.number);
   SystemError error = kSuccess;
   if (record.variables.empty() && record.lists.empty()) {
     error = platform.deleteKey(key);  // the run changes nothing after all
@@ -85,10 +85,10 @@ bool amendRecord(KeptRecord& kept, const Change& change, Platform& platform,
   } else {
     error = rewriteRecord(platform, kept, record);
   }
-  if (error == kSuccess) error = platform.flushUserHive();
+  if (error == kSuccess) error = platform.flushHive();
   if (error == kSuccess) return true;
-  failures.push_back(
-      {Failure::Kind::AmendRecord, change.variable, error, ValueType::None, ownKeyName(key)});
+  failures.push_back({Failure::Kind::AmendRecord, change.variable, error, ValueType::None,
+                      programKeyName(platform.scope(), key)});
   return false;
 }
 
@@ -143,15 +143,15 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
                          done.variables.end());
     done.lists.erase(std::remove_if(done.lists.begin(), done.lists.end(), named), done.lists.end());
   }
-  const std::string key = recordKey(done.number);
+  const std::string key = recordKey(platform.scope(), done.number);
   const bool claimed = !stored.record.variables.empty() || !stored.record.lists.empty();
   if (claimed && done.variables.empty() && done.lists.empty()) {
     platform.deleteKey(key);
   } else if (claimed) {
     rewriteRecord(platform, stored, done);
   }
-  if (const SystemError error = platform.flushUserHive()) {
-    failures.push_back({Failure::Kind::Flush, {}, error});
+  if (const SystemError error = platform.flushHive()) {
+    failures.push_back(flushFailure(platform, error));
   }
 }
 
@@ -172,9 +172,17 @@ bool changes(const Change& change) {
   return false;
 }
 
-void underLock(Platform& platform, std::vector<Failure>& failures,
+Failure flushFailure(const Platform& platform, SystemError error) {
+  return {Failure::Kind::Flush,
+          {},
+          error,
+          ValueType::None,
+          std::string(keysOf(platform.scope()).hiveName)};
+}
+
+void underLock(Platform& platform, Scope scope, std::vector<Failure>& failures,
                const std::function<void()>& work) {
-  const LockResult lock = platform.lockRuns(kLockTimeoutMs);
+  const LockResult lock = platform.lockRuns(scope, kLockTimeoutMs);
   if (lock.outcome == LockResult::Outcome::Busy) {
     failures.push_back({Failure::Kind::Busy, {}});
     return;
@@ -183,8 +191,9 @@ void underLock(Platform& platform, std::vector<Failure>& failures,
     failures.push_back({Failure::Kind::LockFailed, {}, lock.error});
     return;
   }
-  if (const SystemError error = platform.openUserEnvironment()) {
-    failures.push_back({Failure::Kind::OpenKey, {}, error});
+  if (const SystemError error = platform.openEnvironment(scope)) {
+    failures.push_back(
+        {Failure::Kind::OpenKey, {}, error, ValueType::None, environmentKeyName(scope)});
   } else {
     work();
   }
@@ -192,9 +201,9 @@ void underLock(Platform& platform, std::vector<Failure>& failures,
 }
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
-                         const Planned& planned) {
+                         const Planned& planned, Scope scope) {
   Update update;
-  underLock(platform, update.failures, [&] {
+  underLock(platform, scope, update.failures, [&] {
     // Read as a run reads them, by a dry run too.
     std::vector<Failure> unread;
     std::vector<KeptRecord> kept = readKeptRecords(platform, false, unread);

@@ -21,14 +21,14 @@ struct Failure {
   enum class Kind {
     Busy,          // another run held the lock too long; nothing was done
     LockFailed,    // the lock could not be created or waited for; nothing was done
-    OpenKey,       // the environment key could not be opened; nothing was written
+    OpenKey,       // the environment key (`key`) could not be opened; nothing was written
     ReadValue,     // a list variable could not be read and was left as it was
     NotText,       // a list variable holds no text and was left as it was
     DataPastText,  // a list holds more data after its text, and was left as it was
     OddSize,       // a list's data has an odd number of bytes, and was left as it was
     KeptChanging,  // another program kept changing a list; it was left as it was
     WriteValue,
-    Flush,
+    Flush,         // the hive (`key`) could not be written to disk
     StoreRecord,   // the record of the run could not be stored; nothing was written
     AmendRecord,   // a list's record could not be amended; the list was left as it was
     ReadRecords,   // the records could not be listed or read; nothing was changed
@@ -41,7 +41,8 @@ struct Failure {
   std::string variable;  // empty for Busy, LockFailed, OpenKey, Flush and the records
   SystemError error = kSuccess;
   ValueType type = ValueType::None;  // for NotText
-  std::string key{};                 // for the records: the key's full name
+  std::string key{};                 // for OpenKey and the records: the key's full name;
+                                     // for Flush: the hive's
   std::string detail{};              // for BadRecord: what is wrong with it
 };
 
@@ -81,17 +82,21 @@ struct TableEntry;
 // is a list of the append table too, with that list's directory as an entry.
 std::string finalValue(std::string_view root, const TableEntry& entry);
 
-// Waits for the lock that keeps runs apart and opens the user's environment
-// key, runs `work`, then lets the next run go ahead. When the lock or the key
-// cannot be had, `work` is not run and the failure is added instead.
-void underLock(Platform& platform, std::vector<Failure>& failures,
+// Waits for the lock that keeps runs in `scope` apart and opens the scope's
+// environment key, runs `work`, then lets the next run go ahead. When the
+// lock or the key cannot be had, `work` is not run and the failure is added
+// instead.
+void underLock(Platform& platform, Scope scope, std::vector<Failure>& failures,
                const std::function<void()>& work);
 
-// Waits for the lock, opens the user's environment key and plans every
+// A failure to write the hive of the scope open on `platform` to disk.
+Failure flushFailure(const Platform& platform, SystemError error);
+
+// Waits for the lock, opens the scope's environment key and plans every
 // variable: the set table's get root + suffix (and a set variable that is a
 // list too gets its entry), the other lists gain root + suffix unless it is
 // already an entry. Then, unless it is a dry run, writes only what changes,
-// flushes the user's hive when it wrote anything, and lets the next run go
+// flushes the scope's hive when it wrote anything, and lets the next run go
 // ahead. A failed write does not stop the others; every failure is returned,
 // in the order met.
 //
@@ -101,6 +106,6 @@ void underLock(Platform& platform, std::vector<Failure>& failures,
 // after its record is stored, before the first environment write.
 using Planned = std::function<void(const std::vector<Change>&)>;
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode = Mode::Write,
-                         const Planned& planned = {});
+                         const Planned& planned = {}, Scope scope = Scope::User);
 
 }  // namespace tandrivo

@@ -38,11 +38,15 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
       updated.lists.push_back(list);
     }
   }
-  const std::string key = recordKey(updated.number);
+  const std::string key = recordKey(platform.scope(), updated.number);
   const bool empty = updated.variables.empty() && updated.lists.empty();
   const SystemError error = empty ? platform.deleteKey(key) : rewriteRecord(platform, cut, updated);
   if (error != kSuccess) {
-    failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
+    failures.push_back({Failure::Kind::AmendRecord,
+                        {},
+                        error,
+                        ValueType::None,
+                        programKeyName(platform.scope(), key)});
     return;
   }
   if (empty) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
@@ -68,12 +72,14 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
     KeptRecord& record = kept[i];
     if (record.cutShort) {
       // Nothing was changed yet when it was cut short: it says nothing.
-      if (const SystemError error = platform.deleteKey(recordKey(record.record.number))) {
-        failures.push_back({Failure::Kind::RemoveRecord,
-                            {},
-                            error,
-                            ValueType::None,
-                            ownKeyName(recordKey(record.record.number))});
+      if (const SystemError error =
+              platform.deleteKey(recordKey(platform.scope(), record.record.number))) {
+        failures.push_back(
+            {Failure::Kind::RemoveRecord,
+             {},
+             error,
+             ValueType::None,
+             programKeyName(platform.scope(), recordKey(platform.scope(), record.record.number))});
         ++i;
       } else {
         kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
@@ -92,18 +98,19 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
           i + 1 < kept.size() && kept[i + 1].inForm && sameRun(kept[i + 1].record, record.record);
       SystemError error = kSuccess;
       if (original) {
-        error = platform.deleteKey(recordKey(kept[i + 1].record.number));
+        error = platform.deleteKey(recordKey(platform.scope(), kept[i + 1].record.number));
         if (error == kSuccess) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       }
       Record updated = kept[i].record;
       updated.pending = Record::Pending::None;
       if (error == kSuccess) error = rewriteRecord(platform, kept[i], updated);
       if (error != kSuccess) {
-        failures.push_back({Failure::Kind::AmendRecord,
-                            {},
-                            error,
-                            ValueType::None,
-                            ownKeyName(recordKey(updated.number))});
+        failures.push_back(
+            {Failure::Kind::AmendRecord,
+             {},
+             error,
+             ValueType::None,
+             programKeyName(platform.scope(), recordKey(platform.scope(), updated.number))});
       }
     }
     if (kept.size() == size) ++i;

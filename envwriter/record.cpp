@@ -85,16 +85,14 @@ std::optional<std::vector<std::string>> stringsOf(const NamedValue& value) {
 
 }  // namespace
 
-std::string recordKey(std::uint32_t number) {
-  std::string digits = std::to_string(number);
-  return std::string(kRecordsKey) + "\\" +
-         std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
+std::string recordsKey(Scope scope) {
+  return std::string(keysOf(scope).records);
 }
 
-std::string ownKeyName(std::string_view path) {
-  std::string name = "HKEY_CURRENT_USER\\Software\\Tandrivo";
-  if (!path.empty()) name.append("\\").append(path);
-  return name;
+std::string recordKey(Scope scope, std::uint32_t number) {
+  std::string digits = std::to_string(number);
+  return recordsKey(scope) + "\\" +
+         std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
 }
 
 std::optional<std::uint32_t> recordNumber(std::string_view keyName) {

@@ -1,8 +1,9 @@
 // The record a run keeps of what it changed, so that `tandrivo --undo` can
-// give it back, and where records live in the registry:
+// give it back, and where records live in the registry, under the scope's
+// program key and records key (platform/scope.cpp):
 //
-//   HKEY_CURRENT_USER\Software\Tandrivo            NextRecord (REG_DWORD)
-//   HKEY_CURRENT_USER\Software\Tandrivo\Records\0000000012
+//   PROGRAM                  NextRecord (REG_DWORD)
+//   PROGRAM\RECORDS\0000000012
 //     Root, Time                REG_SZ
 //     NAME.Before               what NAME held, its type and bytes exactly;
 //                               missing when NAME was not set
@@ -41,13 +42,12 @@ namespace tandrivo {
 // How many records are kept; the oldest goes once one more is stored.
 constexpr std::size_t kRecordsKept = 10;
 
-// The key that holds the records, and one record's key, under the program's own.
-inline constexpr std::string_view kRecordsKey = "Records";
 // The record's value that marks a change under way (see the layout above).
 inline constexpr std::string_view kPendingValue = "Pending";
-std::string recordKey(std::uint32_t number);
-// The full name of a key of the program's, for messages.
-std::string ownKeyName(std::string_view path);
+// The key that holds the records of `scope`, and one record's key, each as a
+// path under the program's own key (programKeyName gives the full names).
+std::string recordsKey(Scope scope);
+std::string recordKey(Scope scope, std::uint32_t number);
 
 struct RecordedVariable {
   std::string name;

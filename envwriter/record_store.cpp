@@ -28,21 +28,28 @@ std::optional<std::uint64_t> dwordOf(const NamedValue& value) {
 std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
                                         std::vector<Failure>& failures) {
   std::vector<std::string> keys;
-  const SystemError error = platform.listKeys(kRecordsKey, keys);
+  const SystemError error = platform.listKeys(recordsKey(platform.scope()), keys);
   if (error == kNotFound) return {};
   if (error != kSuccess) {
-    failures.push_back(
-        {Failure::Kind::ReadRecords, {}, error, ValueType::None, ownKeyName(kRecordsKey)});
+    failures.push_back({Failure::Kind::ReadRecords,
+                        {},
+                        error,
+                        ValueType::None,
+                        programKeyName(platform.scope(), recordsKey(platform.scope()))});
     return {};
   }
   const auto bad = [&](const std::string& path, const std::string& problem) {
-    failures.push_back(
-        {Failure::Kind::BadRecord, {}, kSuccess, ValueType::None, ownKeyName(path), problem});
+    failures.push_back({Failure::Kind::BadRecord,
+                        {},
+                        kSuccess,
+                        ValueType::None,
+                        programKeyName(platform.scope(), path),
+                        problem});
     return std::vector<KeptRecord>();
   };
   std::vector<std::pair<std::uint32_t, std::string>> numbered;
   for (const std::string& key : keys) {
-    const std::string path = std::string(kRecordsKey) + "\\" + key;
+    const std::string path = recordsKey(platform.scope()) + "\\" + key;
     const std::optional<std::uint32_t> number = recordNumber(key);
     if (number) {
       numbered.emplace_back(*number, key);
@@ -53,7 +60,7 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
   std::sort(numbered.begin(), numbered.end());
   std::vector<KeptRecord> kept;
   for (const auto& [number, name] : numbered) {
-    const std::string path = std::string(kRecordsKey) + "\\" + name;
+    const std::string path = recordsKey(platform.scope()) + "\\" + name;
     KeptRecord record;
     record.record.number = number;
     if (const SystemError readError = platform.readKey(path, record.stored)) {
@@ -64,8 +71,11 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
         kept.push_back(std::move(record));
         continue;
       }
-      failures.push_back(
-          {Failure::Kind::ReadRecords, {}, readError, ValueType::None, ownKeyName(path)});
+      failures.push_back({Failure::Kind::ReadRecords,
+                          {},
+                          readError,
+                          ValueType::None,
+                          programKeyName(platform.scope(), path)});
       return {};
     }
     DecodedRecord decoded = decodeRecord(name, record.stored);
@@ -84,7 +94,7 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
 }
 
 SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& updated) {
-  const std::string key = recordKey(updated.number);
+  const std::string key = recordKey(platform.scope(), updated.number);
   std::vector<NamedValue> target = encodeRecord(updated);
   const auto rank = [&](const NamedValue& value) {
     if (sameName(value.name, kPendingValue)) return 0;
@@ -137,8 +147,8 @@ SystemError renumber(Platform& platform, std::vector<KeptRecord>& kept, std::str
   for (KeptRecord& record : kept) {
     ++number;
     if (record.record.number == number) continue;
-    const std::string from = recordKey(record.record.number);
-    const std::string to = recordKey(number);
+    const std::string from = recordKey(platform.scope(), record.record.number);
+    const std::string to = recordKey(platform.scope(), number);
     KeptRecord copy;
     SystemError error = kSuccess;
     if (record.inForm && !record.cutShort) {
@@ -161,7 +171,7 @@ SystemError renumber(Platform& platform, std::vector<KeptRecord>& kept, std::str
       copy.record.number = number;
     }
     if (error != kSuccess) {
-      failedKey = ownKeyName(to);
+      failedKey = programKeyName(platform.scope(), to);
       return error;
     }
     record = std::move(copy);
@@ -177,7 +187,7 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
   std::vector<NamedValue> own;
   SystemError error = platform.readKey("", own);
   if (error != kSuccess && error != kNotFound) {
-    failedKey = ownKeyName("");
+    failedKey = programKeyName(platform.scope());
     return error;
   }
   for (const NamedValue& value : own) {
@@ -193,26 +203,26 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
   }
   record.number = static_cast<std::uint32_t>(next);
   record.pending = Record::Pending::Run;
-  const std::string key = recordKey(record.number);
+  const std::string key = recordKey(platform.scope(), record.number);
 
   error = platform.writeOwnValue("", {std::string(kNextRecord), ValueType::Dword,
                                       dword(std::min<std::uint64_t>(next + 1, UINT32_MAX))});
   if (error != kSuccess) {
-    failedKey = ownKeyName("");
+    failedKey = programKeyName(platform.scope());
     return error;
   }
   KeptRecord stored;
   error = rewriteRecord(platform, stored, record);
-  if (error == kSuccess) error = platform.flushUserHive();
+  if (error == kSuccess) error = platform.flushHive();
   if (error != kSuccess) {
     platform.deleteKey(key);
-    failedKey = ownKeyName(key);
+    failedKey = programKeyName(platform.scope(), key);
     return error;
   }
   // Only now that the new one is safe on disk does the oldest go.
   kept.push_back(std::move(stored));
   while (kept.size() > kRecordsKept) {
-    platform.deleteKey(recordKey(kept.front().record.number));
+    platform.deleteKey(recordKey(platform.scope(), kept.front().record.number));
     kept.erase(kept.begin());
   }
   return kSuccess;
@@ -220,13 +230,14 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
 
 void removeOwnKeysWhenUnused(Platform& platform) {
   std::vector<std::string> names;
-  const SystemError listed = platform.listKeys(kRecordsKey, names);
+  const SystemError listed = platform.listKeys(recordsKey(platform.scope()), names);
   if (listed != kSuccess && listed != kNotFound) return;
   if (listed == kSuccess) {
     if (!names.empty()) return;
     std::vector<NamedValue> values;
-    if (platform.readKey(kRecordsKey, values) != kSuccess || !values.empty()) return;
-    if (platform.deleteKey(kRecordsKey) != kSuccess) return;
+    if (platform.readKey(recordsKey(platform.scope()), values) != kSuccess || !values.empty())
+      return;
+    if (platform.deleteKey(recordsKey(platform.scope())) != kSuccess) return;
   }
   platform.deleteOwnValue("", kNextRecord);
   std::vector<NamedValue> values;

@@ -42,8 +42,8 @@ SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& up
 SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,
                         std::string& failedKey);
 
-// Once no record is kept: deletes the program's own values and keys, and
-// HKEY_CURRENT_USER\Software\Tandrivo itself when nothing else is left in it.
+// Once no record is kept: deletes the program's own values and keys, and its
+// own key itself when nothing else is left in it.
 void removeOwnKeysWhenUnused(Platform& platform);
 
 }  // namespace tandrivo

@@ -240,12 +240,16 @@ void leaveAll(std::vector<Change>& changes) {
 bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
               std::vector<Failure>& failures, std::size_t first) {
   KeptRecord& taken = chain.kept[chain.taken];
-  const std::string key = recordKey(taken.record.number);
+  const std::string key = recordKey(platform.scope(), taken.record.number);
   if (taken.record.pending != Record::Pending::Undo) {
     Record marked = taken.record;
     marked.pending = Record::Pending::Undo;
     if (const SystemError error = rewriteRecord(platform, taken, marked)) {
-      failures.push_back({Failure::Kind::AmendRecord, {}, error, ValueType::None, ownKeyName(key)});
+      failures.push_back({Failure::Kind::AmendRecord,
+                          {},
+                          error,
+                          ValueType::None,
+                          programKeyName(platform.scope(), key)});
       leaveAll(changes);
       return false;
     }
@@ -254,17 +258,18 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
     if (!chain.amended[i]) continue;
     const Record updated = chain.kept[i].record;
     if (const SystemError error = rewriteRecord(platform, chain.kept[i], updated)) {
-      failures.push_back({Failure::Kind::AmendRecord,
-                          {},
-                          error,
-                          ValueType::None,
-                          ownKeyName(recordKey(updated.number))});
+      failures.push_back(
+          {Failure::Kind::AmendRecord,
+           {},
+           error,
+           ValueType::None,
+           programKeyName(platform.scope(), recordKey(platform.scope(), updated.number))});
       leaveAll(changes);
       return false;
     }
   }
-  if (const SystemError error = platform.flushUserHive()) {
-    failures.push_back({Failure::Kind::Flush, {}, error});
+  if (const SystemError error = platform.flushHive()) {
+    failures.push_back(flushFailure(platform, error));
     leaveAll(changes);
     return false;
   }
@@ -287,15 +292,18 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
   bool removed = false;
   if (gaveBackAll) {
     if (const SystemError error = platform.deleteKey(key)) {
-      failures.push_back(
-          {Failure::Kind::RemoveRecord, {}, error, ValueType::None, ownKeyName(key)});
+      failures.push_back({Failure::Kind::RemoveRecord,
+                          {},
+                          error,
+                          ValueType::None,
+                          programKeyName(platform.scope(), key)});
     } else {
       removed = true;
     }
   }
   // Once its record is gone the run is taken back, even when this flush fails.
-  if (const SystemError error = platform.flushUserHive()) {
-    failures.push_back({Failure::Kind::Flush, {}, error});
+  if (const SystemError error = platform.flushHive()) {
+    failures.push_back(flushFailure(platform, error));
   }
   return removed;
 }
@@ -335,9 +343,9 @@ bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
   return removed;
 }
 
-Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode) {
+Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope) {
   Undo undo;
-  underLock(platform, undo.failures, [&] {
+  underLock(platform, scope, undo.failures, [&] {
     std::vector<KeptRecord> kept = readKeptRecords(platform, true, undo.failures);
     if (!undo.failures.empty()) return;
     const auto forRoot = [&](const KeptRecord& record) {

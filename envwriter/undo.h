@@ -48,7 +48,8 @@ std::string removeLastEntry(std::string_view list, std::string_view entry);
 // program's own keys go. Records that cannot be read or are not in the form
 // the program writes are reported and nothing is changed. A dry run changes
 // nothing.
-Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode);
+Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode,
+             Scope scope = Scope::User);
 
 // Takes back kept[index] (`kept` oldest first) as undoRun does, with
 // `changes` what it did to each variable; true when its record is gone, and

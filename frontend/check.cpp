@@ -21,15 +21,17 @@ bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Co
   return !failures.empty();
 }
 
-int checkRun(const std::string& root, Platform& platform, Console& console) {
+int checkRun(const std::string& root, Scope scope, Platform& platform, Console& console) {
   for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
-  const Update update =
-      updateEnvironment(root, platform, Mode::DryRun, [&](const std::vector<Change>& planned) {
+  const Update update = updateEnvironment(
+      root, platform, Mode::DryRun,
+      [&](const std::vector<Change>& planned) {
         for (const std::string& warning : planWarnings(planned)) console.err(warning);
         for (const std::string& warning : treeWarnings(root, planned, platform)) {
           console.err(warning);
         }
-      });
+      },
+      scope);
   if (reportFailures(update.failures, platform, console)) return kCheckFailed;
   std::vector<std::string> changing;
   for (const Change& change : update.changes) {
@@ -45,8 +47,9 @@ int checkRun(const std::string& root, Platform& platform, Console& console) {
 
 // True when the environment holds a value or the PATH entry that a run for
 // `root` writes, which only a record could take back.
-bool holdsValuesOf(const std::string& root, Platform& platform, std::vector<Failure>& failures) {
-  Update update = updateEnvironment(root, platform, Mode::DryRun);
+bool holdsValuesOf(const std::string& root, Scope scope, Platform& platform,
+                   std::vector<Failure>& failures) {
+  Update update = updateEnvironment(root, platform, Mode::DryRun, {}, scope);
   failures = std::move(update.failures);
   for (const Change& change : update.changes) {
     if (change.action == Change::Action::Unchanged) return true;
@@ -54,8 +57,9 @@ bool holdsValuesOf(const std::string& root, Platform& platform, std::vector<Fail
   return false;
 }
 
-int checkUndo(const std::optional<std::string>& root, Platform& platform, Console& console) {
-  const Undo undo = undoRun(root, platform, Mode::DryRun);
+int checkUndo(const std::optional<std::string>& root, Scope scope, Platform& platform,
+              Console& console) {
+  const Undo undo = undoRun(root, platform, Mode::DryRun, scope);
   if (reportFailures(undo.failures, platform, console)) return kCheckFailed;
   if (undo.record) {
     console.out(messages::undoWouldTakeBack(*undo.record));
@@ -63,7 +67,7 @@ int checkUndo(const std::optional<std::string>& root, Platform& platform, Consol
   }
   if (root) {
     std::vector<Failure> failures;
-    const bool held = holdsValuesOf(*root, platform, failures);
+    const bool held = holdsValuesOf(*root, scope, platform, failures);
     if (reportFailures(failures, platform, console)) return kCheckFailed;
     if (held) {
       console.err(messages::recordDropped(*root));
@@ -76,10 +80,10 @@ int checkUndo(const std::optional<std::string>& root, Platform& platform, Consol
 
 }  // namespace
 
-int runCheck(const std::optional<std::string>& root, bool undo, Platform& platform,
+int runCheck(const std::optional<std::string>& root, bool undo, Scope scope, Platform& platform,
              Console& console) {
-  if (undo) return checkUndo(root, platform, console);
-  return checkRun(*root, platform, console);
+  if (undo) return checkUndo(root, scope, platform, console);
+  return checkRun(*root, scope, platform, console);
 }
 
 }  // namespace tandrivo

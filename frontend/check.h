@@ -19,7 +19,7 @@ constexpr int kCheckWouldChange = 2;
 constexpr int kCheckFailed = 1;
 
 // `root` has passed the checks a run makes of it; without `undo` it is given.
-int runCheck(const std::optional<std::string>& root, bool undo, Platform& platform,
+int runCheck(const std::optional<std::string>& root, bool undo, Scope scope, Platform& platform,
              Console& console);
 
 }  // namespace tandrivo

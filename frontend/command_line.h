@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/shell.h"
+#include "platform/scope.h"
 
 namespace tandrivo {
 
@@ -49,7 +50,8 @@ struct Request {
   bool dryRun = false;
   bool notify = false;
   bool check = false;  // tell by the status alone whether the run or undo would change anything
-  ShellRequest shell;  // for Shell
+  Scope scope = Scope::User;  // whose environment a run, an undo, a check or a list works on
+  ShellRequest shell;         // for Shell
 };
 
 Request decide(const CommandLine& line);

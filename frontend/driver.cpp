@@ -121,14 +121,14 @@ void complete(const std::string& heading, const std::string& notifiedHeading, bo
 int runUpdate(const Request& request, Platform& platform, Console& console) {
   const std::string& root = *request.root;
   for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
-  const Update update =
-      updateEnvironment(root, platform, request.dryRun ? Mode::DryRun : Mode::Write,
-                        [&](const std::vector<Change>& planned) {
-                          for (const std::string& warning : planWarnings(planned))
-                            console.err(warning);
-                          for (const std::string& warning : treeWarnings(root, planned, platform))
-                            console.err(warning);
-                        });
+  const Update update = updateEnvironment(
+      root, platform, request.dryRun ? Mode::DryRun : Mode::Write,
+      [&](const std::vector<Change>& planned) {
+        for (const std::string& warning : planWarnings(planned)) console.err(warning);
+        for (const std::string& warning : treeWarnings(root, planned, platform))
+          console.err(warning);
+      },
+      request.scope);
   if (request.dryRun) {
     for (const Change& change : update.changes) console.out(messages::plannedChange(change));
     const int status = report(update.failures, platform, console);
@@ -141,18 +141,19 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
   }
   const bool notified = notify(request, platform, console);
   if (std::none_of(update.changes.begin(), update.changes.end(), changes)) {
-    console.out(messages::unchangedHeading(root));
+    console.out(messages::unchangedHeading(root, request.scope));
     console.out(messages::kNothingChanged);
     return 0;
   }
-  complete(messages::completionHeading(root), messages::notifiedHeading(root), notified, console);
+  complete(messages::completionHeading(root, request.scope),
+           messages::notifiedHeading(root, request.scope), notified, console);
   return 0;
 }
 
 int runUndo(const Request& request, Platform& platform, Console& console) {
   const std::optional<std::string>& root = request.root;
   const bool dryRun = request.dryRun;
-  const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write);
+  const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write, request.scope);
   if (!undo.record && undo.failures.empty()) {
     console.out(undo.stillHeld.empty() ? messages::nothingToUndo(root)
                                        : messages::noRecordButHeld(*root, undo.stillHeld));
@@ -178,7 +179,8 @@ int runUndo(const Request& request, Platform& platform, Console& console) {
 int runList(const Request& request, Platform& platform, Console& console) {
   std::vector<Failure> failures;
   std::vector<Record> records;
-  underLock(platform, failures, [&] { records = readAllRecords(platform, failures); });
+  underLock(platform, request.scope, failures,
+            [&] { records = readAllRecords(platform, failures); });
   if (!failures.empty()) {
     for (const Failure& failure : failures) {
       console.err(messages::listFailure(failure, reasonOf(failure, platform)));
@@ -223,10 +225,10 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       console.err(request.error);
       return 1;
     case Request::Action::Run:
-      if (request.check) return runCheck(request.root, false, platform, console);
+      if (request.check) return runCheck(request.root, false, request.scope, platform, console);
       return runUpdate(request, platform, console);
     case Request::Action::Undo:
-      if (request.check) return runCheck(request.root, true, platform, console);
+      if (request.check) return runCheck(request.root, true, request.scope, platform, console);
       return runUndo(request, platform, console);
     case Request::Action::List:
       return runList(request, platform, console);

@@ -26,6 +26,13 @@ std::string undoCommand(Scope scope) {
   return scope == Scope::Machine ? "tandrivo --undo --machine" : "tandrivo --undo";
 }
 
+std::string capitalised(std::string_view text) {
+  std::string first(text);
+  if (!first.empty() && first[0] >= 'a' && first[0] <= 'z')
+    first[0] = static_cast<char>(first[0] - 'a' + 'A');
+  return first;
+}
+
 std::string withoutTrailingBackslashes(std::string_view root) {
   while (!root.empty() && root.back() == '\\') root.remove_suffix(1);
   return std::string(root);
@@ -176,19 +183,22 @@ std::string manyRoots(const std::vector<std::string>& roots, std::string_view jo
          ". No changes to registry was made.\n";
 }
 
-std::string completionHeading(std::string_view root) {
+std::string completionHeading(std::string_view root, Scope scope) {
   // The root is inserted as it is: a "%" in it is text, never a format.
-  std::string text = "User environment will be set after restarting the computer \n";
+  std::string text =
+      capitalised(keysOf(scope).environmentName) + " will be set after restarting the computer \n";
   text.append("to the ruk root directory: ").append(root).append("\n\n");
   return text;
 }
 
-std::string unchangedHeading(std::string_view root) {
-  return "The user environment already holds the ruk root directory: " + std::string(root) + "\n";
+std::string unchangedHeading(std::string_view root, Scope scope) {
+  return "The " + std::string(keysOf(scope).environmentName) +
+         " already holds the ruk root directory: " + std::string(root) + "\n";
 }
 
-std::string notifiedHeading(std::string_view root) {
-  return "User environment is set to the ruk root directory: " + std::string(root) + "\n\n";
+std::string notifiedHeading(std::string_view root, Scope scope) {
+  return capitalised(keysOf(scope).environmentName) +
+         " is set to the ruk root directory: " + std::string(root) + "\n\n";
 }
 
 std::string relativeRoot(std::string_view root) {
@@ -290,7 +300,7 @@ std::string failure(const Failure& failure, std::string_view reason) {
       return "Error: cannot take the lock that keeps runs of Tandrivo apart: " +
              std::string(reason) + ". No changes to registry was made.\n";
     case Failure::Kind::OpenKey:
-      return "Error: cannot open registry key HKEY_CURRENT_USER\\Environment" + because;
+      return "Error: cannot open registry key " + failure.key + because;
     case Failure::Kind::ReadValue:
       return "Error: cannot read environment variable " + failure.variable + ", left unchanged" +
              because;
@@ -310,7 +320,7 @@ std::string failure(const Failure& failure, std::string_view reason) {
     case Failure::Kind::WriteValue:
       return "Error: cannot set environment variable " + failure.variable + because;
     case Failure::Kind::Flush:
-      return "Error: cannot write registry hive HKEY_CURRENT_USER to disk" + because;
+      return "Error: cannot write registry hive " + failure.key + " to disk" + because;
     case Failure::Kind::StoreRecord:
       return "Error: cannot store the record of this run in " + failure.key + ": " +
              std::string(reason) + ". No changes to registry was made.\n";

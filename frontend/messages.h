@@ -10,6 +10,7 @@
 
 #include "envwriter/environment.h"
 #include "envwriter/record.h"
+#include "platform/scope.h"
 
 namespace tandrivo::messages {
 
@@ -48,7 +49,7 @@ inline constexpr std::string_view kSeparator =
     "*************************************************************\n";
 
 // The completion texts, the first of them naming the root directory.
-std::string completionHeading(std::string_view root);
+std::string completionHeading(std::string_view root, Scope scope);
 inline constexpr std::string_view kCompletionTail[] = {
     kSeparator,
     "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\n",
@@ -56,7 +57,7 @@ inline constexpr std::string_view kCompletionTail[] = {
 };
 
 // With --notify, once running programs have been told: the completion texts.
-std::string notifiedHeading(std::string_view root);
+std::string notifiedHeading(std::string_view root, Scope scope);
 inline constexpr std::string_view kNotifiedTail[] = {
     "Programs started from now on see the new environment; consoles and programs already "
     "running keep the old one.\n",
@@ -65,7 +66,7 @@ inline constexpr std::string_view kNotifiedTail[] = {
 // A run that found everything as it would write it, in place of the completion
 // text: the heading, then kNothingChanged, which also ends the failure lines
 // of a run that wrote nothing.
-std::string unchangedHeading(std::string_view root);
+std::string unchangedHeading(std::string_view root, Scope scope);
 inline constexpr std::string_view kNothingChanged = "Nothing was changed.\n";
 
 // A dry run's lines: one a variable, then how many would change.

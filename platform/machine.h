@@ -16,8 +16,8 @@ class MachineView {
  public:
   virtual ~MachineView() = default;
 
-  // A value of HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session
-  // Manager\Environment, which is opened for reading only. NotFound when the
+  // A value of the machine's environment key (the machine scope's, in
+  // platform/scope.cpp), which is opened for reading only. NotFound when the
   // key or the value does not exist.
   virtual ValueRead readMachineValue(std::string_view name) = 0;
 

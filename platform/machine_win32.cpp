@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/scope.h"
 #include "platform/win32.h"
 
 namespace tandrivo {
 namespace {
-
-constexpr const wchar_t* kMachineEnvironment =
-    L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
 struct KeyCloser {
   void operator()(HKEY key) const { RegCloseKey(key); }
@@ -32,8 +30,8 @@ class Win32Machine : public MachineView {
       // Reading is all this program ever does there: no more is asked for,
       // so a user without rights to change the machine's key can open it.
       HKEY raw = nullptr;
-      openStatus_ =
-          RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMachineEnvironment, 0, KEY_QUERY_VALUE, &raw);
+      const std::wstring path = toWide(keysOf(Scope::Machine).environment);
+      openStatus_ = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &raw);
       if (openStatus_ == ERROR_SUCCESS) key_.reset(raw);
     }
     if (openStatus_ == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();

@@ -7,6 +7,10 @@
 
 namespace tandrivo {
 
+std::string MemoryPlatform::scoped(const std::string& call, Scope scope) {
+  return scope == Scope::User ? call : call + " " + std::string(keysOf(scope).hiveName);
+}
+
 SystemError MemoryPlatform::record(const std::string& call) {
   calls.push_back(call);
   if (onEveryCall) onEveryCall(call);
@@ -53,9 +57,10 @@ bool MemoryPlatform::isWindowsNT() {
   return record("version") == kSuccess && nt;
 }
 
-LockResult MemoryPlatform::lockRuns(std::uint32_t timeoutMs) {
+LockResult MemoryPlatform::lockRuns(Scope scope, std::uint32_t timeoutMs) {
   lockTimeoutMs = timeoutMs;
-  if (const SystemError error = record("lock")) return {LockResult::Outcome::Failed, error};
+  if (const SystemError error = record(scoped("lock", scope)))
+    return {LockResult::Outcome::Failed, error};
   if (lockBusy) return {LockResult::Outcome::Busy, kSuccess};
   lockHeld_ = true;
   return {LockResult::Outcome::Held, kSuccess};
@@ -67,8 +72,9 @@ void MemoryPlatform::unlockRuns() {
   lockHeld_ = false;
 }
 
-SystemError MemoryPlatform::openUserEnvironment() {
-  const SystemError error = record("open");
+SystemError MemoryPlatform::openEnvironment(Scope scope) {
+  scope_ = scope;
+  const SystemError error = record(scoped("open", scope));
   open_ = error == kSuccess;
   return error;
 }
@@ -194,9 +200,9 @@ std::string MemoryPlatform::currentTime() {
   return now;
 }
 
-SystemError MemoryPlatform::flushUserHive() {
+SystemError MemoryPlatform::flushHive() {
   if (!lockHeld_) throw std::logic_error("flush without the lock held");
-  return record("flush");
+  return record(scoped("flush", scope_));
 }
 
 std::string MemoryPlatform::describeError(SystemError error) {

@@ -1,7 +1,7 @@
-// An in-memory stand-in for Windows, for tests. It keeps the values of the
-// user's environment key as stored bytes, records every call in order, can be
-// told to fail any one of them, and can run a test's code at any call, to play
-// another program changing the registry meanwhile.
+// An in-memory stand-in for Windows, for tests. It keeps the values of one
+// environment key (whichever scope opens it) as stored bytes, records every
+// call in order, can be told to fail any one of them, and can run a test's
+// code at any call, to play another program changing the registry meanwhile.
 #pragma once
 
 #include <functional>
@@ -90,14 +90,15 @@ class MemoryPlatform : public Platform {
 
   bool isWindowsNT() override;
   bool runsAsSystemAccount() override { return systemAccount; }
-  LockResult lockRuns(std::uint32_t timeoutMs) override;
+  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override;
   void unlockRuns() override;
-  SystemError openUserEnvironment() override;
+  SystemError openEnvironment(Scope scope) override;
+  Scope scope() const override { return scope_; }
   ValueRead readValue(std::string_view name) override;
   SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override;
   SystemError writeData(std::string_view name, ValueType type, std::string_view data) override;
   SystemError deleteValue(std::string_view name) override;
-  SystemError flushUserHive() override;
+  SystemError flushHive() override;
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override;
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override;
   SystemError writeOwnValue(std::string_view path, const NamedValue& value) override;
@@ -111,6 +112,9 @@ class MemoryPlatform : public Platform {
 
  private:
   SystemError record(const std::string& call);
+  // "lock", "open" and "flush" for the user's scope; for another, with its
+  // hive's name after them: "open HKEY_LOCAL_MACHINE".
+  static std::string scoped(const std::string& call, Scope scope);
   void requireLock(const char* what) const;
 
   Values values_;
@@ -118,6 +122,7 @@ class MemoryPlatform : public Platform {
   std::map<std::string, std::function<void(int)>> actions_;
   std::map<std::string, int> counts_;
   bool open_ = false;
+  Scope scope_ = Scope::User;
   bool lockHeld_ = false;
 };
 

@@ -1,6 +1,6 @@
 // The narrow seam between the program and Windows: the platform query, the
-// lock that keeps runs of the program apart, and the current user's
-// environment key. Everything behind it lives in *_win32.cpp; tests use
+// lock that keeps runs of the program apart, and the environment key of a
+// scope (platform/scope.h). Everything behind it lives in *_win32.cpp; tests use
 // MemoryPlatform instead.
 #pragma once
 
@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/scope.h"
 
 namespace tandrivo {
 
@@ -108,14 +110,19 @@ class Platform {
   virtual bool runsAsSystemAccount() = 0;
 
   // Waits up to `timeoutMs` milliseconds for the lock that one run of the
-  // program at a time holds, per user; Busy when another run still held it
-  // then. A lock left by a run that died is taken over.
-  virtual LockResult lockRuns(std::uint32_t timeoutMs) = 0;
+  // program at a time holds in `scope` (per user, for the user's); Busy when
+  // another run still held it then. A lock left by a run that died is taken
+  // over.
+  virtual LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) = 0;
   // Lets the next run go ahead; does nothing unless the lock is held.
   virtual void unlockRuns() = 0;
 
-  // Opens HKEY_CURRENT_USER\Environment (never creates it) for the calls below.
-  virtual SystemError openUserEnvironment() = 0;
+  // Opens the environment key of `scope` (never creates it). Until the next
+  // open, the calls below read and write that key, the program's own keys are
+  // that scope's, and flushHive writes that scope's hive.
+  virtual SystemError openEnvironment(Scope scope) = 0;
+  // The scope last opened; the user's before any.
+  virtual Scope scope() const = 0;
   virtual ValueRead readValue(std::string_view name) = 0;
   // Stores `text` whole, with its terminating zero, as a value of `type`.
   virtual SystemError writeValue(std::string_view name, ValueType type, std::string_view text) = 0;
@@ -123,10 +130,10 @@ class Platform {
   // back exactly, with or without its terminating zero.
   virtual SystemError writeData(std::string_view name, ValueType type, std::string_view data) = 0;
   virtual SystemError deleteValue(std::string_view name) = 0;
-  // Writes the user's registry hive (HKEY_CURRENT_USER) to disk.
-  virtual SystemError flushUserHive() = 0;
+  // Writes the scope's registry hive to disk.
+  virtual SystemError flushHive() = 0;
 
-  // The program's own key, HKEY_CURRENT_USER\Software\Tandrivo, and the keys
+  // The program's own key in the scope (ScopeKeys::program), and the keys
   // below it, each named by its path under it ("" is the key itself). A key
   // that does not exist gives kNotFound when read or listed.
   virtual SystemError listKeys(std::string_view path, std::vector<std::string>& names) = 0;

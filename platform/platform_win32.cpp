@@ -43,8 +43,12 @@ LONG setExactly(HKEY key, const std::wstring& name, ValueType type, std::string_
                         static_cast<DWORD>(data.size()));
 }
 
-std::wstring ownKeyPath(std::string_view path) {
-  std::wstring full = L"Software\\Tandrivo";
+HKEY hiveOf(Scope scope) {
+  return keysOf(scope).hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+std::wstring ownKeyPath(Scope scope, std::string_view path) {
+  std::wstring full = toWide(keysOf(scope).program);
   if (!path.empty()) full.append(L"\\").append(toWide(path));
   return full;
 }
@@ -83,9 +87,10 @@ DWORD WINAPI broadcastChange(void* parameter) {
 }
 
 // Opens a key of the program's own, never creating it.
-LONG openOwnKey(std::string_view path, REGSAM access, UniqueKey& key) {
+LONG openOwnKey(Scope scope, std::string_view path, REGSAM access, UniqueKey& key) {
   HKEY raw = nullptr;
-  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, access, &raw);
+  const LONG status =
+      RegOpenKeyExW(hiveOf(scope), ownKeyPath(scope, path).c_str(), 0, access, &raw);
   if (status == ERROR_SUCCESS) key.reset(raw);
   return status;
 }
@@ -122,7 +127,7 @@ UniqueHandle userRunLock(SystemError& error) {
     return nullptr;
   }
   const LocalMemory<wchar_t> sid(rawSid);
-  const std::wstring name = std::wstring(L"Local\\Tandrivo-") + sid.get();
+  const std::wstring name = toWide(keysOf(Scope::User).lockName) + sid.get();
   // The default security: only this user (and the system) may open it.
   UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
   if (!mutex) error = GetLastError();
@@ -158,7 +163,7 @@ UniqueHandle machineRunLock(SystemError& error) {
   }
   const LocalMemory<void> descriptor(raw);
   SECURITY_ATTRIBUTES attributes{sizeof attributes, raw, FALSE};
-  UniqueHandle mutex(CreateMutexW(&attributes, FALSE, L"Global\\Tandrivo-Machine"));
+  UniqueHandle mutex(CreateMutexW(&attributes, FALSE, toWide(keysOf(Scope::Machine).lockName).c_str()));
   if (!mutex) {
     error = GetLastError();
     return nullptr;
@@ -193,9 +198,9 @@ class Win32Platform : public Platform {
                           WinLocalSystemSid);
   }
 
-  LockResult lockRuns(std::uint32_t timeoutMs) override {
+  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override {
     SystemError error = kSuccess;
-    UniqueHandle mutex = userRunLock(error);
+    UniqueHandle mutex = keysOf(scope).lockPerUser ? userRunLock(error) : machineRunLock(error);
     if (!mutex) return {LockResult::Outcome::Failed, error};
     switch (WaitForSingleObject(mutex.get(), timeoutMs)) {
       case WAIT_OBJECT_0:
@@ -215,15 +220,19 @@ class Win32Platform : public Platform {
     lock_.reset();
   }
 
-  SystemError openUserEnvironment() override {
+  SystemError openEnvironment(Scope scope) override {
+    scope_ = scope;
+    key_.reset();
     // Only what a run does: read and set values. A key that grants reading
     // and writing, but not full control, must still do.
     HKEY key = nullptr;
-    const LONG status =
-        RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+    const LONG status = RegOpenKeyExW(hiveOf(scope), toWide(keysOf(scope).environment).c_str(), 0,
+                                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
     if (status == ERROR_SUCCESS) key_.reset(key);
     return static_cast<SystemError>(status);
   }
+
+  Scope scope() const override { return scope_; }
 
   ValueRead readValue(std::string_view name) override {
     const std::wstring valueName = toWide(name);
@@ -266,7 +275,7 @@ class Win32Platform : public Platform {
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
     names.clear();
     UniqueKey key;
-    LONG status = openOwnKey(path, KEY_ENUMERATE_SUB_KEYS, key);
+    LONG status = openOwnKey(scope_, path, KEY_ENUMERATE_SUB_KEYS, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     for (DWORD index = 0;; ++index) {
       wchar_t name[256];  // a key name's limit, with room for the zero
@@ -281,7 +290,7 @@ class Win32Platform : public Platform {
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
     values.clear();
     UniqueKey key;
-    LONG status = openOwnKey(path, KEY_QUERY_VALUE, key);
+    LONG status = openOwnKey(scope_, path, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     DWORD longestName = 0;
     DWORD longestData = 0;
@@ -311,8 +320,8 @@ class Win32Platform : public Platform {
 
   SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
     HKEY raw = nullptr;
-    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, ownKeyPath(path).c_str(), 0, nullptr, 0,
-                                        KEY_SET_VALUE, nullptr, &raw, nullptr);
+    const LONG status = RegCreateKeyExW(hiveOf(scope_), ownKeyPath(scope_, path).c_str(), 0,
+                                        nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     const UniqueKey key(raw);
     return static_cast<SystemError>(
@@ -321,13 +330,14 @@ class Win32Platform : public Platform {
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
     UniqueKey key;
-    const LONG status = openOwnKey(path, KEY_SET_VALUE, key);
+    const LONG status = openOwnKey(scope_, path, KEY_SET_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     return static_cast<SystemError>(RegDeleteValueW(key.get(), toWide(name).c_str()));
   }
 
   SystemError deleteKey(std::string_view path) override {
-    return static_cast<SystemError>(RegDeleteKeyW(HKEY_CURRENT_USER, ownKeyPath(path).c_str()));
+    return static_cast<SystemError>(
+        RegDeleteKeyW(hiveOf(scope_), ownKeyPath(scope_, path).c_str()));
   }
 
   bool directoryExists(std::string_view path) override {
@@ -373,9 +383,7 @@ class Win32Platform : public Platform {
     return text;
   }
 
-  SystemError flushUserHive() override {
-    return static_cast<SystemError>(RegFlushKey(HKEY_CURRENT_USER));
-  }
+  SystemError flushHive() override { return static_cast<SystemError>(RegFlushKey(hiveOf(scope_))); }
 
   std::string describeError(SystemError error) override {
     wchar_t* raw = nullptr;
@@ -395,6 +403,7 @@ class Win32Platform : public Platform {
   MachineView& machine() override { return *machine_; }
 
  private:
+  Scope scope_ = Scope::User;
   UniqueKey key_;
   UniqueHandle lock_;
   std::unique_ptr<MachineView> machine_ = makeWin32MachineView();

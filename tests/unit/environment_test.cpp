@@ -181,5 +181,31 @@ TEST_F(EnvironmentTest, FlushFailureIsReported) {
   EXPECT_FALSE(platform.lockHeld());
 }
 
+// The scope is passed through to the platform, and the failures name that
+// scope's keys and hive.
+TEST_F(EnvironmentTest, ScopeReachesThePlatformAndTheFailures) {
+  platform.fail("open HKEY_LOCAL_MACHINE", 5);
+  Update update = updateEnvironment("C:\\ruk", platform, Mode::Write, {}, Scope::Machine);
+  ASSERT_EQ(update.failures.size(), 1u);
+  EXPECT_EQ(update.failures[0].kind, Failure::Kind::OpenKey);
+  EXPECT_EQ(update.failures[0].key,
+            "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment");
+  EXPECT_EQ(platform.calls,
+            (Calls{"lock HKEY_LOCAL_MACHINE", "open HKEY_LOCAL_MACHINE", "unlock"}));
+
+  platform = MemoryPlatform();
+  platform.fail("flush HKEY_LOCAL_MACHINE", 1021, 2);
+  update = updateEnvironment("C:\\ruk", platform, Mode::Write, {}, Scope::Machine);
+  ASSERT_EQ(update.failures.size(), 1u);
+  EXPECT_EQ(update.failures[0].kind, Failure::Kind::Flush);
+  EXPECT_EQ(update.failures[0].key, "HKEY_LOCAL_MACHINE");
+
+  platform = MemoryPlatform();
+  platform.fail("open", 5);
+  update = updateEnvironment("C:\\ruk", platform);
+  ASSERT_EQ(update.failures.size(), 1u);
+  EXPECT_EQ(update.failures[0].key, "HKEY_CURRENT_USER\\Environment");
+}
+
 }  // namespace
 }  // namespace tandrivo

@@ -405,13 +405,13 @@ TEST(SameRootTest, IgnoresCaseAndOneTrailingBackslash) {
 // be trusted, with the reason.
 TEST_F(RecordTest, ReadsAllRecordsNewestFirst) {
   std::vector<Failure> failures;
-  platform.lockRuns(0);
+  platform.lockRuns(Scope::User, 0);
   EXPECT_TRUE(readAllRecords(platform, failures).empty());
   EXPECT_TRUE(failures.empty());
   platform.unlockRuns();
   run("C:\\a");
   run("D:\\b");
-  platform.lockRuns(0);
+  platform.lockRuns(Scope::User, 0);
   std::vector<Record> records = readAllRecords(platform, failures);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].root, "D:\\b");
