@@ -180,30 +180,63 @@ Failure flushFailure(const Platform& platform, SystemError error) {
           std::string(keysOf(platform.scope()).hiveName)};
 }
 
-void underLock(Platform& platform, Scope scope, std::vector<Failure>& failures,
+namespace {
+
+// The errors that say the process may not do something, rather than that it
+// went wrong.
+bool isRefusal(SystemError error) {
+  return error == 5        // ERROR_ACCESS_DENIED
+         || error == 1307  // ERROR_INVALID_OWNER
+         || error == 1314;  // ERROR_PRIVILEGE_NOT_HELD
+}
+
+// Opens the scope's key for what `mode` does; false, with the failure added,
+// when it cannot be had.
+bool openFor(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures) {
+  // Only the machine's key is opened for reading alone: a dry run there must
+  // need no elevation. The user's own key is opened as it always was.
+  const Access access =
+      scope == Scope::Machine && mode == Mode::DryRun ? Access::Read : Access::ReadWrite;
+  const SystemError error = platform.openEnvironment(scope, access);
+  if (error == kSuccess) return true;
+  const Failure::Kind kind = scope == Scope::Machine && access == Access::ReadWrite &&
+                                     isRefusal(error)
+                                 ? Failure::Kind::NeedsElevation
+                                 : Failure::Kind::OpenKey;
+  failures.push_back({kind, {}, error, ValueType::None, environmentKeyName(scope)});
+  return false;
+}
+
+}  // namespace
+
+void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures,
                const std::function<void()>& work) {
+  // The machine's key is opened first: whether this process may set it is
+  // what decides a run or an undo there, before the lock is waited for.
+  const bool machine = scope == Scope::Machine;
+  if (machine && !openFor(platform, scope, mode, failures)) return;
   const LockResult lock = platform.lockRuns(scope, kLockTimeoutMs);
   if (lock.outcome == LockResult::Outcome::Busy) {
     failures.push_back({Failure::Kind::Busy, {}});
     return;
   }
-  if (lock.outcome == LockResult::Outcome::Failed) {
+  // The machine's lock is for administrators alone: one who only reads and
+  // may not take it reads without it, as nothing is written.
+  const bool readsWithoutLock = machine && mode == Mode::DryRun &&
+                                lock.outcome == LockResult::Outcome::Failed &&
+                                isRefusal(lock.error);
+  if (lock.outcome == LockResult::Outcome::Failed && !readsWithoutLock) {
     failures.push_back({Failure::Kind::LockFailed, {}, lock.error});
     return;
   }
-  if (const SystemError error = platform.openEnvironment(scope)) {
-    failures.push_back(
-        {Failure::Kind::OpenKey, {}, error, ValueType::None, environmentKeyName(scope)});
-  } else {
-    work();
-  }
+  if (machine || openFor(platform, scope, mode, failures)) work();
   platform.unlockRuns();
 }
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
                          const Planned& planned, Scope scope) {
   Update update;
-  underLock(platform, scope, update.failures, [&] {
+  underLock(platform, scope, mode, update.failures, [&] {
     // Read as a run reads them, by a dry run too.
     std::vector<Failure> unread;
     std::vector<KeptRecord> kept = readKeptRecords(platform, false, unread);

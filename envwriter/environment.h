@@ -22,6 +22,7 @@ struct Failure {
     Busy,          // another run held the lock too long; nothing was done
     LockFailed,    // the lock could not be created or waited for; nothing was done
     OpenKey,       // the environment key (`key`) could not be opened; nothing was written
+    NeedsElevation,  // the machine's key (`key`) may not be set; nothing was written
     ReadValue,     // a list variable could not be read and was left as it was
     NotText,       // a list variable holds no text and was left as it was
     DataPastText,  // a list holds more data after its text, and was left as it was
@@ -75,18 +76,20 @@ struct Update {
   std::vector<Failure> failures;
 };
 
-enum class Mode { Write, DryRun };
-
 struct TableEntry;
 // The final value of a set-table variable: root + suffix, and, for one that
 // is a list of the append table too, with that list's directory as an entry.
 std::string finalValue(std::string_view root, const TableEntry& entry);
 
+enum class Mode { Write, DryRun };
+
 // Waits for the lock that keeps runs in `scope` apart and opens the scope's
 // environment key, runs `work`, then lets the next run go ahead. When the
 // lock or the key cannot be had, `work` is not run and the failure is added
-// instead.
-void underLock(Platform& platform, Scope scope, std::vector<Failure>& failures,
+// instead. The machine's key is opened first, for reading alone in a dry run
+// (which reads without the lock when it may not take it); a run or an undo
+// that may not set it fails with NeedsElevation.
+void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures,
                const std::function<void()>& work);
 
 // A failure to write the hive of the scope open on `platform` to disk.

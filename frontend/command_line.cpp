@@ -168,6 +168,7 @@ Request decide(const CommandLine& line) {
   request.dryRun = line.has(Option::DryRun);
   request.notify = line.has(Option::Notify);
   request.check = line.has(Option::Check);
+  if (line.has(Option::Machine)) request.scope = Scope::Machine;
   // What a batch file passes for an unset variable.
   const bool emptyRoot = std::any_of(line.roots.begin(), line.roots.end(),
                                      [](const std::string& root) { return root.empty(); });

@@ -301,6 +301,8 @@ std::string failure(const Failure& failure, std::string_view reason) {
              std::string(reason) + ". No changes to registry was made.\n";
     case Failure::Kind::OpenKey:
       return "Error: cannot open registry key " + failure.key + because;
+    case Failure::Kind::NeedsElevation:
+      return machineNeedsElevation(failure.key, reason);
     case Failure::Kind::ReadValue:
       return "Error: cannot read environment variable " + failure.variable + ", left unchanged" +
              because;

@@ -95,6 +95,10 @@ struct BroadcastResult {
   SystemError error = kSuccess;  // set when outcome is Failed
 };
 
+// What an environment key is opened for: reading alone (a dry run, a check,
+// a list), or reading and setting values.
+enum class Access { Read, ReadWrite };
+
 class MachineView;
 
 class Platform {
@@ -117,10 +121,11 @@ class Platform {
   // Lets the next run go ahead; does nothing unless the lock is held.
   virtual void unlockRuns() = 0;
 
-  // Opens the environment key of `scope` (never creates it). Until the next
-  // open, the calls below read and write that key, the program's own keys are
-  // that scope's, and flushHive writes that scope's hive.
-  virtual SystemError openEnvironment(Scope scope) = 0;
+  // Opens the environment key of `scope` (never creates it), for `access`.
+  // Until the next open, the calls below read and write that key, the
+  // program's own keys are that scope's, and flushHive writes that scope's
+  // hive. Opened for Read, nothing is written.
+  virtual SystemError openEnvironment(Scope scope, Access access) = 0;
   // The scope last opened; the user's before any.
   virtual Scope scope() const = 0;
   virtual ValueRead readValue(std::string_view name) = 0;

@@ -220,14 +220,17 @@ class Win32Platform : public Platform {
     lock_.reset();
   }
 
-  SystemError openEnvironment(Scope scope) override {
+  SystemError openEnvironment(Scope scope, Access access) override {
     scope_ = scope;
     key_.reset();
     // Only what a run does: read and set values. A key that grants reading
-    // and writing, but not full control, must still do.
+    // and writing, but not full control, must still do; one that grants only
+    // reading does for reading alone.
     HKEY key = nullptr;
+    const REGSAM rights =
+        access == Access::Read ? KEY_QUERY_VALUE : KEY_QUERY_VALUE | KEY_SET_VALUE;
     const LONG status = RegOpenKeyExW(hiveOf(scope), toWide(keysOf(scope).environment).c_str(), 0,
-                                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+                                      rights, &key);
     if (status == ERROR_SUCCESS) key_.reset(key);
     return static_cast<SystemError>(status);
   }
