@@ -225,7 +225,17 @@ int wmain(int argc, wchar_t** argv) {
       LocalFree(descriptor);
       if (status != ERROR_SUCCESS) return fail("RegSetKeySecurity", status);
     } else if (op == L"dump") {
-      if (const int status = dump(key.get())) return status;
+      // Opened for reading alone: a key whose list denies setting values
+      // can still be dumped; one that does not exist is made, as before.
+      HKEY raw = nullptr;
+      if (RegOpenKeyExW(key.root(), key.path().c_str(), 0, KEY_QUERY_VALUE, &raw) !=
+          ERROR_SUCCESS) {
+        if (const int status = dump(key.get())) return status;
+        continue;
+      }
+      const int status = dump(raw);
+      RegCloseKey(raw);
+      if (status != 0) return status;
     } else if (op == L"lock" || op == L"readwrite" || op == L"unlock") {
       // An empty access list denies everyone; no list at all allows everyone.
       // The owner may always change the list, so "unlock" undoes the others.
