@@ -185,8 +185,8 @@ namespace {
 // The errors that say the process may not do something, rather than that it
 // went wrong.
 bool isRefusal(SystemError error) {
-  return error == 5        // ERROR_ACCESS_DENIED
-         || error == 1307  // ERROR_INVALID_OWNER
+  return error == 5         // ERROR_ACCESS_DENIED
+         || error == 1307   // ERROR_INVALID_OWNER
          || error == 1314;  // ERROR_PRIVILEGE_NOT_HELD
 }
 
@@ -199,10 +199,10 @@ bool openFor(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& f
       scope == Scope::Machine && mode == Mode::DryRun ? Access::Read : Access::ReadWrite;
   const SystemError error = platform.openEnvironment(scope, access);
   if (error == kSuccess) return true;
-  const Failure::Kind kind = scope == Scope::Machine && access == Access::ReadWrite &&
-                                     isRefusal(error)
-                                 ? Failure::Kind::NeedsElevation
-                                 : Failure::Kind::OpenKey;
+  const Failure::Kind kind =
+      scope == Scope::Machine && access == Access::ReadWrite && isRefusal(error)
+          ? Failure::Kind::NeedsElevation
+          : Failure::Kind::OpenKey;
   failures.push_back({kind, {}, error, ValueType::None, environmentKeyName(scope)});
   return false;
 }

@@ -19,15 +19,15 @@ constexpr std::uint32_t kLockTimeoutMs = 30000;
 // Something that went wrong during the update, for the front end to report.
 struct Failure {
   enum class Kind {
-    Busy,          // another run held the lock too long; nothing was done
-    LockFailed,    // the lock could not be created or waited for; nothing was done
-    OpenKey,       // the environment key (`key`) could not be opened; nothing was written
+    Busy,            // another run held the lock too long; nothing was done
+    LockFailed,      // the lock could not be created or waited for; nothing was done
+    OpenKey,         // the environment key (`key`) could not be opened; nothing was written
     NeedsElevation,  // the machine's key (`key`) may not be set; nothing was written
-    ReadValue,     // a list variable could not be read and was left as it was
-    NotText,       // a list variable holds no text and was left as it was
-    DataPastText,  // a list holds more data after its text, and was left as it was
-    OddSize,       // a list's data has an odd number of bytes, and was left as it was
-    KeptChanging,  // another program kept changing a list; it was left as it was
+    ReadValue,       // a list variable could not be read and was left as it was
+    NotText,         // a list variable holds no text and was left as it was
+    DataPastText,    // a list holds more data after its text, and was left as it was
+    OddSize,         // a list's data has an odd number of bytes, and was left as it was
+    KeptChanging,    // another program kept changing a list; it was left as it was
     WriteValue,
     Flush,         // the hive (`key`) could not be written to disk
     StoreRecord,   // the record of the run could not be stored; nothing was written

@@ -24,9 +24,11 @@ struct OptionName {
   std::string_view letters;
 };
 constexpr OptionName kOptionNames[] = {
-    {Option::Help, "help", "?h"}, {Option::Version, "version", ""}, {Option::DryRun, "dry-run", ""},
-    {Option::Undo, "undo", ""},   {Option::Notify, "notify", ""},   {Option::List, "list", ""},
-    {Option::Shell, "shell", ""}, {Option::Check, "check", ""},     {Option::Machine, "machine", ""},
+    {Option::Help, "help", "?h"},     {Option::Version, "version", ""},
+    {Option::DryRun, "dry-run", ""},  {Option::Undo, "undo", ""},
+    {Option::Notify, "notify", ""},   {Option::List, "list", ""},
+    {Option::Shell, "shell", ""},     {Option::Check, "check", ""},
+    {Option::Machine, "machine", ""},
 };
 
 // Options that ask for things that exclude each other.

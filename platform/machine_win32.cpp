@@ -34,9 +34,9 @@ class ReadOnlyEnvironment {
       opened_ = true;
       const ScopeKeys& keys = keysOf(scope_);
       HKEY raw = nullptr;
-      openStatus_ = RegOpenKeyExW(
-          keys.hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-          toWide(keys.environment).c_str(), 0, KEY_QUERY_VALUE, &raw);
+      openStatus_ =
+          RegOpenKeyExW(keys.hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                        toWide(keys.environment).c_str(), 0, KEY_QUERY_VALUE, &raw);
       if (openStatus_ == ERROR_SUCCESS) key_.reset(raw);
     }
     if (openStatus_ == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();

@@ -103,7 +103,8 @@ void MemoryPlatform::requireWritable(const char* what) const {
   if (!open_ || !lockHeld_) {
     throw std::logic_error(std::string(what) + " without the key open and the lock held");
   }
-  if (access_ == Access::Read) throw std::logic_error(std::string(what) + " to a key opened for reading");
+  if (access_ == Access::Read)
+    throw std::logic_error(std::string(what) + " to a key opened for reading");
 }
 
 void MemoryPlatform::setScoped(const std::string& name, ValueType type, std::string data) {

@@ -137,8 +137,8 @@ UniqueHandle userRunLock(SystemError& error) {
 bool ownedByAdministratorsOrSystem(HANDLE object, SystemError& error) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR raw = nullptr;
-  const DWORD status = GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION,
-                                       &owner, nullptr, nullptr, nullptr, &raw);
+  const DWORD status = GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                       nullptr, nullptr, nullptr, &raw);
   const LocalMemory<void> descriptor(raw);
   if (status != ERROR_SUCCESS) {
     error = status;
@@ -156,19 +156,21 @@ bool ownedByAdministratorsOrSystem(HANDLE object, SystemError& error) {
 // one that exists already is used only when its owner is one of them.
 UniqueHandle machineRunLock(SystemError& error) {
   PSECURITY_DESCRIPTOR raw = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
-          L"O:BAD:P(A;;GA;;;BA)(A;;GA;;;SY)", SDDL_REVISION_1, &raw, nullptr)) {
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:P(A;;GA;;;BA)(A;;GA;;;SY)",
+                                                            SDDL_REVISION_1, &raw, nullptr)) {
     error = GetLastError();
     return nullptr;
   }
   const LocalMemory<void> descriptor(raw);
   SECURITY_ATTRIBUTES attributes{sizeof attributes, raw, FALSE};
-  UniqueHandle mutex(CreateMutexW(&attributes, FALSE, toWide(keysOf(Scope::Machine).lockName).c_str()));
+  UniqueHandle mutex(
+      CreateMutexW(&attributes, FALSE, toWide(keysOf(Scope::Machine).lockName).c_str()));
   if (!mutex) {
     error = GetLastError();
     return nullptr;
   }
-  if (GetLastError() == ERROR_ALREADY_EXISTS && !ownedByAdministratorsOrSystem(mutex.get(), error)) {
+  if (GetLastError() == ERROR_ALREADY_EXISTS &&
+      !ownedByAdministratorsOrSystem(mutex.get(), error)) {
     if (error == kSuccess) error = ERROR_ACCESS_DENIED;  // made by another account first
     return nullptr;
   }
@@ -229,8 +231,8 @@ class Win32Platform : public Platform {
     HKEY key = nullptr;
     const REGSAM rights =
         access == Access::Read ? KEY_QUERY_VALUE : KEY_QUERY_VALUE | KEY_SET_VALUE;
-    const LONG status = RegOpenKeyExW(hiveOf(scope), toWide(keysOf(scope).environment).c_str(), 0,
-                                      rights, &key);
+    const LONG status =
+        RegOpenKeyExW(hiveOf(scope), toWide(keysOf(scope).environment).c_str(), 0, rights, &key);
     if (status == ERROR_SUCCESS) key_.reset(key);
     return static_cast<SystemError>(status);
   }

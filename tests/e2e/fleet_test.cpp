@@ -23,14 +23,10 @@ std::string example(const std::string& name) {
   return slurp(std::string(EXAMPLES_DIR) + "/" + name);
 }
 
-const char* const kExamples[] = {"ruk-logon.cmd",
-                                 "ruk-logon-undo.cmd",
-                                 "intune-detect.ps1",
-                                 "intune-remediate.ps1",
-                                 "intune-machine-detect.ps1",
-                                 "intune-machine-remediate.ps1",
-                                 "ruk-ansible.yml",
-                                 "ruk-ansible-machine.yml"};
+const char* const kExamples[] = {
+    "ruk-logon.cmd",        "ruk-logon-undo.cmd",        "intune-detect.ps1",
+    "intune-remediate.ps1", "intune-machine-detect.ps1", "intune-machine-remediate.ps1",
+    "ruk-ansible.yml",      "ruk-ansible-machine.yml"};
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -192,8 +188,9 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
             std::string::npos);
   const std::string play = example("ruk-ansible-machine.yml");
   for (const char* line :
-       {"tandrivo.exe --check --machine C:\\ruk\n", "tandrivo.exe --check --undo --machine C:\\ruk\n",
-        "tandrivo.exe --machine C:\\ruk\n", "tandrivo.exe --undo --machine C:\\ruk\n"}) {
+       {"tandrivo.exe --check --machine C:\\ruk\n",
+        "tandrivo.exe --check --undo --machine C:\\ruk\n", "tandrivo.exe --machine C:\\ruk\n",
+        "tandrivo.exe --undo --machine C:\\ruk\n"}) {
     EXPECT_EQ(occurrences(play, line), 1u) << line;
   }
   for (const char* line : {"changed_when: ruk_check.rc == 2\n", "failed_when: ruk_check.rc == 1\n",
@@ -201,8 +198,8 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
     EXPECT_EQ(occurrences(play, line), 2u) << line;
   }
   // Every command of the machine forms has --machine.
-  for (const char* name : {"intune-machine-detect.ps1", "intune-machine-remediate.ps1",
-                           "ruk-ansible-machine.yml"}) {
+  for (const char* name :
+       {"intune-machine-detect.ps1", "intune-machine-remediate.ps1", "ruk-ansible-machine.yml"}) {
     const std::string text = example(name);
     EXPECT_EQ(occurrences(text, "& $tandrivo ") + occurrences(text, "tandrivo.exe "),
               occurrences(text, " --machine C:\\ruk\n"))
@@ -215,7 +212,7 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dumpMachine().at("LIBRARY_PATH"), sz(u"C:\\ruk\\lib"));
   EXPECT_EQ(tandrivo({"--check", "--machine", "C:\\ruk"}).status, 0);  // set up: compliant
-  EXPECT_EQ(tandrivo({"--check", "C:\\ruk"}).status, 2);  // the user's own is not
+  EXPECT_EQ(tandrivo({"--check", "C:\\ruk"}).status, 2);               // the user's own is not
   EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", "C:\\ruk"}).status, 2);
   EXPECT_EQ(tandrivo({"--undo", "--machine", "C:\\ruk"}).status, 0);
   EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", "C:\\ruk"}).status, 0);

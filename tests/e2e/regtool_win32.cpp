@@ -167,8 +167,8 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("%lu %lu\n", written.dwHighDateTime, written.dwLowDateTime);
     } else if (op == L"subkeys") {
       HKEY parent = nullptr;
-      if (RegOpenKeyExW(key.root(), key.path().c_str(), 0, KEY_ENUMERATE_SUB_KEYS,
-                        &parent) != ERROR_SUCCESS) {
+      if (RegOpenKeyExW(key.root(), key.path().c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &parent) !=
+          ERROR_SUCCESS) {
         continue;  // no key, no subkeys
       }
       wchar_t name[256];
@@ -252,8 +252,7 @@ int wmain(int argc, wchar_t** argv) {
       }
       SetSecurityDescriptorDacl(&descriptor, TRUE, op == L"unlock" ? nullptr : acl, FALSE);
       HKEY dacl = nullptr;
-      if (const LONG status =
-              RegOpenKeyExW(key.root(), key.path().c_str(), 0, WRITE_DAC, &dacl)) {
+      if (const LONG status = RegOpenKeyExW(key.root(), key.path().c_str(), 0, WRITE_DAC, &dacl)) {
         return fail("RegOpenKeyExW", status);
       }
       const LONG status = RegSetKeySecurity(dacl, DACL_SECURITY_INFORMATION, &descriptor);

@@ -220,11 +220,12 @@ TEST_F(MachineScopeTest, WarnsOfWhatTheUsersEnvironmentHides) {
   platform.outside.files.insert("C:\\mingw\\bin\\gcc.exe");
   platform.remove("LIBRARY_PATH");
   EXPECT_EQ(run({"--check", "--machine", "C:\\ruk"}), 2);
-  EXPECT_EQ(console.errors,
-            (Texts{"Warning: LIBRARY_PATH held another value, which this run replaces; tandrivo "
-                   "--undo --machine gives it back.\n",
-                   "Warning: C:\\mingw\\bin\\gcc.exe comes first on the machine's PATH, so gcc runs "
-                   "it, not C:\\ruk\\bin\\gcc.exe.\n"}));
+  EXPECT_EQ(
+      console.errors,
+      (Texts{"Warning: LIBRARY_PATH held another value, which this run replaces; tandrivo "
+             "--undo --machine gives it back.\n",
+             "Warning: C:\\mingw\\bin\\gcc.exe comes first on the machine's PATH, so gcc runs "
+             "it, not C:\\ruk\\bin\\gcc.exe.\n"}));
 }
 
 // On seeded random sequences of runs and undos in both scopes, an action in
