@@ -182,7 +182,7 @@ int wmain(int argc, wchar_t** argv) {
       }
       RegCloseKey(parent);
     } else if (op == L"purge") {
-      key.select(key.path());  // closes it
+      key.select(key.path(), key.root());  // closes it
       const LONG status = RegDeleteTreeW(key.root(), key.path().c_str());
       if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
         return fail("RegDeleteTreeW", status);

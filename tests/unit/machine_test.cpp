@@ -248,7 +248,7 @@ TEST(MachineScopeSequenceTest, UserAndMachineRecordsNeverMix) {
     for (int step = 0; step < 12; ++step) {
       const bool machine = random() % 2 == 0;
       std::vector<std::string> args = {"tandrivo.exe"};
-      const unsigned what = random() % 3;
+      const auto what = random() % 3;
       if (what == 0) args.push_back(roots[random() % 3]);
       if (what == 1) args.push_back("--undo");
       if (what == 2) args.insert(args.end(), {"--undo", roots[random() % 3]});
