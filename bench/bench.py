@@ -12,6 +12,10 @@ touches them all alike; each is reported by its median wall time.
   machine    the run, with a 40-entry machine PATH before it and the tree's bin
              holding gcc.exe and the other programs it warns about: each is
              looked for in every folder of the machine's PATH
+  machine-scope
+             tandrivo.exe --machine C:\\ruk, with none of its variables in the
+             machine environment and no machine records: it records the run
+             under HKLM and writes them all there
   script     a batch file of one `reg add` per variable tandrivo sets
   shell      tandrivo.exe --shell C:\\ruk -- bench_floor.exe: starts the floor
              program with the tree's environment, writing nothing
@@ -58,6 +62,7 @@ TARGETS = [
     ("long-path / tandrivo", "long-path", ["tandrivo"], 1.25, True),
     ("shell / (direct + floor)", "shell", ["floor", "floor"], 1.15, True),
     ("machine / floor", "machine", ["floor"], 1.15, True),
+    ("machine-scope / floor", "machine-scope", ["floor"], 1.15, True),
 ]
 
 
@@ -136,6 +141,11 @@ def main():
         with_long_path = none_set + ["setfile", utf16_hex("PATH"), "1",
                                      windows_path(scratch / "path.bin")]
         tandrivo = [str(BUILD / "tandrivo.exe"), "C:\\ruk"]
+        # The machine's own PATH back, none of the variables in the machine's
+        # environment, and no machine records.
+        none_set_machine = machine_path_of("machine.bin") + [
+            "machinekey", "Software\\Tandrivo", "purge", "machine"] + [
+            op for name, _ in VARIABLES if name != "PATH" for op in ("del", utf16_hex(name))]
         # (commands that set the registry up, untimed; the command timed)
         cases = {
             "floor": (plain + [none_set], [str(BUILD / "bench_floor.exe")]),
@@ -145,6 +155,8 @@ def main():
             "script": (plain + [none_set], ["cmd", "/c", windows_path(script)]),
             "machine": ([machine_path_of("machine40.bin"), tree_holds_programs(True), none_set],
                         tandrivo),
+            "machine-scope": ([tree_holds_programs(False), none_set, none_set_machine],
+                              [str(BUILD / "tandrivo.exe"), "--machine", "C:\\ruk"]),
             "shell": (plain, [str(BUILD / "tandrivo.exe"), "--shell", "C:\\ruk", "--",
                           windows_path(BUILD / "bench_floor.exe")]),
         }
@@ -163,13 +175,13 @@ def main():
                 if status != 0:
                     raise SystemExit(f"{name} exited with status {status}")
         # The prefix as it was: its own machine PATH, the tree's bin empty.
-        for step in plain:
+        for step in plain + [none_set_machine]:
             step() if callable(step) else wine(*step)
 
     medians = {name: statistics.median(values) for name, values in times.items()}
     print(f"{args.rounds} rounds under Wine, median wall time of each case:")
     for name, median in medians.items():
-        print(f"  {name:<10} {median * 1000:8.1f} ms")
+        print(f"  {name:<13} {median * 1000:8.1f} ms")
     print("ratios:")
     missed = []
     for label, numerator, denominators, bound, at_most in TARGETS:

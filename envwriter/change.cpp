@@ -33,6 +33,10 @@ Failure Failure::openKey(std::string key, SystemError error) {
   return withKey(Failure(Kind::OpenKey), std::move(key), error);
 }
 
+Failure Failure::needsElevation(std::string key, SystemError error) {
+  return withKey(Failure(Kind::NeedsElevation), std::move(key), error);
+}
+
 Failure Failure::readValue(std::string variable, SystemError error) {
   return withVariable(Failure(Kind::ReadValue), std::move(variable), error);
 }

@@ -15,14 +15,15 @@ namespace tandrivo {
 // names.
 struct Failure {
   enum class Kind {
-    Busy,          // another run held the lock too long; nothing was done
-    LockFailed,    // the lock could not be created or waited for; nothing was done
-    OpenKey,       // the environment key (`key`) could not be opened; nothing was written
-    ReadValue,     // a variable could not be read and was left as it was
-    NotText,       // a list variable holds no text and was left as it was
-    DataPastText,  // a list holds more data after its text, and was left as it was
-    OddSize,       // a list's data has an odd number of bytes, and was left as it was
-    KeptChanging,  // another program kept changing a list; it was left as it was
+    Busy,            // another run held the lock too long; nothing was done
+    LockFailed,      // the lock could not be created or waited for; nothing was done
+    OpenKey,         // the environment key (`key`) could not be opened; nothing was written
+    NeedsElevation,  // the machine's key (`key`) may not be set; nothing was written
+    ReadValue,       // a variable could not be read and was left as it was
+    NotText,         // a list variable holds no text and was left as it was
+    DataPastText,    // a list holds more data after its text, and was left as it was
+    OddSize,         // a list's data has an odd number of bytes, and was left as it was
+    KeptChanging,    // another program kept changing a list; it was left as it was
     WriteValue,
     Flush,         // the hive (`key`) could not be written to disk
     StoreRecord,   // the record of the run could not be stored; nothing was written
@@ -37,6 +38,7 @@ struct Failure {
   static Failure busy();
   static Failure lockFailed(SystemError error);
   static Failure openKey(std::string key, SystemError error);
+  static Failure needsElevation(std::string key, SystemError error);
   static Failure readValue(std::string variable, SystemError error);
   static Failure notText(std::string variable, ValueType type);
   static Failure dataPastText(std::string variable);

@@ -154,6 +154,29 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
   }
 }
 
+// A refusal of what this process may do, not a fault.
+bool isRefusal(SystemError error) {
+  return error == 5         // ERROR_ACCESS_DENIED
+         || error == 1307   // ERROR_INVALID_OWNER
+         || error == 1314;  // ERROR_PRIVILEGE_NOT_HELD
+}
+
+// Opens the scope's key for what `mode` does; false, with the failure added,
+// when it cannot be had.
+bool openFor(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures) {
+  // Only the machine's key is opened for reading alone: a dry run there must
+  // need no elevation. The user's own key is opened as it always was.
+  const Access access =
+      scope == Scope::Machine && mode == Mode::DryRun ? Access::Read : Access::ReadWrite;
+  const SystemError error = platform.openEnvironment(scope, access);
+  if (error == kSuccess) return true;
+  const std::string key = environmentKeyName(scope);
+  failures.push_back(scope == Scope::Machine && access == Access::ReadWrite && isRefusal(error)
+                         ? Failure::needsElevation(key, error)
+                         : Failure::openKey(key, error));
+  return false;
+}
+
 }  // namespace
 
 Failure flushFailure(const Platform& platform, SystemError error) {
@@ -161,29 +184,34 @@ Failure flushFailure(const Platform& platform, SystemError error) {
   return Failure::flush(std::string(keysOf(platform.scope()).hiveName), error);
 }
 
-void underLock(Platform& platform, Scope scope, std::vector<Failure>& failures,
+void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures,
                const std::function<void()>& work) {
+  // The machine's key is opened first: whether this process may set it is
+  // what decides a run or an undo there, before the lock is waited for.
+  const bool machine = scope == Scope::Machine;
+  if (machine && !openFor(platform, scope, mode, failures)) return;
   const LockResult lock = platform.lockRuns(scope, kLockTimeoutMs);
   if (lock.outcome == LockResult::Outcome::Busy) {
     failures.push_back(Failure::busy());
     return;
   }
-  if (lock.outcome == LockResult::Outcome::Failed) {
+  // The machine's lock is for administrators alone: one who only reads and
+  // may not take it reads without it, as nothing is written.
+  const bool readsWithoutLock = machine && mode == Mode::DryRun &&
+                                lock.outcome == LockResult::Outcome::Failed &&
+                                isRefusal(lock.error);
+  if (lock.outcome == LockResult::Outcome::Failed && !readsWithoutLock) {
     failures.push_back(Failure::lockFailed(lock.error));
     return;
   }
   const HeldRunLock held(platform);
-  if (const SystemError error = platform.openEnvironment(scope)) {
-    failures.push_back(Failure::openKey(environmentKeyName(scope), error));
-  } else {
-    work();
-  }
+  if (machine || openFor(platform, scope, mode, failures)) work();
 }
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
                          const Planned& planned, Scope scope) {
   Update update;
-  underLock(platform, scope, update.failures, [&] {
+  underLock(platform, scope, mode, update.failures, [&] {
     // Read as a run reads them, by a dry run too.
     std::vector<Failure> unread;
     std::vector<KeptRecord> kept = readKeptRecords(platform, false, unread);

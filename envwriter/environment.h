@@ -25,8 +25,10 @@ std::string finalValue(std::string_view root, const TableEntry& entry);
 // Waits for the lock that keeps runs in `scope` apart and opens the scope's
 // environment key, runs `work`, then lets the next run go ahead. When the
 // lock or the key cannot be had, `work` is not run and the failure is added
-// instead.
-void underLock(Platform& platform, Scope scope, std::vector<Failure>& failures,
+// instead. The machine's key is opened first, for reading alone in a dry run
+// (which reads without the lock when it may not take it); a run or an undo
+// that may not set it fails with NeedsElevation.
+void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures,
                const std::function<void()>& work);
 
 // A failure to write the hive of the scope open on `platform` to disk.

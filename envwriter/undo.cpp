@@ -300,7 +300,7 @@ bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
 
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope) {
   Undo undo;
-  underLock(platform, scope, undo.failures, [&] {
+  underLock(platform, scope, mode, undo.failures, [&] {
     std::vector<KeptRecord> kept = readKeptRecords(platform, true, undo.failures);
     if (!undo.failures.empty()) return;
     const auto forRoot = [&](const KeptRecord& record) {

@@ -26,7 +26,7 @@ int checkRun(const std::string& root, Scope scope, Platform& platform, Console& 
   const Update update = updateEnvironment(
       root, platform, Mode::DryRun,
       [&](const std::vector<Change>& planned) {
-        for (const std::string& warning : planWarnings(planned)) console.err(warning);
+        for (const std::string& warning : planWarnings(planned, scope)) console.err(warning);
         for (const std::string& warning : treeWarnings(root, planned, platform)) {
           console.err(warning);
         }
@@ -70,7 +70,7 @@ int checkUndo(const std::optional<std::string>& root, Scope scope, Platform& pla
     const bool held = holdsValuesOf(*root, scope, platform, failures);
     if (reportFailures(failures, platform, console)) return kCheckFailed;
     if (held) {
-      console.err(messages::recordDropped(*root));
+      console.err(messages::recordDropped(*root, scope));
       return kCheckFailed;
     }
   }

@@ -24,9 +24,11 @@ struct OptionName {
   std::string_view letters;
 };
 constexpr OptionName kOptionNames[] = {
-    {Option::Help, "help", "?h"}, {Option::Version, "version", ""}, {Option::DryRun, "dry-run", ""},
-    {Option::Undo, "undo", ""},   {Option::Notify, "notify", ""},   {Option::List, "list", ""},
-    {Option::Shell, "shell", ""}, {Option::Check, "check", ""},
+    {Option::Help, "help", "?h"},     {Option::Version, "version", ""},
+    {Option::DryRun, "dry-run", ""},  {Option::Undo, "undo", ""},
+    {Option::Notify, "notify", ""},   {Option::List, "list", ""},
+    {Option::Shell, "shell", ""},     {Option::Check, "check", ""},
+    {Option::Machine, "machine", ""},
 };
 
 // Options that ask for things that exclude each other.
@@ -168,6 +170,7 @@ Request decide(const CommandLine& line) {
   request.dryRun = line.has(Option::DryRun);
   request.notify = line.has(Option::Notify);
   request.check = line.has(Option::Check);
+  if (line.has(Option::Machine)) request.scope = Scope::Machine;
   // What a batch file passes for an unset variable.
   const bool emptyRoot = std::any_of(line.roots.begin(), line.roots.end(),
                                      [](const std::string& root) { return root.empty(); });

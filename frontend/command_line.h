@@ -13,7 +13,7 @@
 
 namespace tandrivo {
 
-enum class Option { Help, Version, DryRun, Undo, Notify, List, Shell, Check };
+enum class Option { Help, Version, DryRun, Undo, Notify, List, Shell, Check, Machine };
 
 // The arguments as they were typed, sorted out. Every option has a "--name"
 // form and a Windows form, "/name", in which letter case does not count.

@@ -77,15 +77,17 @@ std::size_t writtenCount(const Update& update) {
 
 // The line that ends a failed run's failure lines, unless one of them said
 // already that nothing was changed.
-void closeFailedRun(const Update& update, Console& console) {
+void closeFailedRun(const Update& update, Scope scope, Console& console) {
   const bool toldNothingChanged =
       std::any_of(update.failures.begin(), update.failures.end(), [](const Failure& failure) {
         return failure.kind == Failure::Kind::Busy || failure.kind == Failure::Kind::LockFailed ||
-               failure.kind == Failure::Kind::StoreRecord;
+               failure.kind == Failure::Kind::StoreRecord ||
+               failure.kind == Failure::Kind::NeedsElevation;
       });
   if (toldNothingChanged) return;
   const std::size_t written = writtenCount(update);
-  console.err(written == 0 ? std::string(messages::kNothingChanged) : messages::written(written));
+  console.err(written == 0 ? std::string(messages::kNothingChanged)
+                           : messages::written(written, scope));
 }
 
 // Tells running programs, when asked to, that the environment changed; false
@@ -93,9 +95,13 @@ void closeFailedRun(const Update& update, Console& console) {
 bool notify(const Request& request, Platform& platform, Console& console) {
   if (!request.notify) return false;
   const BroadcastResult result = platform.broadcastEnvironmentChange(kNotifyBoundMs);
+  // The system account's windows are in a session of its own, which no one
+  // signed in sees: they are told, the users' are not.
+  const bool reachesUsers = !platform.runsAsSystemAccount();
+  if (!reachesUsers) console.err(messages::notifyFromSystemAccount());
   switch (result.outcome) {
     case BroadcastResult::Outcome::Delivered:
-      return true;
+      return reachesUsers;
     case BroadcastResult::Outcome::TimedOut:
       console.err(messages::broadcastTimedOut(kNotifyBoundMs));
       return false;
@@ -124,7 +130,9 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
   const Update update = updateEnvironment(
       root, platform, request.dryRun ? Mode::DryRun : Mode::Write,
       [&](const std::vector<Change>& planned) {
-        for (const std::string& warning : planWarnings(planned)) console.err(warning);
+        for (const std::string& warning : planWarnings(planned, request.scope)) {
+          console.err(warning);
+        }
         for (const std::string& warning : treeWarnings(root, planned, platform))
           console.err(warning);
       },
@@ -136,7 +144,7 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
     return status;
   }
   if (const int status = report(update.failures, platform, console)) {
-    closeFailedRun(update, console);
+    closeFailedRun(update, request.scope, console);
     return status;
   }
   const bool notified = notify(request, platform, console);
@@ -179,7 +187,7 @@ int runUndo(const Request& request, Platform& platform, Console& console) {
 int runList(const Request& request, Platform& platform, Console& console) {
   std::vector<Failure> failures;
   std::vector<Record> records;
-  underLock(platform, request.scope, failures,
+  underLock(platform, request.scope, Mode::DryRun, failures,
             [&] { records = readAllRecords(platform, failures); });
   if (!failures.empty()) {
     for (const Failure& failure : failures) {
@@ -199,6 +207,14 @@ int runList(const Request& request, Platform& platform, Console& console) {
   }
   if (!any) console.out(messages::noRecords(request.root));
   return 0;
+}
+
+// Fleet tools run scripts as the system account: without --machine, what
+// is changed is that account's own environment, which reaches nobody.
+void warnOfSystemAccount(const Request& request, Platform& platform, Console& console) {
+  if (request.scope == Scope::User && platform.runsAsSystemAccount()) {
+    console.err(messages::systemAccountsOwnEnvironment());
+  }
 }
 
 }  // namespace
@@ -225,9 +241,11 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       console.err(request.error);
       return 1;
     case Request::Action::Run:
+      warnOfSystemAccount(request, platform, console);
       if (request.check) return runCheck(request.root, false, request.scope, platform, console);
       return runUpdate(request, platform, console);
     case Request::Action::Undo:
+      warnOfSystemAccount(request, platform, console);
       if (request.check) return runCheck(request.root, true, request.scope, platform, console);
       return runUndo(request, platform, console);
     case Request::Action::List:

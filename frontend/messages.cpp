@@ -22,6 +22,11 @@ std::string listed(const std::vector<std::string>& names) {
   return text;
 }
 
+// What takes a run back in `scope`, as the user types it.
+std::string undoCommand(Scope scope) {
+  return scope == Scope::Machine ? "tandrivo --undo --machine" : "tandrivo --undo";
+}
+
 std::string capitalised(std::string_view text) {
   std::string first(text);
   if (!first.empty() && first[0] >= 'a' && first[0] <= 'z')
@@ -212,14 +217,14 @@ std::string missingBin(std::string_view root, std::string_view bin) {
          " has no bin folder: " + std::string(bin) + ", which PATH gains, does not exist.\n";
 }
 
-std::string replacedValues(const std::vector<std::string>& variables) {
+std::string replacedValues(const std::vector<std::string>& variables, Scope scope) {
   const std::string names = listed(variables);
   if (variables.size() == 1) {
-    return "Warning: " + names +
-           " held another value, which this run replaces; tandrivo --undo gives it back.\n";
+    return "Warning: " + names + " held another value, which this run replaces; " +
+           undoCommand(scope) + " gives it back.\n";
   }
-  return "Warning: " + names +
-         " held other values, which this run replaces; tandrivo --undo gives them back.\n";
+  return "Warning: " + names + " held other values, which this run replaces; " +
+         undoCommand(scope) + " gives them back.\n";
 }
 
 std::string trailingBackslash(std::string_view root, std::string_view libraryPath,
@@ -265,9 +270,10 @@ std::string rootTooLong(std::size_t length, std::size_t limit) {
          std::to_string(limit) + " are supported. No changes to registry was made.\n";
 }
 
-std::string written(std::size_t count) {
-  if (count == 1) return "1 variable was written; tandrivo --undo takes it back.\n";
-  return std::to_string(count) + " variables were written; tandrivo --undo takes them back.\n";
+std::string written(std::size_t count, Scope scope) {
+  if (count == 1) return "1 variable was written; " + undoCommand(scope) + " takes it back.\n";
+  return std::to_string(count) + " variables were written; " + undoCommand(scope) +
+         " takes them back.\n";
 }
 
 std::string listFailure(const Failure& failure, std::string_view reason) {
@@ -296,6 +302,8 @@ std::string failure(const Failure& failure, std::string_view reason) {
              std::string(reason) + ". No changes to registry was made.\n";
     case Failure::Kind::OpenKey:
       return "Error: cannot open registry key " + failure.key + because;
+    case Failure::Kind::NeedsElevation:
+      return machineNeedsElevation(failure.key, reason);
     case Failure::Kind::ReadValue:
       return "Error: cannot read environment variable " + failure.variable + ", left unchanged" +
              because;
@@ -369,11 +377,12 @@ std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
 }
 
 std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
-                        std::string_view treeBin, std::string_view root) {
+                        std::string_view treeBin, std::string_view root, Scope scope) {
   const std::string earlier(earlierRoot);
   return "Warning: " + std::string(entry) + ", of the earlier run for " + earlier +
-         ", comes before " + std::string(treeBin) + " on the user's PATH, so the programs of " +
-         earlier + " run, not those of " + std::string(root) + "; tandrivo --undo " + earlier +
+         ", comes before " + std::string(treeBin) + " on " +
+         std::string(pathOf(scope == Scope::Machine)) + ", so the programs of " + earlier +
+         " run, not those of " + std::string(root) + "; " + undoCommand(scope) + " " + earlier +
          " takes it away.\n";
 }
 
@@ -414,10 +423,37 @@ std::string checkWithNotify() {
          "nothing to tell running programs. No changes to registry was made.\n";
 }
 
-std::string recordDropped(std::string_view root) {
+std::string recordDropped(std::string_view root, Scope scope) {
   return "Error: no run of " + std::string(root) +
          " is kept on record, yet the environment still holds its values: its record was "
-         "dropped after later runs, so tandrivo --undo cannot take them back.\n";
+         "dropped after later runs, so " +
+         undoCommand(scope) + " cannot take them back.\n";
+}
+
+std::string machineNeedsElevation(std::string_view key, std::string_view reason) {
+  return "Error: cannot open registry key " + std::string(key) +
+         " for setting values: " + std::string(reason) +
+         ". Setting the machine environment needs an elevated Command Prompt (Run as "
+         "administrator). No changes to registry was made.\n";
+}
+
+std::string systemAccountsOwnEnvironment() {
+  return "Warning: this runs as the system account, so the user environment it works on is the "
+         "system account's own, which no person logs on with; --machine, or running in the "
+         "signed-in user's context, is what reaches people.\n";
+}
+
+std::string notifyFromSystemAccount() {
+  return "Warning: running as the system account, --notify reaches only the windows of its own "
+         "session, never a signed-in user's desktop; programs there see the change after a "
+         "restart.\n";
+}
+
+std::string userValueHidesMachine(std::string_view variable, std::string_view userText,
+                                  std::string_view written) {
+  return "Warning: the current user's environment sets " + std::string(variable) + " to " +
+         std::string(userText) + "; for this user it hides the machine's value, " +
+         std::string(written) + ".\n";
 }
 
 }  // namespace tandrivo::messages

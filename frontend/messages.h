@@ -34,6 +34,7 @@ inline constexpr std::string_view kOptions[] = {
     "  --notify            tell running programs, Explorer first, that the environment changed\n",
     "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
     "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT\n",
+    "  --machine           work on the machine environment, for every user, not on yours\n",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
     "  --version           show the program's version\n",
@@ -90,7 +91,7 @@ std::string trailingBackslash(std::string_view root, std::string_view libraryPat
                               std::string_view meant);
 std::string missingRoot(std::string_view root);
 std::string missingBin(std::string_view root, std::string_view bin);
-std::string replacedValues(const std::vector<std::string>& variables);
+std::string replacedValues(const std::vector<std::string>& variables, Scope scope);
 std::string broadcastTimedOut(std::uint32_t boundMs);
 std::string broadcastFailed(std::string_view reason);
 
@@ -112,7 +113,7 @@ std::string failure(const Failure& failure, std::string_view reason);
 // As failure(), for --list, which only reads.
 std::string listFailure(const Failure& failure, std::string_view reason);
 // After the failure lines of a run: what it wrote all the same.
-std::string written(std::size_t count);
+std::string written(std::size_t count, Scope scope);
 
 // What runs once the tree is on PATH: warnings for standard error.
 // `onMachinePath` says which PATH put the other folder first.
@@ -121,7 +122,7 @@ std::string shadowedProgram(std::string_view file, bool onMachinePath, std::stri
 std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
                              const std::vector<std::string>& programs, std::string_view treeBin);
 std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
-                        std::string_view treeBin, std::string_view root);
+                        std::string_view treeBin, std::string_view root, Scope scope);
 std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
                                        std::string_view entry);
 std::string machineValueHidden(std::string_view variable, std::string_view machineText,
@@ -132,6 +133,16 @@ std::string inPlace(std::string_view root);
 std::string variablesWouldChange(const std::vector<std::string>& variables);
 std::string undoWouldTakeBack(const Record& record);
 std::string checkWithNotify();
-std::string recordDropped(std::string_view root);
+std::string recordDropped(std::string_view root, Scope scope);
+
+// The machine scope: a run or an undo that may not set the machine's
+// environment key `key`, for the system's `reason`; warnings for a process
+// that runs as the system account, and of a user's value that hides the
+// machine's.
+std::string machineNeedsElevation(std::string_view key, std::string_view reason);
+std::string systemAccountsOwnEnvironment();
+std::string notifyFromSystemAccount();
+std::string userValueHidesMachine(std::string_view variable, std::string_view userText,
+                                  std::string_view written);
 
 }  // namespace tandrivo::messages

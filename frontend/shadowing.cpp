@@ -64,13 +64,20 @@ const Change* findChange(const std::vector<Change>& planned, std::string_view va
 }
 
 // Programs of the tree's bin that a folder searched before it also holds: the
-// first such folder is the one that runs them.
-void warnOfShadowedPrograms(std::string_view userPath, const std::string& treeBin,
+// first such folder is the one that runs them. `scopePath` is the PATH of the
+// scope the run writes, as the run leaves it; the other scope's is read as it
+// is.
+void warnOfShadowedPrograms(std::string_view scopePath, Scope scope, const std::string& treeBin,
                             MachineView& machine, std::vector<std::string>& warnings) {
   const std::vector<std::string> held = machine.filesIn(
       treeBin, std::vector<std::string>(std::begin(kTreePrograms), std::end(kTreePrograms)));
   if (held.empty()) return;
-  const std::string machinePath = textOf(machine.readMachineValue("Path")).value_or("");
+  const bool machineScope = scope == Scope::Machine;
+  const std::string otherPath =
+      textOf(machineScope ? machine.readUserValue("Path") : machine.readMachineValue("Path"))
+          .value_or("");
+  const std::string_view machinePath = machineScope ? scopePath : otherPath;
+  const std::string_view userPath = machineScope ? std::string_view(otherPath) : scopePath;
   std::vector<bool> shadowed(held.size(), false);
   std::size_t left = held.size();
   for (const SearchFolder& folder : searchOrder(machinePath, userPath, treeBin, machine)) {
@@ -100,13 +107,14 @@ void warnOfShadowedPrograms(std::string_view userPath, const std::string& treeBi
   }
 }
 
-// The bin of another recorded root that stands before this one's on the
-// user's PATH: that tree's programs run, mixed with this tree's variables.
+// The bin of another recorded root (of the scope's records) that stands
+// before this one's on the scope's PATH: that tree's programs run, mixed with
+// this tree's variables.
 void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
-                        std::string_view userPath, Platform& platform,
+                        std::string_view scopePath, Platform& platform,
                         std::vector<std::string>& warnings) {
   std::vector<std::string_view> before;
-  for (const std::string_view entry : entriesOf(userPath)) {
+  for (const std::string_view entry : entriesOf(scopePath)) {
     if (sameFolder(entry, treeBin)) break;
     if (!entry.empty()) before.push_back(entry);
   }
@@ -125,7 +133,7 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
                                   [&](const std::string& other) { return sameFolder(other, bin); });
     if (told) continue;
     named.push_back(bin);
-    warnings.push_back(messages::earlierTree(*entry, record.root, treeBin, root));
+    warnings.push_back(messages::earlierTree(*entry, record.root, treeBin, root, platform.scope()));
   }
 }
 
@@ -154,6 +162,19 @@ void warnOfHiddenMachineValues(const std::vector<Change>& planned, MachineView& 
     const std::optional<std::string> text = textOf(machine.readMachineValue(change.variable));
     if (text && !text->empty() && *text != change.after) {
       warnings.push_back(messages::machineValueHidden(change.variable, *text, change.after));
+    }
+  }
+}
+
+// With --machine, the other way round: a variable the current user's
+// environment sets hides, for that user, the machine's value written.
+void warnOfHidingUserValues(const std::vector<Change>& planned, MachineView& machine,
+                            std::vector<std::string>& warnings) {
+  for (const Change& change : planned) {
+    if (findEntry(kSetTable, change.variable) == nullptr) continue;
+    const std::optional<std::string> text = textOf(machine.readUserValue(change.variable));
+    if (text && !text->empty() && *text != change.after) {
+      warnings.push_back(messages::userValueHidesMachine(change.variable, *text, change.after));
     }
   }
 }
@@ -243,11 +264,17 @@ std::vector<std::string> treeWarnings(std::string_view root, const std::vector<C
       (path->action == Change::Action::Appended || path->action == Change::Action::Unchanged)) {
     // Only a drive root is looked into: a relative one is found elsewhere by
     // every program, and a network one could wait for the network.
-    if (isDrivePath(root)) warnOfShadowedPrograms(path->after, treeBin, machine, warnings);
+    if (isDrivePath(root)) {
+      warnOfShadowedPrograms(path->after, platform.scope(), treeBin, machine, warnings);
+    }
     warnOfEarlierTrees(root, treeBin, path->after, platform, warnings);
   }
   warnOfOtherSpellings(planned, warnings);
-  warnOfHiddenMachineValues(planned, machine, warnings);
+  if (platform.scope() == Scope::Machine) {
+    warnOfHidingUserValues(planned, machine, warnings);
+  } else {
+    warnOfHiddenMachineValues(planned, machine, warnings);
+  }
   return warnings;
 }
 

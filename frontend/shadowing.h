@@ -43,9 +43,10 @@ std::vector<SearchFolder> searchOrder(std::string_view machinePath, std::string_
 
 // Every warning about what runs once `planned` (a run's plan for `root`) is
 // done: programs of the tree's bin that a folder before it also holds, a bin
-// of another recorded root that comes before this one's on the user's PATH,
+// of another recorded root that comes before this one's on the scope's PATH,
 // the tree's folder already on a list in another spelling, and machine values
-// that the user's hide. Needs the lock held and the user's key open.
+// that the user's hide (with --machine: user values that hide the machine's).
+// Needs the lock held and the scope's key open.
 std::vector<std::string> treeWarnings(std::string_view root, const std::vector<Change>& planned,
                                       Platform& platform);
 

@@ -62,7 +62,7 @@ std::vector<std::string> rootWarnings(std::string_view root, Platform& platform)
   return warnings;
 }
 
-std::vector<std::string> planWarnings(const std::vector<Change>& changes) {
+std::vector<std::string> planWarnings(const std::vector<Change>& changes, Scope scope) {
   std::vector<std::string> replaced;
   for (const Change& change : changes) {
     if (change.action != Change::Action::Set) continue;
@@ -77,7 +77,7 @@ std::vector<std::string> planWarnings(const std::vector<Change>& changes) {
     if (!text.empty() && text != change.after) replaced.push_back(change.variable);
   }
   if (replaced.empty()) return {};
-  return {messages::replacedValues(replaced)};
+  return {messages::replacedValues(replaced, scope)};
 }
 
 }  // namespace tandrivo

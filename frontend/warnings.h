@@ -23,7 +23,7 @@ bool isNetworkRoot(std::string_view root);
 std::vector<std::string> rootWarnings(std::string_view root, Platform& platform);
 
 // Set-table variables that held other text, or a value that is not text,
-// which the plan replaces.
-std::vector<std::string> planWarnings(const std::vector<Change>& changes);
+// which the plan replaces; the warning names the undo of `scope`.
+std::vector<std::string> planWarnings(const std::vector<Change>& changes, Scope scope);
 
 }  // namespace tandrivo

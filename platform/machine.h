@@ -20,6 +20,9 @@ class MachineView {
   // platform/scope.cpp), which is opened for reading only. NotFound when the
   // key or the value does not exist.
   virtual ValueRead readMachineValue(std::string_view name) = 0;
+  // A value of the current user's environment key, opened for reading only,
+  // for the warnings of a run in the machine scope. NotFound as above.
+  virtual ValueRead readUserValue(std::string_view name) = 0;
 
   // Those of `names` that are files in `folder` (a directory is not one),
   // letter case ignored, in the order of `names`; none when the folder does

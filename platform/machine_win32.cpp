@@ -22,16 +22,21 @@ struct SearchCloser {
 };
 using UniqueSearch = std::unique_ptr<void, SearchCloser>;
 
-class Win32Machine : public MachineView {
+// One environment key, opened for reading alone the first time a value of it
+// is asked for: no more is ever done there, so a user without rights to
+// change the key can open it.
+class ReadOnlyEnvironment {
  public:
-  ValueRead readMachineValue(std::string_view name) override {
+  explicit ReadOnlyEnvironment(Scope scope) : scope_(scope) {}
+
+  ValueRead read(std::string_view name) {
     if (!opened_) {
       opened_ = true;
-      // Reading is all this program ever does there: no more is asked for,
-      // so a user without rights to change the machine's key can open it.
+      const ScopeKeys& keys = keysOf(scope_);
       HKEY raw = nullptr;
-      const std::wstring path = toWide(keysOf(Scope::Machine).environment);
-      openStatus_ = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &raw);
+      openStatus_ =
+          RegOpenKeyExW(keys.hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                        toWide(keys.environment).c_str(), 0, KEY_QUERY_VALUE, &raw);
       if (openStatus_ == ERROR_SUCCESS) key_.reset(raw);
     }
     if (openStatus_ == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();
@@ -54,6 +59,18 @@ class Win32Machine : public MachineView {
       return ValueRead::found(static_cast<ValueType>(type), std::move(data));
     }
   }
+
+ private:
+  Scope scope_;
+  UniqueKey key_;
+  bool opened_ = false;
+  LONG openStatus_ = ERROR_SUCCESS;
+};
+
+class Win32Machine : public MachineView {
+ public:
+  ValueRead readMachineValue(std::string_view name) override { return machine_.read(name); }
+  ValueRead readUserValue(std::string_view name) override { return user_.read(name); }
 
   std::vector<std::string> filesIn(std::string_view folder,
                                    const std::vector<std::string>& names) override {
@@ -116,9 +133,8 @@ class Win32Machine : public MachineView {
   }
 
  private:
-  UniqueKey key_;
-  bool opened_ = false;
-  LONG openStatus_ = ERROR_SUCCESS;
+  ReadOnlyEnvironment machine_{Scope::Machine};
+  ReadOnlyEnvironment user_{Scope::User};
 };
 
 }  // namespace

@@ -25,6 +25,11 @@ ValueRead MemoryMachine::readMachineValue(std::string_view name) {
   return found == machineValues.end() ? ValueRead::notFound() : found->second;
 }
 
+ValueRead MemoryMachine::readUserValue(std::string_view name) {
+  calls.push_back("user " + std::string(name));
+  return userValue ? userValue(name) : ValueRead::notFound();
+}
+
 std::vector<std::string> MemoryMachine::filesIn(std::string_view folder,
                                                 const std::vector<std::string>& names) {
   calls.push_back("list " + std::string(folder));

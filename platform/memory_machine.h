@@ -3,6 +3,7 @@
 // process's variables and the drives that are network drives.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +18,9 @@ class MemoryMachine : public MachineView {
  public:
   // The machine's environment values, as stored.
   std::map<std::string, ValueRead, NameLess> machineValues;
+  // What the current user's environment key holds, read by the machine
+  // scope's warnings; MemoryPlatform answers it from the user's values.
+  std::function<ValueRead(std::string_view)> userValue;
   // Files that exist, by full path; looked up ignoring letter case and the
   // kind of slash, as Windows does.
   std::set<std::string> files;
@@ -25,7 +29,8 @@ class MemoryMachine : public MachineView {
       {"USERPROFILE", "C:\\Users\\dev"},
   };
   std::string remoteDrives;  // drive letters, upper case
-  // Every call: "machine NAME", "list FOLDER", "variable NAME", "drive X".
+  // Every call: "machine NAME", "user NAME", "list FOLDER", "variable NAME",
+  // "drive X".
   std::vector<std::string> calls;
 
   // Stores `text` as the machine's REG_EXPAND_SZ value `name`, as Windows
@@ -33,6 +38,7 @@ class MemoryMachine : public MachineView {
   void setMachine(const std::string& name, const std::string& text);
 
   ValueRead readMachineValue(std::string_view name) override;
+  ValueRead readUserValue(std::string_view name) override;
   std::vector<std::string> filesIn(std::string_view folder,
                                    const std::vector<std::string>& names) override;
   std::optional<std::string> variable(std::string_view name) override;

@@ -75,17 +75,54 @@ void MemoryPlatform::unlockRuns() {
   lockHeld_ = false;
 }
 
-SystemError MemoryPlatform::openEnvironment(Scope scope) {
+SystemError MemoryPlatform::openEnvironment(Scope scope, Access access) {
   scope_ = scope;
-  const SystemError error = record(scoped("open", scope));
+  access_ = access;
+  const SystemError error =
+      record(scoped("open", scope) + (access == Access::Read ? " for reading" : ""));
   open_ = error == kSuccess;
   return error;
 }
 
+MachineView& MemoryPlatform::machine() {
+  // Answered afresh at each call, so that a copy of the platform answers
+  // from its own values.
+  outside.userValue = [this](std::string_view name) {
+    const std::optional<Stored> value = stored(std::string(name));
+    return value ? ValueRead::found(value->type, value->data) : ValueRead::notFound();
+  };
+  return outside;
+}
+
+void MemoryPlatform::requireKey(const char* what) const {
+  // A key opened for reading alone may be read without the lock: that is
+  // what a user who may not take the machine's lock does.
+  if (!open_ || (!lockHeld_ && access_ != Access::Read)) {
+    throw std::logic_error(std::string(what) + " without the key open and the lock held");
+  }
+}
+
+void MemoryPlatform::requireWritable(const char* what) const {
+  if (!open_ || !lockHeld_) {
+    throw std::logic_error(std::string(what) + " without the key open and the lock held");
+  }
+  if (access_ == Access::Read)
+    throw std::logic_error(std::string(what) + " to a key opened for reading");
+}
+
+void MemoryPlatform::setScoped(const std::string& name, ValueType type, std::string data) {
+  if (scope_ == Scope::Machine) {
+    outside.machineValues[name] = ValueRead::found(type, std::move(data));
+  } else {
+    setData(name, type, std::move(data));
+  }
+}
+
 ValueRead MemoryPlatform::readValue(std::string_view name) {
-  if (!open_ || !lockHeld_) throw std::logic_error("read without the key open and the lock held");
+  requireKey("read");
   if (const SystemError error = record("read " + std::string(name)))
     return ValueRead::failed(error);
+  if (scope_ == Scope::Machine) return outside.readMachineValue(name);
   const std::optional<Stored> value = stored(std::string(name));
   if (!value) return ValueRead::notFound();
   return ValueRead::found(value->type, value->data);
@@ -93,26 +130,29 @@ ValueRead MemoryPlatform::readValue(std::string_view name) {
 
 SystemError MemoryPlatform::writeValue(std::string_view name, ValueType type,
                                        std::string_view text) {
-  if (!open_ || !lockHeld_) throw std::logic_error("write without the key open and the lock held");
+  requireWritable("write");
   if (const SystemError error = record("write " + std::string(name))) return error;
   writes.emplace_back(std::string(name), Value{type, std::string(text)});
-  setData(std::string(name), type, storedData(text));
+  setScoped(std::string(name), type, storedData(text));
   return kSuccess;
 }
 
 SystemError MemoryPlatform::writeData(std::string_view name, ValueType type,
                                       std::string_view data) {
-  if (!open_ || !lockHeld_) throw std::logic_error("write without the key open and the lock held");
+  requireWritable("write");
   if (const SystemError error = record("write " + std::string(name))) return error;
   const std::string text = isText(type) ? readStoredText(data).text : std::string(data);
   writes.emplace_back(std::string(name), Value{type, text});
-  setData(std::string(name), type, std::string(data));
+  setScoped(std::string(name), type, std::string(data));
   return kSuccess;
 }
 
 SystemError MemoryPlatform::deleteValue(std::string_view name) {
-  if (!open_ || !lockHeld_) throw std::logic_error("delete without the key open and the lock held");
+  requireWritable("delete");
   if (const SystemError error = record("delete " + std::string(name))) return error;
+  if (scope_ == Scope::Machine) {
+    return outside.machineValues.erase(std::string(name)) == 1 ? kSuccess : kNotFound;
+  }
   const auto found = values_.find(std::string(name));
   if (found == values_.end()) return kNotFound;
   values_.erase(found);
@@ -120,16 +160,19 @@ SystemError MemoryPlatform::deleteValue(std::string_view name) {
 }
 
 void MemoryPlatform::requireLock(const char* what) const {
-  if (!lockHeld_) throw std::logic_error(std::string(what) + " without the lock held");
+  if (!lockHeld_ && !(open_ && access_ == Access::Read)) {
+    throw std::logic_error(std::string(what) + " without the lock held");
+  }
 }
 
 SystemError MemoryPlatform::listKeys(std::string_view path, std::vector<std::string>& names) {
+  Keys& own = ownKeys();
   requireLock("list");
   names.clear();
   if (const SystemError error = record("list " + std::string(path))) return error;
   const std::string under = std::string(path) + (path.empty() ? "" : "\\");
-  if (keys.find(std::string(path)) == keys.end()) return kNotFound;
-  for (const auto& [key, values] : keys) {
+  if (own.find(std::string(path)) == own.end()) return kNotFound;
+  for (const auto& [key, values] : own) {
     if (key.size() <= under.size() || !sameName(key.substr(0, under.size()), under)) continue;
     const std::string rest = key.substr(under.size());
     if (rest.find('\\') == std::string::npos) names.push_back(rest);
@@ -138,25 +181,27 @@ SystemError MemoryPlatform::listKeys(std::string_view path, std::vector<std::str
 }
 
 SystemError MemoryPlatform::readKey(std::string_view path, std::vector<NamedValue>& values) {
+  Keys& own = ownKeys();
   requireLock("read-key");
   values.clear();
   if (const SystemError error = record("read-key " + std::string(path))) return error;
-  const auto found = keys.find(std::string(path));
-  if (found == keys.end()) return kNotFound;
+  const auto found = own.find(std::string(path));
+  if (found == own.end()) return kNotFound;
   for (const auto& [name, value] : found->second) values.push_back({name, value.type, value.data});
   return kSuccess;
 }
 
 SystemError MemoryPlatform::writeOwnValue(std::string_view path, const NamedValue& value) {
-  requireLock("write-key");
+  Keys& own = ownKeys();
+  requireWritable("write-key");
   if (const SystemError error = record("write-key " + std::string(path))) return error;
   // As the registry does, every key on the way is created too.
-  keys[""];
+  own[""];
   for (std::size_t end = path.find('\\'); end != std::string_view::npos;
        end = path.find('\\', end + 1)) {
-    keys[std::string(path.substr(0, end))];
+    own[std::string(path.substr(0, end))];
   }
-  Values& key = keys[std::string(path)];
+  Values& key = own[std::string(path)];
   const auto found = key.find(value.name);
   if (found == key.end()) {
     key.emplace(value.name, Stored{value.type, value.data});
@@ -167,25 +212,27 @@ SystemError MemoryPlatform::writeOwnValue(std::string_view path, const NamedValu
 }
 
 SystemError MemoryPlatform::deleteOwnValue(std::string_view path, std::string_view name) {
-  requireLock("delete-key-value");
+  Keys& own = ownKeys();
+  requireWritable("delete-key-value");
   if (const SystemError error = record("delete-key-value " + std::string(path))) return error;
-  const auto key = keys.find(std::string(path));
-  if (key == keys.end()) return kNotFound;
+  const auto key = own.find(std::string(path));
+  if (key == own.end()) return kNotFound;
   return key->second.erase(std::string(name)) == 1 ? kSuccess : kNotFound;
 }
 
 SystemError MemoryPlatform::deleteKey(std::string_view path) {
-  requireLock("delete-key");
+  Keys& own = ownKeys();
+  requireWritable("delete-key");
   if (const SystemError error = record("delete-key " + std::string(path))) return error;
-  const auto key = keys.find(std::string(path));
-  if (key == keys.end()) return kNotFound;
+  const auto key = own.find(std::string(path));
+  if (key == own.end()) return kNotFound;
   const std::string under = std::string(path) + "\\";
-  for (const auto& [other, values] : keys) {
+  for (const auto& [other, values] : own) {
     if (other.size() > under.size() && sameName(other.substr(0, under.size()), under)) {
       return 5;  // ERROR_ACCESS_DENIED, as the registry answers for a key with subkeys
     }
   }
-  keys.erase(key);
+  own.erase(key);
   return kSuccess;
 }
 
@@ -204,7 +251,7 @@ std::string MemoryPlatform::currentTime() {
 }
 
 SystemError MemoryPlatform::flushHive() {
-  if (!lockHeld_) throw std::logic_error("flush without the lock held");
+  requireWritable("flush");
   return record(scoped("flush", scope_));
 }
 

@@ -42,6 +42,8 @@ class MemoryPlatform : public Platform {
   std::vector<std::pair<std::string, Value>> writes;
 
   bool nt = true;
+  // The process runs as the system account; asked without being recorded.
+  bool systemAccount = false;
   // The directories that exist, as typed: the tree is unpacked at C:\ruk.
   std::vector<std::string> directories = {"C:\\ruk", "C:\\ruk\\bin"};
   // What broadcasting the change gives; recorded as "broadcast".
@@ -82,15 +84,20 @@ class MemoryPlatform : public Platform {
   // is present when the key exists.
   using Keys = std::map<std::string, Values, NameLess>;
   Keys keys;
+  // The machine scope's own keys, under HKEY_LOCAL_MACHINE\Software\Tandrivo.
+  // Its environment values are outside.machineValues, which the warnings
+  // read too.
+  Keys machineKeys;
 
   // What lies outside the user's environment key; nothing on the machine's
   // PATH unless a test puts it there.
   MemoryMachine outside;
 
   bool isWindowsNT() override;
+  bool runsAsSystemAccount() override { return systemAccount; }
   LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override;
   void unlockRuns() override;
-  SystemError openEnvironment(Scope scope) override;
+  SystemError openEnvironment(Scope scope, Access access) override;
   Scope scope() const override { return scope_; }
   ValueRead readValue(std::string_view name) override;
   SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override;
@@ -106,7 +113,8 @@ class MemoryPlatform : public Platform {
   bool directoryExists(std::string_view path) override;
   BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override;
   std::string describeError(SystemError error) override;
-  MachineView& machine() override { return outside; }
+  // The machine view; its user values are this platform's own.
+  MachineView& machine() override;
 
  private:
   SystemError record(const std::string& call);
@@ -114,6 +122,10 @@ class MemoryPlatform : public Platform {
   // hive's name after them: "open HKEY_LOCAL_MACHINE".
   static std::string scoped(const std::string& call, Scope scope);
   void requireLock(const char* what) const;
+  void requireKey(const char* what) const;
+  void requireWritable(const char* what) const;
+  void setScoped(const std::string& name, ValueType type, std::string data);
+  Keys& ownKeys() { return scope_ == Scope::Machine ? machineKeys : keys; }
 
   Values values_;
   std::map<std::string, std::pair<SystemError, int>> failures_;
@@ -121,6 +133,7 @@ class MemoryPlatform : public Platform {
   std::map<std::string, int> counts_;
   bool open_ = false;
   Scope scope_ = Scope::User;
+  Access access_ = Access::ReadWrite;
   bool lockHeld_ = false;
 };
 

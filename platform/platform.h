@@ -95,6 +95,10 @@ struct BroadcastResult {
   SystemError error = kSuccess;  // set when outcome is Failed
 };
 
+// What an environment key is opened for: reading alone (a dry run, a check,
+// a list), or reading and setting values.
+enum class Access { Read, ReadWrite };
+
 class MachineView;
 
 class Platform {
@@ -104,6 +108,11 @@ class Platform {
   // True when the version query succeeds and reports the Windows NT platform.
   virtual bool isWindowsNT() = 0;
 
+  // True when this process runs as the computer's system account (its
+  // token's user is S-1-5-18), as fleet tools run their scripts; false when
+  // that cannot be told.
+  virtual bool runsAsSystemAccount() = 0;
+
   // Waits up to `timeoutMs` milliseconds for the lock that one run of the
   // program at a time holds in `scope` (per user, for the user's); Busy when
   // another run still held it then. A lock left by a run that died is taken
@@ -112,10 +121,11 @@ class Platform {
   // Lets the next run go ahead; does nothing unless the lock is held.
   virtual void unlockRuns() = 0;
 
-  // Opens the environment key of `scope` (never creates it). Until the next
-  // open, the calls below read and write that key, the program's own keys are
-  // that scope's, and flushHive writes that scope's hive.
-  virtual SystemError openEnvironment(Scope scope) = 0;
+  // Opens the environment key of `scope` (never creates it), for `access`.
+  // Until the next open, the calls below read and write that key, the
+  // program's own keys are that scope's, and flushHive writes that scope's
+  // hive. Opened for Read, nothing is written.
+  virtual SystemError openEnvironment(Scope scope, Access access) = 0;
   // The scope last opened; the user's before any.
   virtual Scope scope() const = 0;
   virtual ValueRead readValue(std::string_view name) = 0;

@@ -1,5 +1,6 @@
 #include <windows.h>
 // After windows.h, which it needs.
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -115,11 +116,9 @@ LONG openOwnKey(const Win32Keys& keys, Scope scope, std::string_view path, REGSA
   return status;
 }
 
-// The name of the scope's lock; a per-user one ends with the SID of the user
-// running this process.
-std::wstring runLockName(Scope scope, SystemError& error) {
-  const ScopeKeys& keys = keysOf(scope);
-  if (!keys.lockPerUser) return toWide(keys.lockName);
+// The token's user of this process; empty, with `error` set, when it cannot
+// be had.
+std::vector<unsigned char> tokenUser(SystemError& error) {
   HANDLE rawToken = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) {
     error = GetLastError();
@@ -133,14 +132,70 @@ std::wstring runLockName(Scope scope, SystemError& error) {
     error = GetLastError();
     return {};
   }
-  const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+  return buffer;
+}
+
+// The lock of the user running this process. Local\ is the logon session's
+// own namespace, so no other user can create it first and block the program;
+// the SID keeps two users of one session apart.
+UniqueHandle userRunLock(SystemError& error) {
+  const std::vector<unsigned char> user = tokenUser(error);
+  if (user.empty()) return nullptr;
   wchar_t* rawSid = nullptr;
-  if (!ConvertSidToStringSidW(user->User.Sid, &rawSid)) {
+  if (!ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid,
+                              &rawSid)) {
     error = GetLastError();
-    return {};
+    return nullptr;
   }
   const LocalMemory<wchar_t> sid(rawSid);
-  return toWide(keys.lockName) + sid.get();
+  const std::wstring name = toWide(keysOf(Scope::User).lockName) + sid.get();
+  // The default security: only this user (and the system) may open it.
+  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
+  if (!mutex) error = GetLastError();
+  return mutex;
+}
+
+bool ownedByAdministratorsOrSystem(HANDLE object, SystemError& error) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  const DWORD status = GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                       nullptr, nullptr, nullptr, &raw);
+  const LocalMemory<void> descriptor(raw);
+  if (status != ERROR_SUCCESS) {
+    error = status;
+    return false;
+  }
+  return owner != nullptr && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) != FALSE ||
+                              IsWellKnownSid(owner, WinLocalSystemSid) != FALSE);
+}
+
+// The lock of machine runs, one for every session of the computer. A name in
+// Global\ can be created first by any account that may create global objects
+// (a service's, not only an administrator's), which would then hold every
+// machine run off, or hold the lock itself: so the mutex is made owned by
+// the Administrators group and open to Administrators and SYSTEM alone, and
+// one that exists already is used only when its owner is one of them.
+UniqueHandle machineRunLock(SystemError& error) {
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:P(A;;GA;;;BA)(A;;GA;;;SY)",
+                                                            SDDL_REVISION_1, &raw, nullptr)) {
+    error = GetLastError();
+    return nullptr;
+  }
+  const LocalMemory<void> descriptor(raw);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, raw, FALSE};
+  UniqueHandle mutex(
+      CreateMutexW(&attributes, FALSE, toWide(keysOf(Scope::Machine).lockName).c_str()));
+  if (!mutex) {
+    error = GetLastError();
+    return nullptr;
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS &&
+      !ownedByAdministratorsOrSystem(mutex.get(), error)) {
+    if (error == kSuccess) error = ERROR_ACCESS_DENIED;  // made by another account first
+    return nullptr;
+  }
+  return mutex;
 }
 
 class Win32Platform : public Platform {
@@ -158,13 +213,18 @@ class Win32Platform : public Platform {
     return GetVersionExA(&info) != FALSE && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
   }
 
+  bool runsAsSystemAccount() override {
+    SystemError error = kSuccess;
+    const std::vector<unsigned char> user = tokenUser(error);
+    return !user.empty() &&
+           IsWellKnownSid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid,
+                          WinLocalSystemSid) != FALSE;
+  }
+
   LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override {
     SystemError error = kSuccess;
-    const std::wstring name = runLockName(scope, error);
-    if (name.empty()) return {LockResult::Outcome::Failed, error};
-    // The default security: only this user (and the system) may open it.
-    UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
-    if (!mutex) return {LockResult::Outcome::Failed, GetLastError()};
+    UniqueHandle mutex = keysOf(scope).lockPerUser ? userRunLock(error) : machineRunLock(error);
+    if (!mutex) return {LockResult::Outcome::Failed, error};
     switch (WaitForSingleObject(mutex.get(), timeoutMs)) {
       case WAIT_OBJECT_0:
       case WAIT_ABANDONED:  // its last owner died; what it left is read afresh
@@ -179,14 +239,17 @@ class Win32Platform : public Platform {
 
   void unlockRuns() override { lock_.reset(); }
 
-  SystemError openEnvironment(Scope scope) override {
+  SystemError openEnvironment(Scope scope, Access access) override {
     scope_ = scope;
     key_.reset();
     // Only what a run does: read and set values. A key that grants reading
-    // and writing, but not full control, must still do.
+    // and writing, but not full control, must still do; one that grants only
+    // reading does for reading alone.
     HKEY key = nullptr;
-    const LONG status = RegOpenKeyExW(hiveOf(scope), environmentPath(keys_, scope).c_str(), 0,
-                                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+    const REGSAM rights =
+        access == Access::Read ? KEY_QUERY_VALUE : KEY_QUERY_VALUE | KEY_SET_VALUE;
+    const LONG status =
+        RegOpenKeyExW(hiveOf(scope), environmentPath(keys_, scope).c_str(), 0, rights, &key);
     if (status == ERROR_SUCCESS) key_.reset(key);
     return static_cast<SystemError>(status);
   }

@@ -34,6 +34,8 @@ const std::string kHelp = kUsage +
                           "for ROOT\r\n"
                           "  --list [ROOT]       show the kept records of runs, newest first, or "
                           "those for ROOT\r\n"
+                          "  --machine           work on the machine environment, for every "
+                          "user, not on yours\r\n"
                           "  --shell ROOT [-- PROGRAM ARGUMENTS...]\r\n"
                           "                      run the interpreter or PROGRAM in ROOT's "
                           "environment; write nothing\r\n"

@@ -23,8 +23,18 @@ std::string example(const std::string& name) {
   return slurp(std::string(EXAMPLES_DIR) + "/" + name);
 }
 
-const char* const kExamples[] = {"ruk-logon.cmd", "ruk-logon-undo.cmd", "intune-detect.ps1",
-                                 "intune-remediate.ps1", "ruk-ansible.yml"};
+const char* const kExamples[] = {
+    "ruk-logon.cmd",        "ruk-logon-undo.cmd",        "intune-detect.ps1",
+    "intune-remediate.ps1", "intune-machine-detect.ps1", "intune-machine-remediate.ps1",
+    "ruk-ansible.yml",      "ruk-ansible-machine.yml"};
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 class FleetTest : public ::testing::Test {
  protected:
@@ -121,11 +131,7 @@ TEST_F(FleetTest, TheScriptsDecideOnTheChecksStatus) {
   }
   for (const char* line : {"changed_when: ruk_check.rc == 2\n", "failed_when: ruk_check.rc == 1\n",
                            " when: ruk_check.rc == 2\n"}) {
-    std::size_t count = 0;
-    for (std::size_t at = play.find(line); at != std::string::npos; at = play.find(line, at + 1)) {
-      ++count;
-    }
-    EXPECT_EQ(count, 2u) << line;
+    EXPECT_EQ(occurrences(play, line), 2u) << line;
   }
   // No script reads what the program prints.
   for (const char* name : kExamples) {
@@ -140,6 +146,56 @@ TEST_F(FleetTest, TheScriptsDecideOnTheChecksStatus) {
   EXPECT_EQ(tandrivo({"--check", "--undo", "C:\\ruk"}).status, 2);
   EXPECT_EQ(tandrivo({"--undo", "C:\\ruk"}).status, 0);
   EXPECT_EQ(tandrivo({"--check", "--undo", "C:\\ruk"}).status, 0);
+}
+
+// The machine forms, for every user of the computer: the Intune pair in the
+// system context and the Ansible play as an administrator run the check and
+// the run with --machine, and decide on the check's status alone; what they
+// run changes the machine's environment, and the user's not at all.
+TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
+  EXPECT_NE(example("intune-machine-detect.ps1")
+                .find("& $tandrivo --check --machine C:\\ruk\n"
+                      "if ($LASTEXITCODE -eq 0) {\n"
+                      "    exit 0\n"
+                      "}\n"
+                      "exit 1\n"),
+            std::string::npos);
+  EXPECT_NE(example("intune-machine-remediate.ps1")
+                .find("& $tandrivo --machine C:\\ruk\n"
+                      "exit $LASTEXITCODE\n"),
+            std::string::npos);
+  const std::string play = example("ruk-ansible-machine.yml");
+  for (const char* line :
+       {"tandrivo.exe --check --machine C:\\ruk\n",
+        "tandrivo.exe --check --undo --machine C:\\ruk\n", "tandrivo.exe --machine C:\\ruk\n",
+        "tandrivo.exe --undo --machine C:\\ruk\n"}) {
+    EXPECT_EQ(occurrences(play, line), 1u) << line;
+  }
+  for (const char* line : {"changed_when: ruk_check.rc == 2\n", "failed_when: ruk_check.rc == 1\n",
+                           " when: ruk_check.rc == 2\n"}) {
+    EXPECT_EQ(occurrences(play, line), 2u) << line;
+  }
+  // Every command of the machine forms has --machine.
+  for (const char* name :
+       {"intune-machine-detect.ps1", "intune-machine-remediate.ps1", "ruk-ansible-machine.yml"}) {
+    const std::string text = example(name);
+    EXPECT_EQ(occurrences(text, "& $tandrivo ") + occurrences(text, "tandrivo.exe "),
+              occurrences(text, " --machine C:\\ruk\n"))
+        << name;
+  }
+
+  const MachineEnvironment machine;
+  EXPECT_EQ(tandrivo({"--check", "--machine", "C:\\ruk"}).status, 2);  // not set up: remediate
+  const Result run = tandrivo({"--machine", "C:\\ruk"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dumpMachine().at("LIBRARY_PATH"), sz(u"C:\\ruk\\lib"));
+  EXPECT_EQ(tandrivo({"--check", "--machine", "C:\\ruk"}).status, 0);  // set up: compliant
+  EXPECT_EQ(tandrivo({"--check", "C:\\ruk"}).status, 2);               // the user's own is not
+  EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", "C:\\ruk"}).status, 2);
+  EXPECT_EQ(tandrivo({"--undo", "--machine", "C:\\ruk"}).status, 0);
+  EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", "C:\\ruk"}).status, 0);
+  EXPECT_EQ(dumpMachine(), machine.saved());
+  EXPECT_EQ(dump(), Values{});
 }
 
 }  // namespace

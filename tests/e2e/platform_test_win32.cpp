@@ -234,7 +234,8 @@ void environmentKeyNeedsOnlyReadAndSet() {
         ERROR_ACCESS_DENIED);
   if (full != nullptr) RegCloseKey(full);
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  const SystemError opened = platform->openEnvironment(tandrivo::Scope::User);
+  const SystemError opened =
+      platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite);
   CHECK_SAY(opened == ERROR_SUCCESS, std::to_string(opened));
   CHECK(platform->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);
   const ValueRead read = platform->readValue("PATH");
@@ -246,7 +247,8 @@ void environmentKeyNeedsOnlyReadAndSet() {
 void missingEnvironmentKeyIsNotCreated() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kKeys.environment.c_str());
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  const SystemError opened = platform->openEnvironment(tandrivo::Scope::User);
+  const SystemError opened =
+      platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite);
   CHECK_SAY(opened == ERROR_FILE_NOT_FOUND, std::to_string(opened));
   HKEY key = nullptr;
   CHECK(RegOpenKeyExW(HKEY_CURRENT_USER, kKeys.environment.c_str(), 0, KEY_READ, &key) ==
@@ -286,7 +288,8 @@ void valuesRoundTripExactly() {
   for (const auto& r : rows) {
     clearScratch();
     const auto platform = tandrivo::makeWin32Platform(kKeys);
-    CHECK(platform->openEnvironment(tandrivo::Scope::User) == ERROR_SUCCESS);
+    CHECK(platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite) ==
+          ERROR_SUCCESS);
     const SystemError written = platform->writeData(r.name, static_cast<ValueType>(r.type), r.data);
     CHECK_SAY(written == ERROR_SUCCESS, std::string(r.row) + ": " + std::to_string(written));
     const Stored back = stored(kKeys.environment, r.wideName);
@@ -303,7 +306,8 @@ void valuesRoundTripExactly() {
 void textIsStoredWithItsTerminator() {
   clearScratch();
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  CHECK(platform->openEnvironment(tandrivo::Scope::User) == ERROR_SUCCESS);
+  CHECK(platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite) ==
+        ERROR_SUCCESS);
   CHECK(platform->writeValue("LIBRARY_PATH", ValueType::ExpandString,
                              "%HOME%\\lib;D:\\\xC5\x81\xC3\xB3"
                              "d\xC5\xBA") == ERROR_SUCCESS);
@@ -318,7 +322,8 @@ void textIsStoredWithItsTerminator() {
 void absentValuesAreNotFound() {
   clearScratch();
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  CHECK(platform->openEnvironment(tandrivo::Scope::User) == ERROR_SUCCESS);
+  CHECK(platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite) ==
+        ERROR_SUCCESS);
   CHECK(platform->readValue("PATH").outcome == ValueRead::Outcome::NotFound);
   CHECK(platform->deleteValue("PATH") == ERROR_FILE_NOT_FOUND);
   CHECK(platform->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);

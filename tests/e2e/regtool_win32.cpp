@@ -1,19 +1,25 @@
 // regtool: plants and dumps values under HKEY_CURRENT_USER for the end-to-end
 // tests, byte for byte, through the wide registry API.
 //
-//   regtool [key SUBKEY] [machine] [clear] [set NAMEHEX TYPE DATAHEX] [setfile NAMEHEX TYPE FILE]
-//           [del NAMEHEX] [dump] [time] [lock] [readwrite] [unlock] [subkeys] [purge] ...
+//   regtool [key SUBKEY] [machine] [machinekey SUBKEY] [clear] [set NAMEHEX TYPE DATAHEX]
+//           [setfile NAMEHEX TYPE FILE] [del NAMEHEX] [dump] [time] [lock] [readwrite] [unlock]
+//           [sddl] [setsddl SDDL] [subkeys] [purge] ...
 //
 // Operations run in order on HKCU\Environment, or on the SUBKEY named by the
 // last "key", or, after "machine", on the machine's environment key
-// (HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment). Names and data are hex of
+// (HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment), or on the SUBKEY of
+// HKEY_LOCAL_MACHINE named by the last "machinekey". Names and data are hex of
 // their UTF-16LE bytes, so that any name, type and content (no terminating zero, odd sizes) can be
 // planted; "setfile" takes the data from a file, for values too long for a command line. "dump"
 // prints one line a value: NAMEHEX TYPE DATAHEX. "time" prints the key's last-write time, in 100 ns
 // units. "lock" denies all access to the key, "readwrite" grants everyone reading and writing it
 // but not full control, "unlock" allows everything again. "subkeys" prints the names of the key's
 // subkeys, one a line, without creating the key; "purge" deletes the key with everything under it.
+// "sddl" prints the key's access list in the SDDL form, and "setsddl" sets it from one, so that a
+// test can put back the list it changed.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +75,7 @@ class CurrentKey {
     root_ = root;
   }
   const std::wstring& path() const { return path_; }
+  HKEY root() const { return root_; }
   HKEY get() {
     if (key_ == nullptr) {
       const LONG status = RegCreateKeyExW(root_, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -118,6 +125,8 @@ int wmain(int argc, wchar_t** argv) {
     const auto needs = [&](int count) { return i + count < argc; };
     if (op == L"key" && needs(1)) {
       key.select(argv[++i]);
+    } else if (op == L"machinekey" && needs(1)) {
+      key.select(argv[++i], HKEY_LOCAL_MACHINE);
     } else if (op == L"machine") {
       key.select(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
                  HKEY_LOCAL_MACHINE);
@@ -160,8 +169,8 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("%lu %lu\n", written.dwHighDateTime, written.dwLowDateTime);
     } else if (op == L"subkeys") {
       HKEY parent = nullptr;
-      if (RegOpenKeyExW(HKEY_CURRENT_USER, key.path().c_str(), 0, KEY_ENUMERATE_SUB_KEYS,
-                        &parent) != ERROR_SUCCESS) {
+      if (RegOpenKeyExW(key.root(), key.path().c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &parent) !=
+          ERROR_SUCCESS) {
         continue;  // no key, no subkeys
       }
       wchar_t name[256];
@@ -175,20 +184,65 @@ int wmain(int argc, wchar_t** argv) {
       }
       RegCloseKey(parent);
     } else if (op == L"purge") {
-      key.select(key.path());  // closes it
-      const LONG status = RegDeleteTreeW(HKEY_CURRENT_USER, key.path().c_str());
+      key.select(key.path(), key.root());  // closes it
+      const LONG status = RegDeleteTreeW(key.root(), key.path().c_str());
       if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
         return fail("RegDeleteTreeW", status);
       }
-      const LONG gone = RegDeleteKeyW(HKEY_CURRENT_USER, key.path().c_str());
+      const LONG gone = RegDeleteKeyW(key.root(), key.path().c_str());
       if (gone != ERROR_SUCCESS && gone != ERROR_FILE_NOT_FOUND) return fail("RegDeleteKeyW", gone);
+    } else if (op == L"sddl") {
+      HKEY raw = nullptr;
+      if (const LONG status =
+              RegOpenKeyExW(key.root(), key.path().c_str(), 0, READ_CONTROL, &raw)) {
+        return fail("RegOpenKeyExW", status);
+      }
+      DWORD size = 0;
+      RegGetKeySecurity(raw, DACL_SECURITY_INFORMATION, nullptr, &size);
+      std::vector<BYTE> descriptor(size);
+      LONG status = RegGetKeySecurity(raw, DACL_SECURITY_INFORMATION, descriptor.data(), &size);
+      RegCloseKey(raw);
+      if (status != ERROR_SUCCESS) return fail("RegGetKeySecurity", status);
+      wchar_t* text = nullptr;
+      if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+              descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        return fail("ConvertSecurityDescriptorToStringSecurityDescriptorW",
+                    static_cast<LONG>(GetLastError()));
+      }
+      std::printf("%ls\n", text);
+      LocalFree(text);
+    } else if (op == L"setsddl" && needs(1)) {
+      PSECURITY_DESCRIPTOR descriptor = nullptr;
+      if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(argv[++i], SDDL_REVISION_1,
+                                                                &descriptor, nullptr)) {
+        return fail("ConvertStringSecurityDescriptorToSecurityDescriptorW",
+                    static_cast<LONG>(GetLastError()));
+      }
+      HKEY raw = nullptr;
+      LONG status = RegOpenKeyExW(key.root(), key.path().c_str(), 0, WRITE_DAC, &raw);
+      if (status == ERROR_SUCCESS) {
+        status = RegSetKeySecurity(raw, DACL_SECURITY_INFORMATION, descriptor);
+        RegCloseKey(raw);
+      }
+      LocalFree(descriptor);
+      if (status != ERROR_SUCCESS) return fail("RegSetKeySecurity", status);
     } else if (op == L"dump") {
-      if (const int status = dump(key.get())) return status;
+      // Opened for reading alone: a key whose list denies setting values
+      // can still be dumped; one that does not exist is made, as before.
+      HKEY raw = nullptr;
+      if (RegOpenKeyExW(key.root(), key.path().c_str(), 0, KEY_QUERY_VALUE, &raw) !=
+          ERROR_SUCCESS) {
+        if (const int status = dump(key.get())) return status;
+        continue;
+      }
+      const int status = dump(raw);
+      RegCloseKey(raw);
+      if (status != 0) return status;
     } else if (op == L"lock" || op == L"readwrite" || op == L"unlock") {
       const DWORD rights = op == L"lock"        ? 0
                            : op == L"readwrite" ? KEY_READ | KEY_WRITE
                                                 : test_win32::kAnyone;
-      if (const LONG status = test_win32::setKeyAccess(key.path(), rights)) {
+      if (const LONG status = test_win32::setKeyAccess(key.path(), rights, key.root())) {
         return fail("RegSetKeySecurity", status);
       }
     } else {

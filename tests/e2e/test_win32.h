@@ -30,11 +30,11 @@ inline std::wstring runLockName() {
   return name;
 }
 
-// Who may do what with the key `path` under HKEY_CURRENT_USER: everyone just
+// Who may do what with the key `path` under `root`: everyone just
 // `rights` (0: no one anything), or with kAnyone, anyone anything (no access
 // list at all). The owner may always change it, so kAnyone undoes the others.
 constexpr DWORD kAnyone = ~DWORD{0};
-inline LONG setKeyAccess(const std::wstring& path, DWORD rights) {
+inline LONG setKeyAccess(const std::wstring& path, DWORD rights, HKEY root = HKEY_CURRENT_USER) {
   SECURITY_DESCRIPTOR descriptor;
   alignas(DWORD) BYTE aclBuffer[256];
   auto* acl = reinterpret_cast<ACL*>(aclBuffer);
@@ -48,7 +48,7 @@ inline LONG setKeyAccess(const std::wstring& path, DWORD rights) {
   }
   SetSecurityDescriptorDacl(&descriptor, TRUE, rights == kAnyone ? nullptr : acl, FALSE);
   HKEY key = nullptr;
-  LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, WRITE_DAC, &key);
+  LONG status = RegOpenKeyExW(root, path.c_str(), 0, WRITE_DAC, &key);
   if (status == ERROR_SUCCESS) {
     status = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor);
     RegCloseKey(key);

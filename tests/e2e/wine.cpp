@@ -283,4 +283,29 @@ Values dumpMachine() {
   return parseDump(regtool({"machine", "dump"}));
 }
 
+MachineEnvironment::MachineEnvironment() : saved_(dumpMachine()) {
+  regtool({"machinekey", "Software\\Tandrivo", "purge"});
+}
+
+MachineEnvironment::~MachineEnvironment() {
+  plant({});
+  regtool({"machinekey", "Software\\Tandrivo", "purge"});
+  EXPECT_EQ(dumpMachine(), saved_) << "the machine's environment was not put back";
+}
+
+void MachineEnvironment::plant(const Values& changed) const {
+  Values values = saved_;
+  for (const auto& [name, value] : changed) {
+    if (value.type == 0 && value.data.empty()) {
+      values.erase(name);
+    } else {
+      values[name] = value;
+    }
+  }
+  std::vector<std::string> ops = {"machine", "clear"};
+  const std::vector<std::string> set = setOps(values);
+  ops.insert(ops.end(), set.begin(), set.end());
+  regtool(ops);
+}
+
 }  // namespace e2e

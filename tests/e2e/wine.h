@@ -86,4 +86,22 @@ Values dump(const std::string& subkey = "Environment");
 // The values of the machine's environment key, under HKEY_LOCAL_MACHINE.
 Values dumpMachine();
 
+// Keeps what the machine's environment key holds while a test changes it, and
+// puts every value back byte for byte when it ends, with the machine's
+// records (HKEY_LOCAL_MACHINE\Software\Tandrivo) gone, as they were.
+class MachineEnvironment {
+ public:
+  MachineEnvironment();
+  ~MachineEnvironment();
+  MachineEnvironment(const MachineEnvironment&) = delete;
+  MachineEnvironment& operator=(const MachineEnvironment&) = delete;
+  const Values& saved() const { return saved_; }
+  // The saved values with `changed` set over them (a value of type 0 and no
+  // data deletes it), planted in the machine's key.
+  void plant(const Values& changed) const;
+
+ private:
+  Values saved_;
+};
+
 }  // namespace e2e

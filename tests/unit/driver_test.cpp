@@ -32,6 +32,7 @@ const Texts kHelp = {
     "  --notify            tell running programs, Explorer first, that the environment changed\n",
     "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
     "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT\n",
+    "  --machine           work on the machine environment, for every user, not on yours\n",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
     "  --version           show the program's version\n",

@@ -190,14 +190,20 @@ TEST_F(EnvironmentTest, FlushFailureIsReported) {
 // The scope is passed through to the platform, and the failures name that
 // scope's keys and hive.
 TEST_F(EnvironmentTest, ScopeReachesThePlatformAndTheFailures) {
+  // The machine's key is opened before the lock: a run that may not set it
+  // is told so before it waits for anything.
   platform.fail("open HKEY_LOCAL_MACHINE", 5);
   Update update = updateEnvironment("C:\\ruk", platform, Mode::Write, {}, Scope::Machine);
   ASSERT_EQ(update.failures.size(), 1u);
-  EXPECT_EQ(update.failures[0].kind, Failure::Kind::OpenKey);
+  EXPECT_EQ(update.failures[0].kind, Failure::Kind::NeedsElevation);
   EXPECT_EQ(update.failures[0].key,
             "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment");
-  EXPECT_EQ(platform.calls,
-            (Calls{"lock HKEY_LOCAL_MACHINE", "open HKEY_LOCAL_MACHINE", "unlock"}));
+  EXPECT_EQ(platform.calls, (Calls{"open HKEY_LOCAL_MACHINE"}));
+  platform = MemoryPlatform();
+  platform.fail("open HKEY_LOCAL_MACHINE", kNotFound);
+  update = updateEnvironment("C:\\ruk", platform, Mode::Write, {}, Scope::Machine);
+  ASSERT_EQ(update.failures.size(), 1u);
+  EXPECT_EQ(update.failures[0].kind, Failure::Kind::OpenKey);
 
   platform = MemoryPlatform();
   platform.fail("flush HKEY_LOCAL_MACHINE", 1021, 2);
