@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/registry_win32.h"
 #include "platform/scope.h"
 #include "platform/win32.h"
 
 namespace tandrivo {
 namespace {
-
-struct KeyCloser {
-  void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 struct SearchCloser {
   void operator()(HANDLE search) const { FindClose(search); }
@@ -35,29 +31,13 @@ class ReadOnlyEnvironment {
       const ScopeKeys& keys = keysOf(scope_);
       HKEY raw = nullptr;
       openStatus_ =
-          RegOpenKeyExW(keys.hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                        toWide(keys.environment).c_str(), 0, KEY_QUERY_VALUE, &raw);
+          RegOpenKeyExW(hiveOf(scope_), toWide(keys.environment).c_str(), 0, KEY_QUERY_VALUE, &raw);
       if (openStatus_ == ERROR_SUCCESS) key_.reset(raw);
     }
     if (openStatus_ == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();
     if (openStatus_ != ERROR_SUCCESS)
       return ValueRead::failed(static_cast<SystemError>(openStatus_));
-    const std::wstring valueName = toWide(name);
-    std::string data(4096, '\0');
-    for (;;) {
-      DWORD type = REG_NONE;
-      DWORD size = static_cast<DWORD>(data.size());
-      const LONG status = RegQueryValueExW(key_.get(), valueName.c_str(), nullptr, &type,
-                                           reinterpret_cast<BYTE*>(data.data()), &size);
-      if (status == ERROR_MORE_DATA) {
-        data.resize(size + 64);
-        continue;
-      }
-      if (status == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();
-      if (status != ERROR_SUCCESS) return ValueRead::failed(static_cast<SystemError>(status));
-      data.resize(size);
-      return ValueRead::found(static_cast<ValueType>(type), std::move(data));
-    }
+    return queryValue(key_.get(), name);
   }
 
  private:

@@ -11,16 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/registry_win32.h"
 #include "platform/text.h"
 #include "platform/win32.h"
 
 namespace tandrivo {
 namespace {
-
-struct KeyCloser {
-  void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 struct HandleCloser {
   void operator()(HANDLE handle) const { CloseHandle(handle); }
@@ -51,10 +47,6 @@ LONG setExactly(HKEY key, const std::wstring& name, ValueType type, std::string_
   return RegSetValueExW(key, name.c_str(), 0, static_cast<DWORD>(type),
                         reinterpret_cast<const BYTE*>(padded.data()),
                         static_cast<DWORD>(data.size()));
-}
-
-HKEY hiveOf(Scope scope) {
-  return keysOf(scope).hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
 // The environment key of `scope`, under its hive, unless the platform was
@@ -256,26 +248,7 @@ class Win32Platform : public Platform {
 
   Scope scope() const override { return scope_; }
 
-  ValueRead readValue(std::string_view name) override {
-    const std::wstring valueName = toWide(name);
-    // Most values fit the first buffer; a longer one is read again at the size
-    // the registry asks for, and again if it grew in the meantime.
-    std::string data(4096, '\0');
-    for (;;) {
-      DWORD type = REG_NONE;
-      DWORD size = static_cast<DWORD>(data.size());
-      const LONG status = RegQueryValueExW(key_.get(), valueName.c_str(), nullptr, &type,
-                                           reinterpret_cast<BYTE*>(data.data()), &size);
-      if (status == ERROR_MORE_DATA) {
-        data.resize(size + 64);
-        continue;
-      }
-      if (status == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();
-      if (status != ERROR_SUCCESS) return ValueRead::failed(static_cast<SystemError>(status));
-      data.resize(size);
-      return ValueRead::found(static_cast<ValueType>(type), std::move(data));
-    }
-  }
+  ValueRead readValue(std::string_view name) override { return queryValue(key_.get(), name); }
 
   SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override {
     const std::wstring valueName = toWide(name);

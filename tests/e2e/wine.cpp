@@ -158,10 +158,29 @@ std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& comma
   return results;
 }
 
+namespace {
+
+// Now and then, on a loaded machine, Wine ends a program it was starting with
+// status 1 before the program has said a word (at most "wine client error:
+// ..."). No program these tests run exits 1 without a message, so such a start
+// is made once more, and said in the test's log.
+bool wineDidNotStart(const Result& result) {
+  return result.status == 1 && result.out.empty() &&
+         (result.err.empty() || result.err.rfind("wine client error", 0) == 0);
+}
+
+}  // namespace
+
 Result runWine(const std::vector<std::string>& args, const std::string& wineDebug) {
   std::vector<std::string> command = {WINE_PROGRAM};
   command.insert(command.end(), args.begin(), args.end());
-  return finish(start(command, wineDebug));
+  Result result = finish(start(command, wineDebug));
+  if (wineDidNotStart(result)) {
+    std::fprintf(stderr, "note: Wine did not start %s (%s); starting it once more\n",
+                 args.empty() ? "" : args[0].c_str(), result.err.c_str());
+    result = finish(start(command, wineDebug));
+  }
+  return result;
 }
 
 std::string windowsPath(const std::string& unixPath) {

@@ -1,0 +1,27 @@
+// What the Win32 files share of the registry: a key handle that closes
+// itself, the hive a scope lives in, and reading one value whole.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/platform.h"
+#include "platform/scope.h"
+
+namespace tandrivo {
+
+struct KeyCloser {
+  void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+HKEY hiveOf(Scope scope);
+
+// Value `name` of the open `key`, exactly as stored; NotFound when the key has
+// no such value.
+ValueRead queryValue(HKEY key, std::string_view name);
+
+}  // namespace tandrivo
