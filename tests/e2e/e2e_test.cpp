@@ -55,29 +55,6 @@ std::string completion(const std::string& root) {
          "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\r\n" + separator;
 }
 
-// The nine variables that a run sets for `root`.
-Values setValues(const std::u16string& root) {
-  return {
-      {"C_INCLUDE_PATH", sz(root + u"\\include")},
-      {"CPLUS_INCLUDE_PATH", sz(root + u"\\include\\g++")},
-      {"LIBRARY_PATH", sz(root + u"\\lib")},
-      {"GCC_EXEC_PREFIX", sz(root + u"\\lib\\gcc-lib\\")},
-      {"BISON_SIMPLE", sz(root + u"\\share\\bison.simple")},
-      {"BISON_HAIRY", sz(root + u"\\share\\bison.hairy")},
-      {"RUKLIBDIR", sz(root + u"\\lib")},
-      {"RUKINCLUDEDIR", sz(root + u"\\include")},
-      {"RUKTMPDIR", sz(root + u"\\tmp")},
-  };
-}
-
-// Everything a run for `root` leaves in an environment that held nothing.
-Values completeRun(const std::u16string& root) {
-  Values values = setValues(root);
-  values["CPLUS_INCLUDE_PATH"] = sz(root + u"\\include\\g++;" + root + u"\\include");
-  values["PATH"] = sz(root + u"\\bin");
-  return values;
-}
-
 // `text` as one word for sh, whatever it holds.
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";

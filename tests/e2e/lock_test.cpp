@@ -47,18 +47,8 @@ TEST(LockTest, WaitsForTheLockAndTakesOverAnAbandonedOne) {
   EXPECT_GE(secondsSince(started), 1.0) << "the run did not wait for the lock";
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  const Values after = {
-      {"C_INCLUDE_PATH", sz(u"C:\\ruk\\include")},
-      {"CPLUS_INCLUDE_PATH", sz(u"C:\\ruk\\include\\g++;C:\\ruk\\include")},
-      {"LIBRARY_PATH", sz(u"C:\\ruk\\lib")},
-      {"GCC_EXEC_PREFIX", sz(u"C:\\ruk\\lib\\gcc-lib\\")},
-      {"BISON_SIMPLE", sz(u"C:\\ruk\\share\\bison.simple")},
-      {"BISON_HAIRY", sz(u"C:\\ruk\\share\\bison.hairy")},
-      {"RUKLIBDIR", sz(u"C:\\ruk\\lib")},
-      {"RUKINCLUDEDIR", sz(u"C:\\ruk\\include")},
-      {"RUKTMPDIR", sz(u"C:\\ruk\\tmp")},
-      {"PATH", sz(u"C:\\x;C:\\ruk\\bin")},
-  };
+  Values after = completeRun(u"C:\\ruk");
+  after["PATH"] = sz(u"C:\\x;C:\\ruk\\bin");
   EXPECT_EQ(dump(), after);
 }
 

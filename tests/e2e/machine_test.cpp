@@ -26,17 +26,9 @@ std::string machineCompletion(const std::string& root) {
 
 // The nine variables a run sets for `root`, with CPLUS_INCLUDE_PATH's entry.
 Values treeValues(const std::u16string& root) {
-  return {
-      {"C_INCLUDE_PATH", sz(root + u"\\include")},
-      {"CPLUS_INCLUDE_PATH", sz(root + u"\\include\\g++;" + root + u"\\include")},
-      {"LIBRARY_PATH", sz(root + u"\\lib")},
-      {"GCC_EXEC_PREFIX", sz(root + u"\\lib\\gcc-lib\\")},
-      {"BISON_SIMPLE", sz(root + u"\\share\\bison.simple")},
-      {"BISON_HAIRY", sz(root + u"\\share\\bison.hairy")},
-      {"RUKLIBDIR", sz(root + u"\\lib")},
-      {"RUKINCLUDEDIR", sz(root + u"\\include")},
-      {"RUKTMPDIR", sz(root + u"\\tmp")},
-  };
+  Values values = completeRun(root);
+  values.erase("PATH");
+  return values;
 }
 
 std::u16string textOf(const Value& value) {

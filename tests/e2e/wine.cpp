@@ -266,6 +266,21 @@ std::vector<std::string> setOps(const Values& values) {
   return ops;
 }
 
+Values completeRun(const std::u16string& root) {
+  return {
+      {"C_INCLUDE_PATH", sz(root + u"\\include")},
+      {"CPLUS_INCLUDE_PATH", sz(root + u"\\include\\g++;" + root + u"\\include")},
+      {"LIBRARY_PATH", sz(root + u"\\lib")},
+      {"GCC_EXEC_PREFIX", sz(root + u"\\lib\\gcc-lib\\")},
+      {"BISON_SIMPLE", sz(root + u"\\share\\bison.simple")},
+      {"BISON_HAIRY", sz(root + u"\\share\\bison.hairy")},
+      {"RUKLIBDIR", sz(root + u"\\lib")},
+      {"RUKINCLUDEDIR", sz(root + u"\\include")},
+      {"RUKTMPDIR", sz(root + u"\\tmp")},
+      {"PATH", sz(root + u"\\bin")},
+  };
+}
+
 void startFrom(const Values& environment) {
   std::vector<std::string> ops = {"key", "Software\\Tandrivo", "purge",
                                   "key", "Environment",        "clear"};

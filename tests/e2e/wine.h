@@ -78,6 +78,9 @@ std::vector<std::string> setOps(const Values& values);
 // No records of earlier runs, and HKEY_CURRENT_USER\Environment holding only
 // `environment`.
 void startFrom(const Values& environment);
+// Everything a run for `root` leaves in an environment that held nothing: the
+// nine variables, CPLUS_INCLUDE_PATH with its entry, and PATH.
+Values completeRun(const std::u16string& root);
 // Runs tandrivo.exe with `args` under Wine.
 Result tandrivo(const std::vector<std::string>& args);
 
