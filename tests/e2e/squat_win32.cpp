@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <string>
 
+#include "test_win32.h"
+
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: squat \"COMMAND LINE\"\n");
@@ -31,21 +33,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "squat: cannot make the lock first: error %lu\n", GetLastError());
     return 2;
   }
-  std::wstring line = argv[1];
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    std::fprintf(stderr, "squat: CreateProcessW failed with error %lu\n", GetLastError());
-    return 2;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 2;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  const int status = test_win32::runCommandLine("squat", argv[1]);
   CloseHandle(mutex);
   LocalFree(descriptor);
-  return static_cast<int>(status);
+  return status;
 }

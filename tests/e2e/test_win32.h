@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,26 @@ inline LONG setKeyAccess(const std::wstring& path, DWORD rights, HKEY root = HKE
   }
   if (everyone != nullptr) FreeSid(everyone);
   return status;
+}
+
+// Runs `line` as a Command Prompt would, with this process's standard handles,
+// and gives its exit status; 2, said on standard error as `who`, when it
+// cannot be started.
+inline int runCommandLine(const char* who, std::wstring line) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    std::fprintf(stderr, "%s: CreateProcessW failed with error %lu\n", who, GetLastError());
+    return 2;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 2;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(status);
 }
 
 }  // namespace test_win32

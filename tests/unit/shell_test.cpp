@@ -130,21 +130,13 @@ TEST_F(ShellTest, RunsTheProgramWithTheTreesEnvironment) {
   const MemoryProcess::Run& started = process.runs.front();
   EXPECT_EQ(started.path, "C:\\ruk\\bin\\gcc.exe");
   EXPECT_EQ(started.commandLine, "C:\\ruk\\bin\\gcc.exe -v \"a b\"");
-  const Environment expected = {
+  Environment expected = {
       {"Path", "C:\\windows\\system32;C:\\windows;C:\\ruk\\bin"},
       {"ComSpec", "C:\\windows\\system32\\cmd.exe"},
       {"USERPROFILE", "C:\\users\\me"},
       {"PROMPT", "(ruk) $P$G"},
-      {"C_INCLUDE_PATH", "C:\\ruk\\include"},
-      {"CPLUS_INCLUDE_PATH", "C:\\ruk\\include\\g++;C:\\ruk\\include"},
-      {"LIBRARY_PATH", "C:\\ruk\\lib"},
-      {"GCC_EXEC_PREFIX", "C:\\ruk\\lib\\gcc-lib\\"},
-      {"BISON_SIMPLE", "C:\\ruk\\share\\bison.simple"},
-      {"BISON_HAIRY", "C:\\ruk\\share\\bison.hairy"},
-      {"RUKLIBDIR", "C:\\ruk\\lib"},
-      {"RUKINCLUDEDIR", "C:\\ruk\\include"},
-      {"RUKTMPDIR", "C:\\ruk\\tmp"},
   };
+  for (const Assignment& value : kSetValues) expected[value.name] = value.value;
   EXPECT_EQ(started.environment, expected);
   expectRegistryUntouched("a program run");
 }
