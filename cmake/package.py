@@ -126,8 +126,8 @@ def yaml_scalar(value):
 
 
 def yaml_document(kind, lines):
-    header = "# yaml-language-server: $schema=https://aka.ms/winget-manifest.%s.%s.schema.json\n\n" % (
-        kind, WINGET_SCHEMA)
+    schema = "https://aka.ms/winget-manifest.%s.%s.schema.json" % (kind, WINGET_SCHEMA)
+    header = "# yaml-language-server: $schema=%s\n\n" % schema
     body = "".join(lines)
     return header + body + "ManifestType: %s\nManifestVersion: %s\n" % (kind, WINGET_SCHEMA)
 

@@ -287,7 +287,8 @@ class PackageWriterTest(unittest.TestCase):
                 env = {"TZ": "<-11>11"} if epoch is None else {"SOURCE_DATE_EPOCH": epoch}
                 result = self.write(staging, os.path.join(self.root, "out"), env, source=repo)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                infos = zipfile.ZipFile(os.path.join(self.root, "out", self.NAME + ".zip")).infolist()
+                path = os.path.join(self.root, "out", self.NAME + ".zip")
+                infos = zipfile.ZipFile(path).infolist()
                 self.assertEqual({info.date_time for info in infos}, {expected})
 
     def test_refuses_without_a_time_or_with_an_address_of_another_file(self):
