@@ -195,7 +195,8 @@ def main():
     zip_name = args.name + ".zip"
     # A manifest that points elsewhere would hold this zip's hash for another file.
     if not re.fullmatch(r"https://[^\s/]+/\S*", args.url) or not args.url.endswith("/" + zip_name):
-        fail("the download address must be an https address of %s: %s" % (zip_name, args.url))
+        fail("the download address (TANDRIVO_DOWNLOAD_URL) must be an https address of %s: %s"
+             % (zip_name, args.url))
     if not re.fullmatch(r"https?://\S+", args.homepage):
         fail("the homepage must be an http or https address: " + args.homepage)
 

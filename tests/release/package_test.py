@@ -193,6 +193,13 @@ class ReleaseFilesTest(unittest.TestCase):
         names = zipfile.ZipFile(self.zip).namelist()
         self.assertIn(manifest["extract_dir"] + "/" + manifest["bin"], names)
 
+    def test_zip_holds_the_program_that_was_built(self):
+        with open(os.path.join(self.dir, "tandrivo.exe"), "rb") as file:
+            built = file.read()
+        packed = zipfile.ZipFile(self.zip).read(self.folder + "/tandrivo.exe")
+        self.assertTrue(packed == built, "the zip holds another tandrivo.exe than the build's: "
+                        "cmake --build --preset windows --target package")
+
     def test_zip_entries_in_order_with_one_time_and_fixed_attributes(self):
         infos = check_zip_form(self, self.zip)
         names = [info.filename for info in infos]
