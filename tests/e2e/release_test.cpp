@@ -62,6 +62,7 @@ TEST(ReleaseTest, PackageHoldsTheProgramAndItsDocuments) {
   for (std::string line; std::getline(lines, line);) files.insert(line);
   const std::string folder = std::string("tandrivo-") + TANDRIVO_VERSION + "-win64/";
   EXPECT_EQ(files, (std::set<std::string>{
+                       folder,
                        folder + "tandrivo.exe",
                        folder + "README.md",
                        folder + "LICENSE",
