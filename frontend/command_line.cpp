@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frontend/messages.h"
+#include "frontend/print_messages.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -28,15 +29,17 @@ constexpr OptionName kOptionNames[] = {
     {Option::DryRun, "dry-run", ""},  {Option::Undo, "undo", ""},
     {Option::Notify, "notify", ""},   {Option::List, "list", ""},
     {Option::Shell, "shell", ""},     {Option::Check, "check", ""},
-    {Option::Machine, "machine", ""},
+    {Option::Machine, "machine", ""}, {Option::Print, "print", ""},
 };
 
 // Options that ask for things that exclude each other.
 constexpr std::pair<Option, Option> kConflicts[] = {
-    {Option::List, Option::DryRun},
-    {Option::List, Option::Undo},
-    {Option::List, Option::Notify},
-    {Option::List, Option::Check},
+    {Option::List, Option::DryRun},   {Option::List, Option::Undo},
+    {Option::List, Option::Notify},   {Option::List, Option::Check},
+    {Option::Print, Option::Machine}, {Option::Print, Option::Undo},
+    {Option::Print, Option::DryRun},  {Option::Print, Option::Check},
+    {Option::Print, Option::Notify},  {Option::Print, Option::List},
+    {Option::Print, Option::Shell},
 };
 
 // The option `arg` stands for, if any. The "--" and "-" forms are matched
@@ -79,8 +82,13 @@ std::string withRootsJoined(const CommandLine& line) {
   for (const std::string& root : line.roots) joined += (joined.empty() ? "" : " ") + root;
   std::string command = "tandrivo";
   bool placed = false;
+  bool format = false;  // the argument is --print's format
   for (const std::string& arg : line.typed) {
-    if (!optionOf(arg)) {
+    const bool formatHere = format;
+    format = optionOf(arg) == Option::Print;
+    if (formatHere) {
+      command += " " + arg;
+    } else if (!optionOf(arg)) {
       if (placed) continue;
       placed = true;
       command += " " + messages::quotedRoot(joined);
@@ -119,6 +127,34 @@ Request shellRequest(const CommandLine& line) {
   return request;
 }
 
+// --print's part of the command line: every mistake in it is the command
+// line's, status 1.
+Request printRequest(const CommandLine& line) {
+  if (line.unknownOption) return refused(messages::unknownOption(*line.unknownOption));
+  for (const auto& [first, second] : kConflicts) {
+    if (first == Option::Print && line.has(second)) {
+      return refused(messages::conflictingOptions(line.options.at(first), line.options.at(second)));
+    }
+  }
+  const std::optional<PrintFormat> format = printFormatNamed(line.printFormat.value_or(""));
+  if (!format) return refused(messages::printNeedsFormat(line.printFormat.value_or("")));
+  if (line.command) return refused(messages::endOfOptionsWithoutCommand());
+  if (line.roots.size() > 1) {
+    return refused(messages::manyRoots(line.roots, withRootsJoined(line)));
+  }
+  if (line.roots.empty() || line.roots[0].empty()) {
+    return refused(messages::printNeedsRoot(*line.printFormat));
+  }
+  if (const std::optional<std::string> refusedRoot = refusal(line.roots[0])) {
+    return refused(*refusedRoot);
+  }
+  Request request;
+  request.action = Request::Action::Print;
+  request.format = *format;
+  request.root = line.roots[0];
+  return request;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -132,6 +168,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     line.typed.push_back(arg);
     if (const std::optional<Option> option = optionOf(arg)) {
       line.options.emplace(*option, arg);  // keeps the first spelling
+      // A format follows --print, unless the argument after it is an
+      // option or the end of them.
+      if (*option == Option::Print && i + 1 < args.size() && args[i + 1] != "--" &&
+          (args[i + 1].empty() || (args[i + 1][0] != '-' && args[i + 1][0] != '/'))) {
+        line.typed.push_back(args[++i]);
+        if (!line.printFormat) line.printFormat = args[i];
+      }
     } else if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
       if (!line.unknownOption) line.unknownOption = arg;
     } else {
@@ -151,6 +194,7 @@ Request decide(const CommandLine& line) {
     request.action = Request::Action::Version;
     return request;
   }
+  if (line.has(Option::Print)) return printRequest(line);
   if (line.has(Option::Shell)) return shellRequest(line);
   if (line.unknownOption) return refused(messages::unknownOption(*line.unknownOption));
   for (const auto& [first, second] : kConflicts) {
