@@ -82,18 +82,15 @@ std::string withRootsJoined(const CommandLine& line) {
   for (const std::string& root : line.roots) joined += (joined.empty() ? "" : " ") + root;
   std::string command = "tandrivo";
   bool placed = false;
-  bool format = false;  // the argument is --print's format
+  bool format = false;  // the argument is --print's format, typed as it is
   for (const std::string& arg : line.typed) {
-    const bool formatHere = format;
+    const bool root = !format && !optionOf(arg);
     format = optionOf(arg) == Option::Print;
-    if (formatHere) {
+    if (!root) {
       command += " " + arg;
-    } else if (!optionOf(arg)) {
-      if (placed) continue;
+    } else if (!placed) {
       placed = true;
       command += " " + messages::quotedRoot(joined);
-    } else {
-      command += " " + arg;
     }
   }
   return command;

@@ -87,6 +87,26 @@ std::vector<Assignment> setValues(const std::vector<Assignment>& environment) {
   return values;
 }
 
+// A line to print, and the variable it gives.
+struct Line {
+  std::string variable;
+  std::string text;
+};
+
+// Prints every line, or none when one would not reach standard output as
+// it is (a character that a redirected output's code page lacks would come
+// out as "?", giving the shell another value than the tree's).
+int printLines(const std::vector<Line>& lines, Console& console) {
+  for (const Line& line : lines) {
+    if (!console.reachesOutputWhole(line.text)) {
+      console.err(messages::valueNotInCodePage(line.variable));
+      return 1;
+    }
+  }
+  for (const Line& line : lines) console.out(line.text);
+  return 0;
+}
+
 int printCmd(const std::vector<Assignment>& environment, Console& console) {
   // Each line is one variable to cmd's "for /f": a line break would make
   // the rest of a value a variable of its own.
@@ -100,27 +120,34 @@ int printCmd(const std::vector<Assignment>& environment, Console& console) {
       return 1;
     }
   }
+  std::vector<Line> lines;
+  lines.reserve(environment.size());
   for (const Assignment& assignment : environment) {
-    console.out(assignment.name + "=" + assignment.value + "\n");
+    lines.push_back({assignment.name, assignment.name + "=" + assignment.value + "\n"});
   }
-  return 0;
+  return printLines(lines, console);
 }
 
-void printPowerShell(const std::vector<Assignment>& environment, std::string_view bin,
-                     Console& console) {
+int printPowerShell(const std::vector<Assignment>& environment, std::string_view bin,
+                    Console& console) {
+  std::vector<Line> lines;
   for (const Assignment& assignment : setValues(environment)) {
-    console.out("$env:" + assignment.name + " = " + powershellQuoted(assignment.value) + "\n");
+    lines.push_back({assignment.name, "$env:" + assignment.name + " = " +
+                                          powershellQuoted(assignment.value) + "\n"});
   }
-  console.out("$env:PATH = " + powershellQuoted(std::string(bin) + ";") + " + $env:PATH\n");
+  lines.push_back(
+      {"PATH", "$env:PATH = " + powershellQuoted(std::string(bin) + ";") + " + $env:PATH\n"});
+  return printLines(lines, console);
 }
 
-void printAzure(const std::vector<Assignment>& environment, std::string_view bin,
-                Console& console) {
+int printAzure(const std::vector<Assignment>& environment, std::string_view bin, Console& console) {
+  std::vector<Line> lines;
   for (const Assignment& assignment : setValues(environment)) {
-    console.out("##vso[task.setvariable variable=" + assignment.name + "]" +
-                azureEscaped(assignment.value) + "\n");
+    lines.push_back({assignment.name, "##vso[task.setvariable variable=" + assignment.name + "]" +
+                                          azureEscaped(assignment.value) + "\n"});
   }
-  console.out("##vso[task.prependpath]" + azureEscaped(bin) + "\n");
+  lines.push_back({"PATH", "##vso[task.prependpath]" + azureEscaped(bin) + "\n"});
+  return printLines(lines, console);
 }
 
 // The files that GitHub Actions names for a step, GITHUB_ENV's and GITHUB_PATH's.
@@ -194,13 +221,11 @@ int runPrint(PrintFormat format, const std::string& root, Platform& platform, Pr
     case PrintFormat::Cmd:
       return printCmd(environment, console);
     case PrintFormat::PowerShell:
-      printPowerShell(environment, bin, console);
-      return 0;
+      return printPowerShell(environment, bin, console);
     case PrintFormat::GitHub:
       return writeGitHub(environment, bin, files, platform, process, console);
     case PrintFormat::Azure:
-      printAzure(environment, bin, console);
-      return 0;
+      return printAzure(environment, bin, console);
   }
   return 1;
 }

@@ -38,6 +38,13 @@ std::string printedValueTooLong(std::string_view name, std::size_t length, std::
          std::to_string(limit) + "." + std::string(kNothingPrinted);
 }
 
+std::string valueNotInCodePage(std::string_view name) {
+  return "Error: " + std::string(name) +
+         " holds a character that the code page of a redirected output lacks, which would "
+         "arrive as \"?\"; --print github, which writes UTF-8, carries every character." +
+         std::string(kNothingPrinted);
+}
+
 std::string githubFilesNotSet() {
   return "Error: --print github runs inside a GitHub Actions step, which names the files "
          "GITHUB_ENV and GITHUB_PATH; they are not set here.\n";

@@ -16,6 +16,7 @@ std::string printNeedsRoot(std::string_view format);
 std::string rootHoldsLineBreak(std::string_view format);
 std::string valueHoldsLineBreak(std::string_view name, std::string_view format);
 std::string printedValueTooLong(std::string_view name, std::size_t length, std::size_t limit);
+std::string valueNotInCodePage(std::string_view name);
 std::string githubFilesNotSet();
 std::string cannotAppendTo(std::string_view variable, std::string_view file,
                            std::string_view reason);

@@ -129,8 +129,11 @@ TEST_F(PrintUnderWineTest, AddsToTheFilesGitHubNames) {
   ASSERT_NE(mkdtemp(scratch), nullptr);
   const std::string envFile = std::string(scratch) + "/set_env";
   const std::string pathFile = std::string(scratch) + "/add_path";
-  // What an earlier step wrote, in PowerShell's way.
-  ASSERT_EQ(runProcess({"/bin/sh", "-c", "printf 'X=1\\r\\n' > \"$0\"", envFile}).status, 0);
+  // What earlier steps wrote: in PowerShell's way, and without a line end.
+  ASSERT_EQ(runProcess({"/bin/sh", "-c", "printf 'X=1\\r\\n' > \"$0\"; printf 'C:\\\\x' > \"$1\"",
+                        envFile, pathFile})
+                .status,
+            0);
 
   // Without the files, nothing is written anywhere.
   Result result = tandrivo({"--print", "github", "C:\\ruk"});
@@ -143,6 +146,7 @@ TEST_F(PrintUnderWineTest, AddsToTheFilesGitHubNames) {
   result = tandrivo({"--print", "github", "C:\\ruk"});
   EXPECT_EQ(result.status, 1) << "GITHUB_PATH is not set";
   EXPECT_EQ(slurp(envFile), "X=1\r\n");
+  EXPECT_EQ(slurp(pathFile), "C:\\x");
 
   setenv("GITHUB_PATH", windowsPath(pathFile).c_str(), 1);
   result = tandrivo({"--print", "github", "C:\\ruk"});
@@ -183,7 +187,8 @@ TEST_F(PrintUnderWineTest, AddsToTheFilesGitHubNames) {
                             u8"RUKLIBDIR=D:\\Łódź\\lib\n"
                             u8"RUKINCLUDEDIR=D:\\Łódź\\include\n"
                             u8"RUKTMPDIR=D:\\Łódź\\tmp\n"));
-  EXPECT_EQ(slurp(pathFile), std::string(u8"C:\\ruk\\bin\nD:\\Łódź\\bin\n"));
+  // The line left open is ended first.
+  EXPECT_EQ(slurp(pathFile), std::string(u8"C:\\x\nC:\\ruk\\bin\nD:\\Łódź\\bin\n"));
   runProcess({"/bin/rm", "-rf", scratch});
 }
 

@@ -57,8 +57,8 @@ TEST_F(PrintTest, PrintsEachFormat) {
         "$env:PATH = 'C:\\ruk\\bin;' + $env:PATH\n"}},
       {{"/print", "azure", "C:\\ruk"},
        {"##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\ruk\\include\n",
-        "##vso[task.setvariable "
-        "variable=CPLUS_INCLUDE_PATH]C:\\ruk\\include\\g++;C:\\ruk\\include\n",
+        std::string("##vso[task.setvariable variable=CPLUS_INCLUDE_PATH]") +
+            "C:\\ruk\\include\\g++;C:\\ruk\\include\n",
         "##vso[task.setvariable variable=LIBRARY_PATH]C:\\ruk\\lib\n",
         "##vso[task.setvariable variable=GCC_EXEC_PREFIX]C:\\ruk\\lib\\gcc-lib\\\n",
         "##vso[task.setvariable variable=BISON_SIMPLE]C:\\ruk\\share\\bison.simple\n",
@@ -246,6 +246,45 @@ TEST_F(PrintTest, RefusesWhatALineCannotCarry) {
   process.environment["Path"] = "C:\\" + std::string(32756 - 3, 'p');
   EXPECT_EQ(run({"--print", "cmd", "C:\\ruk"}), 0);
   EXPECT_EQ(console.printed.back().size(), 5 + 32767 + 1);
+}
+
+// A character that a redirected output lacks would arrive as "?": another
+// value than the tree's. Nothing is printed then.
+TEST_F(PrintTest, PrintsNothingThatWouldNotArriveAsItIs) {
+  const struct {
+    Texts args;
+    const char* path;
+    const char* variable;
+  } cases[] = {
+      {{"--print", "cmd",
+        "D:\\\xC5\x81\xC3\xB3"
+        "d\xC5\xBA"},
+       "C:\\windows",
+       "C_INCLUDE_PATH"},
+      {{"--print", "cmd", "C:\\ruk"}, "C:\\Users\\\xC5\x81ukasz\\bin", "PATH"},
+      {{"--print", "powershell", "C:\\\xC5\x81"}, "C:\\windows", "C_INCLUDE_PATH"},
+      {{"--print", "azure", "C:\\\xC5\x81"}, "C:\\windows", "C_INCLUDE_PATH"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    console.lacking = "\xC5\x81";  // U+0141
+    process.environment["Path"] = c.path;
+    EXPECT_EQ(run(c.args), 1) << c.variable;
+    EXPECT_EQ(console.errors.back(),
+              std::string("Error: ") + c.variable +
+                  " holds a character that the code page of a redirected output lacks, which "
+                  "would arrive as \"?\"; --print github, which writes UTF-8, carries every "
+                  "character. Nothing was printed.\n");
+    EXPECT_EQ(console.printed, Texts{}) << c.variable;
+  }
+  // PowerShell and Azure Pipelines are given the PATH they have, untouched.
+  for (const char* format : {"powershell", "azure"}) {
+    reset();
+    console.lacking = "\xC5\x81";
+    process.environment["Path"] = "C:\\Users\\\xC5\x81ukasz\\bin";
+    EXPECT_EQ(run({"--print", format, "C:\\ruk"}), 0) << format;
+    EXPECT_EQ(console.printed.size(), 10u) << format;
+  }
 }
 
 // The root is warned of as a run warns of it, on standard error, apart from
