@@ -124,6 +124,20 @@ TEST_F(PrintUnderWineTest, PrintsPowerShellAndAzureLines) {
   }
 }
 
+// Redirected, the output is in the ANSI code page: a root it cannot carry
+// would arrive as "?", so nothing is printed.
+TEST_F(PrintUnderWineTest, PrintsNothingThatTheCodePageLacks) {
+  const Result result = tandrivo({"--print", "cmd", u8"C:\\ruk\\Łódź"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  const std::string error =
+      "Error: C_INCLUDE_PATH holds a character that the code page of a redirected output lacks, "
+      "which would arrive as \"?\"; --print github, which writes UTF-8, carries every character. "
+      "Nothing was printed.\r\n";
+  ASSERT_GE(result.err.size(), error.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - error.size()), error);
+}
+
 TEST_F(PrintUnderWineTest, AddsToTheFilesGitHubNames) {
   char scratch[] = "/tmp/tandrivo-e2e-github-XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);

@@ -270,6 +270,7 @@ TEST_F(PrintTest, PrintsNothingThatWouldNotArriveAsItIs) {
     console.lacking = "\xC5\x81";  // U+0141
     process.environment["Path"] = c.path;
     EXPECT_EQ(run(c.args), 1) << c.variable;
+    ASSERT_FALSE(console.errors.empty()) << c.variable;
     EXPECT_EQ(console.errors.back(),
               std::string("Error: ") + c.variable +
                   " holds a character that the code page of a redirected output lacks, which "
