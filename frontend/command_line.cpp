@@ -34,13 +34,15 @@ constexpr OptionName kOptionNames[] = {
 
 // Options that ask for things that exclude each other.
 constexpr std::pair<Option, Option> kConflicts[] = {
-    {Option::List, Option::DryRun},   {Option::List, Option::Undo},
-    {Option::List, Option::Notify},   {Option::List, Option::Check},
-    {Option::Print, Option::Machine}, {Option::Print, Option::Undo},
-    {Option::Print, Option::DryRun},  {Option::Print, Option::Check},
-    {Option::Print, Option::Notify},  {Option::Print, Option::List},
-    {Option::Print, Option::Shell},
+    {Option::List, Option::DryRun},
+    {Option::List, Option::Undo},
+    {Option::List, Option::Notify},
+    {Option::List, Option::Check},
 };
+
+// What cannot go with --print, which only prints: told as kConflicts are.
+constexpr Option kNotWithPrint[] = {Option::Machine, Option::Undo, Option::DryRun, Option::Check,
+                                    Option::Notify,  Option::List, Option::Shell};
 
 // The option `arg` stands for, if any. The "--" and "-" forms are matched
 // exactly; the Windows "/" forms ignore letter case, as Windows tools do.
@@ -128,9 +130,10 @@ Request shellRequest(const CommandLine& line) {
 // line's, status 1.
 Request printRequest(const CommandLine& line) {
   if (line.unknownOption) return refused(messages::unknownOption(*line.unknownOption));
-  for (const auto& [first, second] : kConflicts) {
-    if (first == Option::Print && line.has(second)) {
-      return refused(messages::conflictingOptions(line.options.at(first), line.options.at(second)));
+  for (const Option other : kNotWithPrint) {
+    if (line.has(other)) {
+      return refused(
+          messages::conflictingOptions(line.options.at(Option::Print), line.options.at(other)));
     }
   }
   const std::optional<PrintFormat> format = printFormatNamed(line.printFormat.value_or(""));
