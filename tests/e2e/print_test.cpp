@@ -71,6 +71,27 @@ TEST_F(PrintUnderWineTest, CmdTakesTheTreeIntoItself) {
   EXPECT_EQ(result.out.substr(0, expected.size()), expected) << result.out;
 }
 
+// What cmd's "for /f" hands to set is text: &, ^, %, ! and quotes in PATH
+// arrive as they were.
+TEST_F(PrintUnderWineTest, CmdKeepsEveryCharacterOfThePath) {
+  const std::string batch = std::string(WINE_PREFIX) + "/drive_c/tandrivo-path.cmd";
+  const std::string lines =
+      "@echo off\r\n"
+      "for /f \"delims=\" %%L in ('" +
+      windowsPath(TANDRIVO_EXE) +
+      " --print cmd C:\\ruk') do set \"%%L\"\r\n"
+      "set PATH\r\n";
+  ASSERT_EQ(runProcess({"/bin/sh", "-c", "printf '%s' \"$0\" > \"$1\"", lines, batch}).status, 0);
+  const std::string path = "C:\\windows\\system32;C:\\a&b;C:\\100%X%;\"C:\\q r\";C:\\c^d;C:\\e!f";
+  setenv("LAUNCH_PATH", path.c_str(), 1);
+  const Result result = runWine({LAUNCH_EXE, "cmd /c C:\\tandrivo-path.cmd"});
+  unsetenv("LAUNCH_PATH");
+  runProcess({"/bin/rm", "-f", batch});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find("\r\n") + 2),
+            "PATH=C:\\ruk\\bin;" + path + "\r\n");
+}
+
 TEST_F(PrintUnderWineTest, PrintsPowerShellAndAzureLines) {
   const struct {
     Args args;
