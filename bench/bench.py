@@ -19,6 +19,10 @@ touches them all alike; each is reported by its median wall time.
   script     a batch file of one `reg add` per variable tandrivo sets
   shell      tandrivo.exe --shell C:\\ruk -- bench_floor.exe: starts the floor
              program with the tree's environment, writing nothing
+  print      tandrivo.exe --print cmd C:\\ruk: prints the tree's environment
+  print-github
+             tandrivo.exe --print github C:\\ruk: adds it to the files that
+             GITHUB_ENV and GITHUB_PATH name, scratch files here
 
 It exits with status 1 when a target is missed.
 
@@ -26,7 +30,8 @@ Every case starts with the variables deleted and no records, so that each
 run of tandrivo writes and records them all: a run that finds them already
 set writes nothing. The run that the undo takes back is not timed. The shell
 case is held to starting the program directly (the floor case) plus the
-floor, which is what tandrivo.exe itself costs to start.
+floor, which is what tandrivo.exe itself costs to start; the print cases,
+which start nothing, to the floor.
 """
 
 import argparse
@@ -61,6 +66,8 @@ TARGETS = [
     ("script / tandrivo", "script", ["tandrivo"], 5.0, False),
     ("long-path / tandrivo", "long-path", ["tandrivo"], 1.25, True),
     ("shell / (direct + floor)", "shell", ["floor", "floor"], 1.15, True),
+    ("print / floor", "print", ["floor"], 1.15, True),
+    ("print-github / floor", "print-github", ["floor"], 1.15, True),
     ("machine / floor", "machine", ["floor"], 1.15, True),
     ("machine-scope / floor", "machine-scope", ["floor"], 1.15, True),
 ]
@@ -99,6 +106,9 @@ def main():
 
     with tempfile.TemporaryDirectory() as scratch:
         scratch = Path(scratch)
+        # The files a GitHub Actions step names, for --print github alone.
+        env["GITHUB_ENV"] = windows_path(scratch / "github_env")
+        env["GITHUB_PATH"] = windows_path(scratch / "github_path")
         long_path = ";".join(f"C:\\Program Files\\Tool {i:05d}\\bin" for i in range(1000))
         long_path = (long_path + ";C:\\x" * 27500)[:27500]
         (scratch / "path.bin").write_bytes(long_path.encode("utf-16-le") + b"\0\0")
@@ -159,6 +169,8 @@ def main():
                               [str(BUILD / "tandrivo.exe"), "--machine", "C:\\ruk"]),
             "shell": (plain, [str(BUILD / "tandrivo.exe"), "--shell", "C:\\ruk", "--",
                           windows_path(BUILD / "bench_floor.exe")]),
+            "print": (plain, [str(BUILD / "tandrivo.exe"), "--print", "cmd", "C:\\ruk"]),
+            "print-github": (plain, [str(BUILD / "tandrivo.exe"), "--print", "github", "C:\\ruk"]),
         }
 
         times = {name: [] for name in cases}

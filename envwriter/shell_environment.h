@@ -1,8 +1,9 @@
-// This process's environment as a run would leave the registry's: what a
-// shell for the tree, or a program started in it, is given. Nothing is
-// written to the registry.
+// This process's environment with the tree's values in it: what a shell for
+// the tree, or a program started in it, is given, and what --print prints.
+// Nothing is written to the registry.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,20 @@ struct Assignment {
   }
 };
 
-// The set table's variables get root + suffix, as a run sets them; each
-// other list of the append table, as read from `process`, gains root +
-// suffix unless one of its entries already is that, planned by the code that
-// plans the registry's lists. A value is taken as it stands: a "%" in it is
-// text. Lists that already hold their entry are not named.
+// The most characters (UTF-16 code units) that a variable of a process's
+// environment holds; a longer value cannot be handed on whole.
+constexpr std::size_t kMaxVariableLength = 32767;
+
+// The set table's variables get root + suffix, as a run sets them, in the
+// table's order; then PATH, as read from `process`, gets the tree's bin as
+// its first entry (see withFolderFirst), so that the tree's programs win. A
+// value is taken as it stands: a "%" in it is text.
 std::vector<Assignment> treeEnvironment(std::string_view root, Process& process);
+
+// `list` with `folder` as its first entry, and without every other entry
+// that names the same folder: letter case, "/" for "\", trailing slashes,
+// doubled ones inside, "." segments and surrounding quotation marks do not
+// count. Every other entry stays as it is, in its order, empty ones too.
+std::string withFolderFirst(std::string_view list, std::string_view folder);
 
 }  // namespace tandrivo

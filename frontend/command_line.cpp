@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frontend/messages.h"
+#include "frontend/print_messages.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -28,7 +29,7 @@ constexpr OptionName kOptionNames[] = {
     {Option::DryRun, "dry-run", ""},  {Option::Undo, "undo", ""},
     {Option::Notify, "notify", ""},   {Option::List, "list", ""},
     {Option::Shell, "shell", ""},     {Option::Check, "check", ""},
-    {Option::Machine, "machine", ""},
+    {Option::Machine, "machine", ""}, {Option::Print, "print", ""},
 };
 
 // Options that ask for things that exclude each other.
@@ -38,6 +39,10 @@ constexpr std::pair<Option, Option> kConflicts[] = {
     {Option::List, Option::Notify},
     {Option::List, Option::Check},
 };
+
+// What cannot go with --print, which only prints: told as kConflicts are.
+constexpr Option kNotWithPrint[] = {Option::Machine, Option::Undo, Option::DryRun, Option::Check,
+                                    Option::Notify,  Option::List, Option::Shell};
 
 // The option `arg` stands for, if any. The "--" and "-" forms are matched
 // exactly; the Windows "/" forms ignore letter case, as Windows tools do.
@@ -79,13 +84,15 @@ std::string withRootsJoined(const CommandLine& line) {
   for (const std::string& root : line.roots) joined += (joined.empty() ? "" : " ") + root;
   std::string command = "tandrivo";
   bool placed = false;
+  bool format = false;  // the argument is --print's format, typed as it is
   for (const std::string& arg : line.typed) {
-    if (!optionOf(arg)) {
-      if (placed) continue;
+    const bool root = !format && !optionOf(arg);
+    format = optionOf(arg) == Option::Print;
+    if (!root) {
+      command += " " + arg;
+    } else if (!placed) {
       placed = true;
       command += " " + messages::quotedRoot(joined);
-    } else {
-      command += " " + arg;
     }
   }
   return command;
@@ -119,6 +126,35 @@ Request shellRequest(const CommandLine& line) {
   return request;
 }
 
+// --print's part of the command line: every mistake in it is the command
+// line's, status 1.
+Request printRequest(const CommandLine& line) {
+  if (line.unknownOption) return refused(messages::unknownOption(*line.unknownOption));
+  for (const Option other : kNotWithPrint) {
+    if (line.has(other)) {
+      return refused(
+          messages::conflictingOptions(line.options.at(Option::Print), line.options.at(other)));
+    }
+  }
+  const std::optional<PrintFormat> format = printFormatNamed(line.printFormat.value_or(""));
+  if (!format) return refused(messages::printNeedsFormat(line.printFormat.value_or("")));
+  if (line.command) return refused(messages::endOfOptionsWithoutCommand());
+  if (line.roots.size() > 1) {
+    return refused(messages::manyRoots(line.roots, withRootsJoined(line)));
+  }
+  if (line.roots.empty() || line.roots[0].empty()) {
+    return refused(messages::printNeedsRoot(*line.printFormat));
+  }
+  if (const std::optional<std::string> refusedRoot = refusal(line.roots[0])) {
+    return refused(*refusedRoot);
+  }
+  Request request;
+  request.action = Request::Action::Print;
+  request.format = *format;
+  request.root = line.roots[0];
+  return request;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -132,6 +168,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     line.typed.push_back(arg);
     if (const std::optional<Option> option = optionOf(arg)) {
       line.options.emplace(*option, arg);  // keeps the first spelling
+      // A format follows --print, unless the argument after it is an
+      // option or the end of them.
+      if (*option == Option::Print && i + 1 < args.size() && args[i + 1] != "--" &&
+          (args[i + 1].empty() || (args[i + 1][0] != '-' && args[i + 1][0] != '/'))) {
+        line.typed.push_back(args[++i]);
+        if (!line.printFormat) line.printFormat = args[i];
+      }
     } else if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
       if (!line.unknownOption) line.unknownOption = arg;
     } else {
@@ -151,6 +194,7 @@ Request decide(const CommandLine& line) {
     request.action = Request::Action::Version;
     return request;
   }
+  if (line.has(Option::Print)) return printRequest(line);
   if (line.has(Option::Shell)) return shellRequest(line);
   if (line.unknownOption) return refused(messages::unknownOption(*line.unknownOption));
   for (const auto& [first, second] : kConflicts) {

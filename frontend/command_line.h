@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/print.h"
 #include "frontend/shell.h"
 #include "platform/scope.h"
 
 namespace tandrivo {
 
-enum class Option { Help, Version, DryRun, Undo, Notify, List, Shell, Check, Machine };
+enum class Option { Help, Version, DryRun, Undo, Notify, List, Shell, Check, Machine, Print };
 
 // The arguments as they were typed, sorted out. Every option has a "--name"
 // form and a Windows form, "/name", in which letter case does not count.
@@ -25,6 +26,8 @@ struct CommandLine {
   // a root, is for the option that runs a command.
   std::optional<std::vector<std::string>> command;
   std::vector<std::string> typed;  // every argument before any "--", in order
+  // The argument after --print, which names its format, when one follows.
+  std::optional<std::string> printFormat;
 
   bool has(Option option) const { return options.count(option) != 0; }
 };
@@ -43,15 +46,17 @@ struct Request {
     Undo,
     List,
     Shell,  // `shell` says what; its own mistakes are told where it runs
+    Print,  // `root`'s environment in `format`
   };
   Action action = Action::Usage;
   std::string error;                // for Refused
-  std::optional<std::string> root;  // for Run always; for Undo and List when given
+  std::optional<std::string> root;  // for Run and Print always; for Undo and List when given
   bool dryRun = false;
   bool notify = false;
   bool check = false;  // tell by the status alone whether the run or undo would change anything
   Scope scope = Scope::User;  // whose environment a run, an undo, a check or a list works on
   ShellRequest shell;         // for Shell
+  PrintFormat format = PrintFormat::Cmd;  // for Print
 };
 
 Request decide(const CommandLine& line);

@@ -9,6 +9,7 @@
 #include "frontend/check.h"
 #include "frontend/command_line.h"
 #include "frontend/messages.h"
+#include "frontend/print.h"
 #include "frontend/shadowing.h"
 #include "frontend/shell.h"
 #include "frontend/warnings.h"
@@ -252,6 +253,8 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       return runList(request, platform, console);
     case Request::Action::Shell:
       return runShell(request.shell, platform, process, console);
+    case Request::Action::Print:
+      return runPrint(request.format, *request.root, platform, process, console);
   }
   return 1;
 }

@@ -16,7 +16,8 @@ namespace tandrivo {
 // Returns 0 when the program did what was asked (help and --version
 // included), 1 when it did not: off Windows NT, a usage mistake, a failure;
 // --shell returns the program's status, or one of its own (frontend/shell.h).
-// `process` is this process's environment, which only --shell changes.
+// `process` is this process's environment, which only --shell changes, and
+// its files, which only --print github adds to.
 int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console,
                 Process& process);
 

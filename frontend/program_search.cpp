@@ -29,6 +29,8 @@ std::string withExtension(std::string_view name) {
 }  // namespace
 
 bool isBatchFile(std::string_view name) {
+  // Windows opens the file without the dots and blanks that end its name.
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
   return endsWithIgnoringCase(name, ".bat") || endsWithIgnoringCase(name, ".cmd");
 }
 

@@ -8,7 +8,8 @@
 
 namespace tandrivo {
 
-// True when `name` ends in ".bat" or ".cmd", in any letter case: a batch
+// True when `name` ends in ".bat" or ".cmd", in any letter case, once the
+// dots and blanks after it are left out, as Windows opens the file: a batch
 // file, which only cmd runs, reading its arguments again by its own rules.
 bool isBatchFile(std::string_view name);
 

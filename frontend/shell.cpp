@@ -6,6 +6,7 @@
 #include "frontend/quoting.h"
 #include "frontend/shell_messages.h"
 #include "frontend/warnings.h"
+#include "platform/text.h"
 
 namespace tandrivo {
 namespace {
@@ -66,6 +67,13 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
     return kProgramNotFound;
   }
 
+  // A value cut to fit would hand on another PATH than the one asked for.
+  for (const Assignment& assignment : assignments) {
+    if (const std::size_t length = utf16Length(assignment.value); length > kMaxVariableLength) {
+      console.err(messages::variableTooLong(assignment.name, length, kMaxVariableLength));
+      return kCannotStart;
+    }
+  }
   for (const Assignment& assignment : assignments) {
     if (const SystemError error = process.setVariable(assignment.name, assignment.value)) {
       console.err(messages::cannotSetVariable(assignment.name, platform.describeError(error)));

@@ -54,4 +54,10 @@ std::string cannotSetVariable(std::string_view name, std::string_view reason) {
          "." + std::string(kNothingStarted);
 }
 
+std::string variableTooLong(std::string_view name, std::size_t length, std::size_t limit) {
+  return "Error: cannot set " + std::string(name) + " for the program: with the tree's values it " +
+         "would be " + std::to_string(length) + " characters long, and a variable holds at most " +
+         std::to_string(limit) + "." + std::string(kNothingStarted);
+}
+
 }  // namespace tandrivo::messages

@@ -2,6 +2,7 @@
 // environment in this process's own, and writes nothing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,6 @@ std::string batchFile(std::string_view root, std::string_view name);
 std::string programNotFound(std::string_view name, std::string_view file, bool searched);
 std::string cannotStart(std::string_view file, std::string_view reason);
 std::string cannotSetVariable(std::string_view name, std::string_view reason);
+std::string variableTooLong(std::string_view name, std::size_t length, std::size_t limit);
 
 }  // namespace tandrivo::messages

@@ -38,6 +38,19 @@ class Win32Console : public Console {
  public:
   void out(std::string_view text) override { writeTo(STD_OUTPUT_HANDLE, text); }
   void err(std::string_view text) override { writeTo(STD_ERROR_HANDLE, text); }
+  bool reachesOutputWhole(std::string_view text) override {
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) ||
+        GetACP() == CP_UTF8) {
+      return true;
+    }
+    const std::wstring wide = toWide(text);
+    BOOL lacking = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                        nullptr, 0, nullptr, &lacking);
+    return lacking == FALSE;
+  }
 };
 
 }  // namespace

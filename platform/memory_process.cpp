@@ -25,6 +25,14 @@ bool MemoryProcess::fileExists(std::string_view path) {
   return std::find(files.begin(), files.end(), path) != files.end();
 }
 
+SystemError MemoryProcess::appendToFile(std::string_view path, std::string_view text) {
+  if (!failingFile.empty() && path == failingFile) return appendError;
+  std::string& contents = fileContents[std::string(path)];
+  if (!contents.empty() && contents.back() != '\n') contents += '\n';
+  contents.append(text);
+  return kSuccess;
+}
+
 ProgramRun MemoryProcess::run(std::string_view path, std::string_view commandLine) {
   runs.push_back({std::string(path), std::string(commandLine), environment});
   return outcome;

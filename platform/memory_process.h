@@ -19,6 +19,12 @@ class MemoryProcess : public Process {
   // The program files that exist, as typed.
   std::vector<std::string> files;
 
+  // What the files that lines are added to hold; adding to `failingFile`
+  // fails with `appendError`.
+  std::map<std::string, std::string> fileContents;
+  std::string failingFile;
+  SystemError appendError = kSuccess;
+
   // Every program run, with the environment it was started with.
   struct Run {
     std::string path;
@@ -35,6 +41,7 @@ class MemoryProcess : public Process {
   std::optional<std::string> variable(std::string_view name) override;
   SystemError setVariable(std::string_view name, std::string_view value) override;
   bool fileExists(std::string_view path) override;
+  SystemError appendToFile(std::string_view path, std::string_view text) override;
   ProgramRun run(std::string_view path, std::string_view commandLine) override;
 };
 

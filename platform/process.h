@@ -1,6 +1,6 @@
 // The seam between the program and this process's own side of Windows: its
-// environment, the files a program is looked up among, and starting a
-// program and waiting for it. Kept apart from Platform, which is the
+// environment, the files a program is looked up among, files it adds lines
+// to, and starting a program and waiting for it. Kept apart from Platform, which is the
 // registry's side; tests use MemoryProcess instead.
 #pragma once
 
@@ -33,6 +33,11 @@ class Process {
 
   // True when `path` names a file that exists, not a directory.
   virtual bool fileExists(std::string_view path) = 0;
+
+  // Adds `text`, as it is, at the end of the file `path`, which is made when
+  // it does not exist; when the file holds something that does not end with
+  // a line feed, a line feed goes first, so that `text` starts a line.
+  virtual SystemError appendToFile(std::string_view path, std::string_view text) = 0;
 
   // Starts the program file `path` with `commandLine` (its own name first),
   // with this process's environment and standard handles, in this console,

@@ -61,6 +61,38 @@ class Win32Process : public Process {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
+  SystemError appendToFile(std::string_view path, std::string_view text) override {
+    // Appending alone: whatever another writer added meanwhile stays before.
+    const HANDLE opened = CreateFileW(longForm(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return GetLastError();
+    const UniqueHandle file(opened);
+    std::string data;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.get(), &size) == 0) return GetLastError();
+    if (size.QuadPart > 0) {
+      LARGE_INTEGER last{};
+      last.QuadPart = size.QuadPart - 1;
+      char byte = '\n';
+      DWORD read = 0;
+      if (SetFilePointerEx(file.get(), last, nullptr, FILE_BEGIN) == 0 ||
+          ReadFile(file.get(), &byte, 1, &read, nullptr) == 0) {
+        return GetLastError();
+      }
+      if (read == 1 && byte != '\n') data += '\n';
+    }
+    data.append(text);
+    const LARGE_INTEGER none{};
+    DWORD written = 0;
+    if (SetFilePointerEx(file.get(), none, nullptr, FILE_END) == 0 ||
+        WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ==
+            0) {
+      return GetLastError();
+    }
+    return written == data.size() ? kSuccess : static_cast<SystemError>(ERROR_WRITE_FAULT);
+  }
+
   ProgramRun run(std::string_view path, std::string_view commandLine) override {
     SetConsoleCtrlHandler(keepWaiting, TRUE);
     std::wstring line = toWide(commandLine);  // CreateProcessW may write to it

@@ -149,29 +149,90 @@ TEST_F(ShellTest, RunsAProgramWithEveryArgumentAndTheTreesEnvironment) {
   ASSERT_EQ(expected.at("RUK_E2E_OWN"), "100% & \"kept\" ^|<>");
   const std::string path = expected.at("PATH");
   for (const auto& [name, value] : kTreeValues) expected[name] = value;
-  expected["PATH"] = path + ";C:\\ruk\\bin";
+  expected["PATH"] = "C:\\ruk\\bin;" + path;
   expected["PROMPT"] = "(ruk) $P$G";
   EXPECT_EQ(seen.environment, expected);
   expectNothingWritten(before, time);
 }
 
-// A PATH that holds the tree's bin already is left whole, not extended again.
-TEST_F(ShellTest, LeavesAPathThatHoldsTheEntry) {
+// The tree's bin comes first, once: other spellings of it later on PATH are
+// taken out, and a PATH that starts with it stays as it is.
+TEST_F(ShellTest, PutsTheTreesBinFirstOnce) {
   setenv("SHOWARGS_EXIT", "0", 1);
   const Result once = tandrivo({"--shell", "C:\\ruk", "--", "rukargs"});
   ASSERT_EQ(once.status, 0) << once.err;
   const std::string path = shown(once.out).environment.at("PATH");
-  const Result nested = runWine(
-      {"cmd", "/c",
-       "set \"PATH=" + path + "\"&& " + windowsPath(TANDRIVO_EXE) + " --shell C:\\ruk -- rukargs"});
-  ASSERT_EQ(nested.status, 0) << nested.err;
-  EXPECT_EQ(shown(nested.out).environment.at("PATH"), path);
+  ASSERT_EQ(path.rfind("C:\\ruk\\bin;", 0), 0u) << path;
+  const std::string rest = path.substr(std::string("C:\\ruk\\bin;").size());
+  const struct {
+    std::string parentPath;
+    std::string path;
+  } cases[] = {
+      {path, path},
+      {"C:\\x;c:/RUK/bin/;\"C:\\ruk\\.\\bin\";" + rest, "C:\\ruk\\bin;C:\\x;" + rest},
+  };
+  for (const auto& c : cases) {
+    setenv("LAUNCH_PATH", c.parentPath.c_str(), 1);
+    const Result nested =
+        runWine({LAUNCH_EXE, windowsPath(TANDRIVO_EXE) + " --shell C:\\ruk -- rukargs"});
+    unsetenv("LAUNCH_PATH");
+    ASSERT_EQ(nested.status, 0) << nested.err;
+    EXPECT_EQ(shown(nested.out).environment.at("PATH"), c.path) << c.parentPath;
+  }
+}
+
+// With another compiler's folder first on the machine's PATH, the tree's
+// programs run: the one started, and those that a child of it starts by name.
+TEST_F(ShellTest, TheTreesProgramsWinOverOthersOnThePath) {
+  const OtherCompilers others;
+  // As a new process finds them without the tree.
+  Result result = runWine({LAUNCH_EXE, "gcc"});
+  ASSERT_EQ(result.out, "C:\\othertools\\gcc.exe\r\n") << result.err;
+
+  const struct {
+    Args command;
+    std::string ran;
+  } cases[] = {
+      {{"mingw32-make"}, "C:\\ruk\\bin\\mingw32-make.exe\r\n"},
+      {{"cmd", "/c", "gcc"}, "C:\\ruk\\bin\\gcc.exe\r\n"},
+  };
+  for (const auto& c : cases) {
+    Args command = {"--shell", "C:\\ruk", "--"};
+    command.insert(command.end(), c.command.begin(), c.command.end());
+    result = tandrivo(command);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.ran) << c.command[0];
+    EXPECT_EQ(result.err, "") << c.command[0];
+  }
+}
+
+// A PATH that a variable cannot hold with the tree's bin is refused, never
+// handed on cut.
+TEST_F(ShellTest, RefusesAPathTooLongForTheProgram) {
+  const Values before = dump();
+  const std::string time = regtool({"time"});
+  setenv("LAUNCH_PATH", ("C:\\" + std::string(32757, 'p')).c_str(), 1);
+  const Result result =
+      runWine({LAUNCH_EXE, windowsPath(TANDRIVO_EXE) + " --shell C:\\ruk -- rukargs"});
+  unsetenv("LAUNCH_PATH");
+  EXPECT_EQ(result.status, 126);
+  EXPECT_EQ(result.err,
+            "Error: cannot set PATH for the program: with the tree's values it would be 32771 "
+            "characters long, and a variable holds at most 32767. Nothing was started.\r\n");
+  EXPECT_EQ(result.out, "");
+  expectNothingWritten(before, time);
 }
 
 TEST_F(ShellTest, TellsWhatCouldNotBeStarted) {
   ASSERT_EQ(runProcess({"/bin/sh", "-c",
                         "echo not a program > " + std::string(WINE_PREFIX) +
                             "/drive_c/ruk/bin/notexe.exe"})
+                .status,
+            0);
+  // A batch file that the names below would run through cmd, were they not refused.
+  ASSERT_EQ(runProcess({"/bin/sh", "-c",
+                        "printf '@echo ran\\r\\n' > " + std::string(WINE_PREFIX) +
+                            "/drive_c/ruk/bin/b.cmd"})
                 .status,
             0);
   const Values before = dump();
@@ -199,6 +260,17 @@ TEST_F(ShellTest, TellsWhatCouldNotBeStarted) {
        "Error: build.cmd is a batch file: cmd, which runs it, reads its arguments again by its own "
        "rules, so they could not arrive as typed. Run it as tandrivo --shell C:\\ruk -- cmd /c "
        "build.cmd ARGUMENTS... Nothing was started.\r\n"},
+      // Windows would open these as the batch files b.cmd and B.CMD.
+      {{"b.cmd."},
+       125,
+       "Error: b.cmd. is a batch file: cmd, which runs it, reads its arguments again by its own "
+       "rules, so they could not arrive as typed. Run it as tandrivo --shell C:\\ruk -- cmd /c "
+       "b.cmd. ARGUMENTS... Nothing was started.\r\n"},
+      {{"B.CMD "},
+       125,
+       "Error: B.CMD  is a batch file: cmd, which runs it, reads its arguments again by its own "
+       "rules, so they could not arrive as typed. Run it as tandrivo --shell C:\\ruk -- cmd /c "
+       "\"B.CMD \" ARGUMENTS... Nothing was started.\r\n"},
   };
   for (const auto& c : cases) {
     Args command = {"--shell", "C:\\ruk", "--"};
@@ -209,6 +281,7 @@ TEST_F(ShellTest, TellsWhatCouldNotBeStarted) {
     EXPECT_EQ(result.out, "") << c.error;
   }
   runProcess({"/bin/rm", "-f", std::string(WINE_PREFIX) + "/drive_c/ruk/bin/notexe.exe"});
+  runProcess({"/bin/rm", "-f", std::string(WINE_PREFIX) + "/drive_c/ruk/bin/b.cmd"});
   expectNothingWritten(before, time);
 }
 
@@ -270,7 +343,7 @@ TEST_F(ShellTest, TheDefaultInterpreterReadsItsInput) {
     line.append(name).append("=").append(value).append("\r\n");
     EXPECT_NE(result.out.find(line), std::string::npos) << name << " in " << result.out;
   }
-  EXPECT_NE(result.out.find(";C:\\ruk\\bin\r\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\r\nPATH=C:\\ruk\\bin;"), std::string::npos) << result.out;
   expectNothingWritten(before, time);
 }
 

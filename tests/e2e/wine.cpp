@@ -342,4 +342,36 @@ void MachineEnvironment::plant(const Values& changed) const {
   regtool(ops);
 }
 
+namespace {
+
+const char* const kCompilerFolders[] = {"othertools", "ruk/bin"};
+const char* const kCompilers[] = {"gcc.exe", "mingw32-make.exe"};
+
+}  // namespace
+
+OtherCompilers::OtherCompilers() {
+  for (const char* folder : kCompilerFolders) {
+    const std::string unixFolder = winePrefix() + "/drive_c/" + folder;
+    EXPECT_EQ(runProcess({"/bin/mkdir", "-p", unixFolder}).status, 0);
+    for (const char* program : kCompilers) {
+      EXPECT_EQ(runProcess({"/bin/cp", IAM_EXE, unixFolder + "/" + program}).status, 0);
+    }
+  }
+  const Value& path = machine_.saved().at("PATH");
+  std::u16string text = fromUtf16(path.data);
+  text = text.substr(0, text.find(u'\0'));
+  machine_.plant({{"PATH", {path.type, utf16(u"C:\\othertools;" + text)}}});
+  runProcess({WINESERVER_PROGRAM, "-k"});
+}
+
+OtherCompilers::~OtherCompilers() {
+  runProcess({"/bin/rm", "-rf", winePrefix() + "/drive_c/othertools"});
+  for (const char* program : kCompilers) {
+    runProcess({"/bin/rm", "-f", winePrefix() + "/drive_c/ruk/bin/" + program});
+  }
+  machine_.plant({});
+  runProcess({WINESERVER_PROGRAM, "-k"});
+  runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
+}
+
 }  // namespace e2e

@@ -107,4 +107,20 @@ class MachineEnvironment {
   Values saved_;
 };
 
+// Another compiler's folder, C:\othertools, first on the machine's PATH, as
+// on a CI image, holding gcc.exe and mingw32-make.exe; the tree's C:\ruk\bin
+// holding its own. Each is iam.exe, which prints its own file name. The
+// prefix's wineserver is restarted, so that new processes get that PATH;
+// everything is put back, and restarted again, when it ends.
+class OtherCompilers {
+ public:
+  OtherCompilers();
+  ~OtherCompilers();
+  OtherCompilers(const OtherCompilers&) = delete;
+  OtherCompilers& operator=(const OtherCompilers&) = delete;
+
+ private:
+  MachineEnvironment machine_;
+};
+
 }  // namespace e2e

@@ -35,6 +35,8 @@ const Texts kHelp = {
     "  --machine           work on the machine environment, for every user, not on yours\n",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
+    "  --print FORMAT ROOT\n",
+    "                      print ROOT's environment for cmd, powershell, github or azure\n",
     "  --version           show the program's version\n",
     "  /?, -?, -h, --help  show this text\n",
     "Each option can be typed with / for -- or -, in any letter case: /dry-run, /UNDO, /h.\n",

@@ -32,9 +32,9 @@ std::vector<Assignment> withPath(const std::string& path) {
   return assignments;
 }
 
-// The process's values change as a run changes the registry's: the nine set
-// whatever they held, PATH extended unless an entry is the directory already.
-TEST(TreeEnvironmentTest, ChangesTheProcessValuesAsARunChangesTheRegistry) {
+// The nine are set as a run sets them, whatever they held; PATH gets the
+// tree's bin first, once, so that the tree's programs win.
+TEST(TreeEnvironmentTest, SetsTheNineAndPutsTheTreesBinFirst) {
   const struct {
     const char* what;
     Environment before;
@@ -44,28 +44,51 @@ TEST(TreeEnvironmentTest, ChangesTheProcessValuesAsARunChangesTheRegistry) {
       {"empty", {{"PATH", ""}}, withPath("C:\\ruk\\bin")},
       {"present",
        {{"Path", "C:\\windows;C:\\tools"}},
-       withPath("C:\\windows;C:\\tools;C:\\ruk\\bin")},
+       withPath("C:\\ruk\\bin;C:\\windows;C:\\tools")},
       {"expandable, kept as text",
        {{"PATH", "%USERPROFILE%\\bin;C:\\tools"}},
-       withPath("%USERPROFILE%\\bin;C:\\tools;C:\\ruk\\bin")},
-      {"an entry already", {{"PATH", "C:\\x;C:\\ruk\\bin;D:\\y"}}, kSetValues},
-      {"the last entry already", {{"PATH", "C:\\x;C:\\ruk\\bin"}}, kSetValues},
+       withPath("C:\\ruk\\bin;%USERPROFILE%\\bin;C:\\tools")},
+      {"a later entry taken out",
+       {{"PATH", "C:\\x;C:\\ruk\\bin;D:\\y"}},
+       withPath("C:\\ruk\\bin;C:\\x;D:\\y")},
+      {"first already", {{"PATH", "C:\\ruk\\bin;C:\\x"}}, withPath("C:\\ruk\\bin;C:\\x")},
       {"only a part of an entry",
-       {{"PATH", "C:\\ruk\\bin2"}},
-       withPath("C:\\ruk\\bin2;C:\\ruk\\bin")},
-      {"in another letter case", {{"PATH", "C:\\RUK\\BIN"}}, withPath("C:\\RUK\\BIN;C:\\ruk\\bin")},
-      {"with a trailing backslash",
-       {{"PATH", "C:\\ruk\\bin\\"}},
-       withPath("C:\\ruk\\bin\\;C:\\ruk\\bin")},
+       {{"PATH", "C:\\ruk\\bin2;C:\\ruk"}},
+       withPath("C:\\ruk\\bin;C:\\ruk\\bin2;C:\\ruk")},
       {"set values replaced",
        {{"CPLUS_INCLUDE_PATH", "C:\\mine"}, {"LIBRARY_PATH", "D:\\old"}, {"PATH", "C:\\ruk\\bin"}},
-       kSetValues},
+       withPath("C:\\ruk\\bin")},
   };
   for (const auto& c : cases) {
     MemoryProcess process;
     process.environment = c.before;
     EXPECT_EQ(treeEnvironment("C:\\ruk", process), c.assignments) << c.what;
     EXPECT_EQ(process.environment, c.before) << c.what << ": only planned";
+  }
+}
+
+// Every spelling of the tree's bin after the first entry is taken out, and
+// nothing else: other folders, empty entries and the order stay.
+TEST(TreeEnvironmentTest, TakesOutEverySpellingOfTheFolderAndNothingElse) {
+  const struct {
+    const char* list;
+    const char* folder;
+    const char* after;
+  } cases[] = {
+      {"C:\\RUK\\BIN", "C:\\ruk\\bin", "C:\\ruk\\bin"},
+      {"c:/ruk/bin/", "C:\\ruk\\bin", "C:\\ruk\\bin"},
+      {"C:\\ruk\\bin\\\\;C:\\ruk\\.\\bin\\.;C:\\ruk\\\\bin", "C:\\ruk\\bin", "C:\\ruk\\bin"},
+      {"\"C:\\ruk\\bin\";\"C:\\x y\"", "C:\\ruk\\bin", "C:\\ruk\\bin;\"C:\\x y\""},
+      {"C:\\x;;C:\\ruk\\bin;", "C:\\ruk\\bin", "C:\\ruk\\bin;C:\\x;;"},
+      {"C:\\ruk\\bin\\..;C:\\ruk\\bin.;D:\\ruk\\bin;C:\\ruk", "C:\\ruk\\bin",
+       "C:\\ruk\\bin;C:\\ruk\\bin\\..;C:\\ruk\\bin.;D:\\ruk\\bin;C:\\ruk"},
+      {"\\\\server\\share\\bin;\\server\\share\\bin", "\\\\SERVER\\share\\bin\\",
+       "\\\\SERVER\\share\\bin\\;\\server\\share\\bin"},
+      {"bin;.\\bin;C:\\bin", "bin", "bin;C:\\bin"},
+      {"\"C:\\ruk\\bin", "C:\\ruk\\bin", "C:\\ruk\\bin;\"C:\\ruk\\bin"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(withFolderFirst(c.list, c.folder), c.after) << c.list;
   }
 }
 
@@ -131,7 +154,7 @@ TEST_F(ShellTest, RunsTheProgramWithTheTreesEnvironment) {
   EXPECT_EQ(started.path, "C:\\ruk\\bin\\gcc.exe");
   EXPECT_EQ(started.commandLine, "C:\\ruk\\bin\\gcc.exe -v \"a b\"");
   Environment expected = {
-      {"Path", "C:\\windows\\system32;C:\\windows;C:\\ruk\\bin"},
+      {"Path", "C:\\ruk\\bin;C:\\windows\\system32;C:\\windows"},
       {"ComSpec", "C:\\windows\\system32\\cmd.exe"},
       {"USERPROFILE", "C:\\users\\me"},
       {"PROMPT", "(ruk) $P$G"},
@@ -235,6 +258,15 @@ TEST_F(ShellTest, RefusesWhatCannotGoTogether) {
        "Error: D:\\x y\\MAKE.BAT is a batch file: cmd, which runs it, reads its arguments again by "
        "its own rules, so they could not arrive as typed. Run it as tandrivo --shell \"C:\\Program "
        "Files\\ruk\" -- cmd /c \"D:\\x y\\MAKE.BAT\" ARGUMENTS... Nothing was started.\n"},
+      // Windows opens these as b.cmd, and would run it through cmd.
+      {{"--shell", "C:\\ruk", "--", "b.cmd."},
+       "Error: b.cmd. is a batch file: cmd, which runs it, reads its arguments again by its own "
+       "rules, so they could not arrive as typed. Run it as tandrivo --shell C:\\ruk -- cmd /c "
+       "b.cmd. ARGUMENTS... Nothing was started.\n"},
+      {{"--shell", "C:\\ruk", "--", "b.Bat. . "},
+       "Error: b.Bat. .  is a batch file: cmd, which runs it, reads its arguments again by its "
+       "own rules, so they could not arrive as typed. Run it as tandrivo --shell C:\\ruk -- cmd "
+       "/c \"b.Bat. . \" ARGUMENTS... Nothing was started.\n"},
   };
   for (const auto& c : cases) {
     reset();
@@ -302,6 +334,13 @@ TEST_F(ShellTest, TellsAProgramNotFoundFromOneThatCannotStart) {
        126,
        "Error: cannot set PATH for the program: system error 206. Nothing was started.\n"},
       {{"gcc"}, {ProgramRun::Outcome::Exited, 0xC000013A, kSuccess}, "", -1073741510, ""},
+      // A name that ends in "cmd" or "bat" without the dot is a program.
+      {{"C:\\ruk\\bin\\notcmd"},
+       {},
+       "",
+       127,
+       "Error: cannot find the program C:\\ruk\\bin\\notcmd: C:\\ruk\\bin\\notcmd.exe does not "
+       "exist. Nothing was started.\n"},
   };
   for (const auto& c : cases) {
     reset();
@@ -330,6 +369,40 @@ TEST_F(ShellTest, WarnsOfTheRootAndGoesAhead) {
   ASSERT_EQ(process.runs.size(), 1u);
   EXPECT_EQ(process.runs[0].path, "ruk\\bin\\gcc.exe");
   EXPECT_EQ(platform.calls, Texts{"version"});
+}
+
+// A value that a variable cannot hold is refused, never handed on cut.
+TEST_F(ShellTest, RefusesAPathTooLongToHandOn) {
+  const struct {
+    std::size_t length;  // of the parent's PATH
+    int status;
+  } cases[] = {{32767 - 11, 0}, {32767 - 10, 126}, {32760, 126}};
+  for (const auto& c : cases) {
+    reset();
+    process.environment["Path"] = "C:\\" + std::string(c.length - 3, 'p');
+    EXPECT_EQ(run({"--shell", "C:\\ruk", "--", "gcc"}), c.status) << c.length;
+    if (c.status == 0) {
+      ASSERT_EQ(process.runs.size(), 1u);
+      EXPECT_EQ(process.runs[0].environment.at("PATH").size(), 32767u);
+      EXPECT_TRUE(console.errors.empty());
+      continue;
+    }
+    EXPECT_EQ(console.errors,
+              Texts{"Error: cannot set PATH for the program: with the tree's values it would be " +
+                    std::to_string(c.length + 11) +
+                    " characters long, and a variable holds at most 32767. Nothing was "
+                    "started.\n"});
+    EXPECT_TRUE(process.runs.empty());
+    EXPECT_EQ(process.environment.at("PATH").size(), c.length) << "nothing set";
+    EXPECT_EQ(process.environment.count("RUKTMPDIR"), 0u) << "nothing set";
+  }
+  // Counted as Windows counts: 20000 characters are 40000 bytes of UTF-8.
+  reset();
+  std::string wide = "C:\\";
+  for (int i = 0; i < 20000; ++i) wide += "\xC5\x81";  // U+0141
+  process.environment["Path"] = wide;
+  EXPECT_EQ(run({"--shell", "C:\\ruk", "--", "gcc"}), 0);
+  EXPECT_TRUE(console.errors.empty());
 }
 
 }  // namespace

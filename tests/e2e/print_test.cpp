@@ -1,0 +1,231 @@
+// --print under Wine: what cmd takes into itself from it, the exact bytes
+// added to GitHub's files, the exact lines for PowerShell and Azure, and the
+// registry left as it was by every form.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "wine.h"
+
+namespace e2e {
+namespace {
+
+using Args = std::vector<std::string>;
+
+class PrintUnderWineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startFrom({{"PATH", sz(u"C:\\tools")}, {"LIBRARY_PATH", sz(u"D:\\old\\lib")}});
+    ASSERT_EQ(
+        runProcess({"/bin/mkdir", "-p", std::string(WINE_PREFIX) + "/drive_c/ruk/bin"}).status, 0);
+    // Wine hands this process's environment on: none of the tree's values
+    // may come from here.
+    unsetenv("LIBRARY_PATH");
+    unsetenv("GITHUB_ENV");
+    unsetenv("GITHUB_PATH");
+    before_ = dump();
+    time_ = regtool({"time"});
+  }
+  // The registry is as it was, to its last-write time, and nothing recorded.
+  void TearDown() override {
+    unsetenv("GITHUB_ENV");
+    unsetenv("GITHUB_PATH");
+    EXPECT_EQ(dump(), before_);
+    EXPECT_EQ(regtool({"time"}), time_);
+    EXPECT_EQ(regtool({"key", "Software\\Tandrivo", "subkeys"}), "");
+  }
+
+  Values before_;
+  std::string time_;
+};
+
+// cmd sets what it prints, one variable a line, as the README's batch file
+// takes it: then gcc by name is the tree's, ahead of another on the PATH.
+TEST_F(PrintUnderWineTest, CmdTakesTheTreeIntoItself) {
+  const OtherCompilers others;
+  const std::string batch = std::string(WINE_PREFIX) + "/drive_c/tandrivo-print.cmd";
+  const std::string lines =
+      "@echo off\r\n"
+      "for /f \"delims=\" %%L in ('" +
+      windowsPath(TANDRIVO_EXE) +
+      " --print cmd C:\\ruk') do set \"%%L\"\r\n"
+      "gcc\r\n"
+      "echo LIBRARY_PATH=%LIBRARY_PATH%\r\n"
+      "echo RUKTMPDIR=%RUKTMPDIR%\r\n"
+      "echo PATH=%PATH%\r\n";
+  ASSERT_EQ(runProcess({"/bin/sh", "-c", "printf '%s' \"$0\" > \"$1\"", lines, batch}).status, 0);
+  const Result result = runWine({"cmd", "/c", "C:\\tandrivo-print.cmd"});
+  runProcess({"/bin/rm", "-f", batch});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string expected =
+      "C:\\ruk\\bin\\gcc.exe\r\n"
+      "LIBRARY_PATH=C:\\ruk\\lib\r\n"
+      "RUKTMPDIR=C:\\ruk\\tmp\r\n"
+      "PATH=C:\\ruk\\bin;C:\\othertools;";
+  EXPECT_EQ(result.out.substr(0, expected.size()), expected) << result.out;
+}
+
+// What cmd's "for /f" hands to set is text: &, ^, %, ! and quotes in PATH
+// arrive as they were.
+TEST_F(PrintUnderWineTest, CmdKeepsEveryCharacterOfThePath) {
+  const std::string batch = std::string(WINE_PREFIX) + "/drive_c/tandrivo-path.cmd";
+  const std::string lines =
+      "@echo off\r\n"
+      "for /f \"delims=\" %%L in ('" +
+      windowsPath(TANDRIVO_EXE) +
+      " --print cmd C:\\ruk') do set \"%%L\"\r\n"
+      "set PATH\r\n";
+  ASSERT_EQ(runProcess({"/bin/sh", "-c", "printf '%s' \"$0\" > \"$1\"", lines, batch}).status, 0);
+  const std::string path = "C:\\windows\\system32;C:\\a&b;C:\\100%X%;\"C:\\q r\";C:\\c^d;C:\\e!f";
+  setenv("LAUNCH_PATH", path.c_str(), 1);
+  const Result result = runWine({LAUNCH_EXE, "cmd /c C:\\tandrivo-path.cmd"});
+  unsetenv("LAUNCH_PATH");
+  runProcess({"/bin/rm", "-f", batch});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find("\r\n") + 2),
+            "PATH=C:\\ruk\\bin;" + path + "\r\n");
+}
+
+TEST_F(PrintUnderWineTest, PrintsPowerShellAndAzureLines) {
+  const struct {
+    Args args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"--print", "powershell", "C:\\o'k"},
+       "$env:C_INCLUDE_PATH = 'C:\\o''k\\include'\r\n"
+       "$env:CPLUS_INCLUDE_PATH = 'C:\\o''k\\include\\g++;C:\\o''k\\include'\r\n"
+       "$env:LIBRARY_PATH = 'C:\\o''k\\lib'\r\n"
+       "$env:GCC_EXEC_PREFIX = 'C:\\o''k\\lib\\gcc-lib\\'\r\n"
+       "$env:BISON_SIMPLE = 'C:\\o''k\\share\\bison.simple'\r\n"
+       "$env:BISON_HAIRY = 'C:\\o''k\\share\\bison.hairy'\r\n"
+       "$env:RUKLIBDIR = 'C:\\o''k\\lib'\r\n"
+       "$env:RUKINCLUDEDIR = 'C:\\o''k\\include'\r\n"
+       "$env:RUKTMPDIR = 'C:\\o''k\\tmp'\r\n"
+       "$env:PATH = 'C:\\o''k\\bin;' + $env:PATH\r\n",
+       "Warning: the root directory C:\\o'k does not exist; the values are written as typed.\r\n"},
+      {{"/PRINT", "azure", "C:\\ruk"},
+       "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\ruk\\include\r\n"
+       "##vso[task.setvariable "
+       "variable=CPLUS_INCLUDE_PATH]C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
+       "##vso[task.setvariable variable=LIBRARY_PATH]C:\\ruk\\lib\r\n"
+       "##vso[task.setvariable variable=GCC_EXEC_PREFIX]C:\\ruk\\lib\\gcc-lib\\\r\n"
+       "##vso[task.setvariable variable=BISON_SIMPLE]C:\\ruk\\share\\bison.simple\r\n"
+       "##vso[task.setvariable variable=BISON_HAIRY]C:\\ruk\\share\\bison.hairy\r\n"
+       "##vso[task.setvariable variable=RUKLIBDIR]C:\\ruk\\lib\r\n"
+       "##vso[task.setvariable variable=RUKINCLUDEDIR]C:\\ruk\\include\r\n"
+       "##vso[task.setvariable variable=RUKTMPDIR]C:\\ruk\\tmp\r\n"
+       "##vso[task.prependpath]C:\\ruk\\bin\r\n",
+       ""},
+      {{"--print", "azure", "C:\\100%"},
+       "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\100%AZP25\\include\r\n"
+       "##vso[task.setvariable variable=CPLUS_INCLUDE_PATH]C:\\100%AZP25\\include\\g++;"
+       "C:\\100%AZP25\\include\r\n"
+       "##vso[task.setvariable variable=LIBRARY_PATH]C:\\100%AZP25\\lib\r\n"
+       "##vso[task.setvariable variable=GCC_EXEC_PREFIX]C:\\100%AZP25\\lib\\gcc-lib\\\r\n"
+       "##vso[task.setvariable variable=BISON_SIMPLE]C:\\100%AZP25\\share\\bison.simple\r\n"
+       "##vso[task.setvariable variable=BISON_HAIRY]C:\\100%AZP25\\share\\bison.hairy\r\n"
+       "##vso[task.setvariable variable=RUKLIBDIR]C:\\100%AZP25\\lib\r\n"
+       "##vso[task.setvariable variable=RUKINCLUDEDIR]C:\\100%AZP25\\include\r\n"
+       "##vso[task.setvariable variable=RUKTMPDIR]C:\\100%AZP25\\tmp\r\n"
+       "##vso[task.prependpath]C:\\100%AZP25\\bin\r\n",
+       "Warning: the root directory C:\\100% does not exist; the values are written as typed.\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = tandrivo(c.args);
+    EXPECT_EQ(result.status, 0) << c.args[1];
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+// Redirected, the output is in the ANSI code page: a root it cannot carry
+// would arrive as "?", so nothing is printed.
+TEST_F(PrintUnderWineTest, PrintsNothingThatTheCodePageLacks) {
+  const Result result = tandrivo({"--print", "cmd", u8"C:\\ruk\\Łódź"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  const std::string error =
+      "Error: C_INCLUDE_PATH holds a character that the code page of a redirected output lacks, "
+      "which would arrive as \"?\"; --print github, which writes UTF-8, carries every character. "
+      "Nothing was printed.\r\n";
+  ASSERT_GE(result.err.size(), error.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - error.size()), error);
+}
+
+TEST_F(PrintUnderWineTest, AddsToTheFilesGitHubNames) {
+  char scratch[] = "/tmp/tandrivo-e2e-github-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::string envFile = std::string(scratch) + "/set_env";
+  const std::string pathFile = std::string(scratch) + "/add_path";
+  // What earlier steps wrote: in PowerShell's way, and without a line end.
+  ASSERT_EQ(runProcess({"/bin/sh", "-c", "printf 'X=1\\r\\n' > \"$0\"; printf 'C:\\\\x' > \"$1\"",
+                        envFile, pathFile})
+                .status,
+            0);
+
+  // Without the files, nothing is written anywhere.
+  Result result = tandrivo({"--print", "github", "C:\\ruk"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Error: --print github runs inside a GitHub Actions step, which names the files "
+            "GITHUB_ENV and GITHUB_PATH; they are not set here.\r\n");
+  EXPECT_EQ(result.out, "");
+  setenv("GITHUB_ENV", windowsPath(envFile).c_str(), 1);
+  result = tandrivo({"--print", "github", "C:\\ruk"});
+  EXPECT_EQ(result.status, 1) << "GITHUB_PATH is not set";
+  EXPECT_EQ(slurp(envFile), "X=1\r\n");
+  EXPECT_EQ(slurp(pathFile), "C:\\x");
+
+  setenv("GITHUB_PATH", windowsPath(pathFile).c_str(), 1);
+  result = tandrivo({"--print", "github", "C:\\ruk"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "Set for the later steps of this job:\r\n"
+            "  C_INCLUDE_PATH=C:\\ruk\\include\r\n"
+            "  CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
+            "  LIBRARY_PATH=C:\\ruk\\lib\r\n"
+            "  GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\r\n"
+            "  BISON_SIMPLE=C:\\ruk\\share\\bison.simple\r\n"
+            "  BISON_HAIRY=C:\\ruk\\share\\bison.hairy\r\n"
+            "  RUKLIBDIR=C:\\ruk\\lib\r\n"
+            "  RUKINCLUDEDIR=C:\\ruk\\include\r\n"
+            "  RUKTMPDIR=C:\\ruk\\tmp\r\n"
+            "  PATH gains C:\\ruk\\bin first\r\n");
+  // UTF-8 without a byte-order mark, LF line ends, after what they held.
+  result = tandrivo({"--print", "github", u8"D:\\Łódź"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(slurp(envFile),
+            "X=1\r\n"
+            "C_INCLUDE_PATH=C:\\ruk\\include\n"
+            "CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\n"
+            "LIBRARY_PATH=C:\\ruk\\lib\n"
+            "GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\n"
+            "BISON_SIMPLE=C:\\ruk\\share\\bison.simple\n"
+            "BISON_HAIRY=C:\\ruk\\share\\bison.hairy\n"
+            "RUKLIBDIR=C:\\ruk\\lib\n"
+            "RUKINCLUDEDIR=C:\\ruk\\include\n"
+            "RUKTMPDIR=C:\\ruk\\tmp\n" +
+                std::string(u8"C_INCLUDE_PATH=D:\\Łódź\\include\n"
+                            u8"CPLUS_INCLUDE_PATH=D:\\Łódź\\include\\g++;D:\\Łódź\\include\n"
+                            u8"LIBRARY_PATH=D:\\Łódź\\lib\n"
+                            u8"GCC_EXEC_PREFIX=D:\\Łódź\\lib\\gcc-lib\\\n"
+                            u8"BISON_SIMPLE=D:\\Łódź\\share\\bison.simple\n"
+                            u8"BISON_HAIRY=D:\\Łódź\\share\\bison.hairy\n"
+                            u8"RUKLIBDIR=D:\\Łódź\\lib\n"
+                            u8"RUKINCLUDEDIR=D:\\Łódź\\include\n"
+                            u8"RUKTMPDIR=D:\\Łódź\\tmp\n"));
+  // The line left open is ended first.
+  EXPECT_EQ(slurp(pathFile), std::string(u8"C:\\x\nC:\\ruk\\bin\nD:\\Łódź\\bin\n"));
+  runProcess({"/bin/rm", "-rf", scratch});
+}
+
+}  // namespace
+}  // namespace e2e
