@@ -28,7 +28,7 @@ constexpr OptionName kOptionNames[] = {
     {Option::DryRun, "dry-run", ""},  {Option::Undo, "undo", ""},
     {Option::Notify, "notify", ""},   {Option::List, "list", ""},
     {Option::Shell, "shell", ""},     {Option::Check, "check", ""},
-    {Option::Machine, "machine", ""},
+    {Option::Machine, "machine", ""}, {Option::All, "all", ""},
 };
 
 // Options that ask for things that exclude each other.
@@ -170,6 +170,8 @@ Request decide(const CommandLine& line) {
   request.dryRun = line.has(Option::DryRun);
   request.notify = line.has(Option::Notify);
   request.check = line.has(Option::Check);
+  request.all = line.has(Option::All);
+  if (request.all && !undo) return refused(messages::allWithoutUndo(line.options.at(Option::All)));
   if (line.has(Option::Machine)) request.scope = Scope::Machine;
   // What a batch file passes for an unset variable.
   const bool emptyRoot = std::any_of(line.roots.begin(), line.roots.end(),
@@ -189,6 +191,7 @@ Request decide(const CommandLine& line) {
     if (request.action == Request::Action::Run) request.action = Request::Action::Usage;
     return request;
   }
+  if (request.all) return refused(messages::allWithRoot(line.roots[0]));
   if (const std::optional<std::string> refusedRoot = refusal(line.roots[0])) {
     return refused(*refusedRoot);
   }
