@@ -82,6 +82,8 @@ void closeFailedRun(const Update& update, Scope scope, Console& console) {
       std::any_of(update.failures.begin(), update.failures.end(), [](const Failure& failure) {
         return failure.kind == Failure::Kind::Busy || failure.kind == Failure::Kind::LockFailed ||
                failure.kind == Failure::Kind::StoreRecord ||
+               failure.kind == Failure::Kind::BadRecord ||
+               failure.kind == Failure::Kind::NewerRecord ||
                failure.kind == Failure::Kind::NeedsElevation;
       });
   if (toldNothingChanged) return;

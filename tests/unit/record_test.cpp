@@ -350,17 +350,16 @@ TEST_F(RecordTest, IsAmendedWhenAListIsPlannedAgain) {
 // and each can still be taken back. Dying at any call of the renumbering
 // loses no record and leaves no two of one run.
 TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
-  for (int nth = 0;; ++nth) {
+  int deaths = 0;
+  for (int nth = 1;; ++nth) {
     const MemoryPlatform::Values start = startFrom(kExpandableStart);
     run("C:\\a");
     platform.keys.at("").at("NextRecord") = {ValueType::Dword, dword(0xFFFFFFFF)};
     run("C:\\b");
     EXPECT_EQ(records(), (Names{"0000000001", "4294967295"}));
-    const bool died = dieAt(
-        nth, [&] { run("C:\\c"); },
-        [](const std::string& call) {
-          return call.rfind("write-key Records", 0) == 0 || call.rfind("delete-key", 0) == 0;
-        });
+    // Dies at every call of the run that renumbers, one after another.
+    const bool died = dieAt(nth, [&] { run("C:\\c"); });
+    deaths += died ? 1 : 0;
     if (!died) {
       EXPECT_EQ(records(), (Names{"0000000001", "0000000002", "0000000003"}));
       EXPECT_EQ(record("0000000002").root, "C:\\b");
@@ -380,6 +379,7 @@ TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
     EXPECT_TRUE(platform.keys.empty()) << nth;
     if (!died) break;
   }
+  EXPECT_GT(deaths, 20);
 }
 
 // Known answers, so that a change of the function is caught.
