@@ -21,17 +21,23 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
   updated.pending = Record::Pending::None;
   updated.variables.clear();
   updated.lists.clear();
+  // A variable that cannot be read leaves the record as it is, still marked:
+  // whether the run wrote it is not guessed at, and the next run or undo
+  // tries again.
+  const auto unread = [&](const std::string& name, const ValueRead& now) {
+    if (now.outcome != ValueRead::Outcome::Failed) return false;
+    failures.push_back(Failure::readValue(name, now.error));
+    return true;
+  };
   for (const RecordedVariable& variable : cut.record.variables) {
     const ValueRead now = platform.readValue(variable.name);
-    if (now.outcome == ValueRead::Outcome::Failed || holds(now, variable.after)) {
-      updated.variables.push_back(variable);
-    }
+    if (unread(variable.name, now)) return;
+    if (holds(now, variable.after)) updated.variables.push_back(variable);
   }
   for (const RecordedList& list : cut.record.lists) {
     const ValueRead now = platform.readValue(list.name);
-    if (now.outcome == ValueRead::Outcome::Failed || listHolds(now, list.entry)) {
-      updated.lists.push_back(list);
-    }
+    if (unread(list.name, now)) return;
+    if (listHolds(now, list.entry)) updated.lists.push_back(list);
   }
   const std::string key = recordKey(platform.scope(), updated.number);
   const bool empty = updated.variables.empty() && updated.lists.empty();
@@ -110,8 +116,8 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
       i = 0;  // the records before it may have gone
       continue;
     } else if (record.record.pending == Record::Pending::Copy) {
-      const bool original = i + 1 < kept.size() && kept[i + 1].inForm &&
-                            kept[i + 1].record.sameRuns(record.record);
+      const bool original =
+          i + 1 < kept.size() && kept[i + 1].inForm && kept[i + 1].record.sameRuns(record.record);
       SystemError error = kSuccess;
       if (original) {
         error = platform.deleteKey(recordKey(platform.scope(), kept[i + 1].record.number));

@@ -340,7 +340,8 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
   }
   if (!record.start && record.root.empty()) return {std::nullopt, "names no root directory"};
   // A start record's part names the root of its run.
-  const auto rootOf = [&](const std::string& name, std::string& root) -> std::optional<DecodedRecord> {
+  const auto rootOf = [&](const std::string& name,
+                          std::string& root) -> std::optional<DecodedRecord> {
     if (!record.start) return std::nullopt;
     const std::string valueName = name + std::string(kRootSuffix);
     const NamedValue* value = find(valueName);

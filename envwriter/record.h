@@ -77,8 +77,8 @@ std::string recordKey(Scope scope, std::uint32_t number);
 
 struct RecordedVariable {
   std::string name;
-  ValueRead before;   // Found, or NotFound when it was not set
-  std::string after;  // written as REG_SZ
+  ValueRead before;    // Found, or NotFound when it was not set
+  std::string after;   // written as REG_SZ
   std::string root{};  // in the start record: the root of the last run that set it
   bool operator==(const RecordedVariable& other) const {
     return name == other.name && before == other.before && after == other.after &&
@@ -96,8 +96,8 @@ struct RecordedList {
   std::string root{};          // in the start record: the root of the run that added it
   bool operator==(const RecordedList& other) const {
     return name == other.name && entry == other.entry && existed == other.existed &&
-           type == other.type && endingZeros == other.endingZeros &&
-           checksum == other.checksum && root == other.root;
+           type == other.type && endingZeros == other.endingZeros && checksum == other.checksum &&
+           root == other.root;
   }
 };
 

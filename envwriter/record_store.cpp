@@ -95,7 +95,8 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
 void settleView(std::vector<KeptRecord>& kept) {
   std::optional<Record> fold;
   for (const KeptRecord& record : kept) {
-    if (record.record.start && record.record.replaces != 0 && !record.cutShort) fold = record.record;
+    if (record.record.start && record.record.replaces != 0 && !record.cutShort)
+      fold = record.record;
   }
   kept.erase(std::remove_if(kept.begin(), kept.end(),
                             [&](const KeptRecord& record) {

@@ -440,8 +440,8 @@ Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mo
       taken.record = chain.view();
       taken.record.pending = Record::Pending::None;
       taken.record.undoRoot.clear();
-      taken.removed = takeBackKept(kept, next->index, next->group, target, taken.changes,
-                                   undo.failures);
+      taken.removed =
+          takeBackKept(kept, next->index, next->group, target, taken.changes, undo.failures);
       undo.runs.push_back(std::move(taken));
       if (!undo.runs.back().removed) break;
       if (!root && !all) {

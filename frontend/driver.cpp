@@ -195,9 +195,10 @@ int runUndo(const Request& request, Platform& platform, Console& console) {
   if (one && !gaveBack) return status;  // said after its lines
   const std::string heading =
       one ? messages::tookBack(removed.front()->record)
-          : messages::runsTakenBack(removed.size(), request.all ? std::nullopt
-                                                                 : std::optional<std::string>(
-                                                                       removed.front()->record.root));
+          : messages::runsTakenBack(removed.size(),
+                                    request.all
+                                        ? std::nullopt
+                                        : std::optional<std::string>(removed.front()->record.root));
   if (gaveBack) {
     complete(heading, heading, notified, console);
   } else {
@@ -227,7 +228,8 @@ int runList(const Request& request, Platform& platform, Console& console) {
     };
     std::vector<std::string> lines;
     for (const RecordedVariable& variable : record.variables) {
-      if (shown(variable.root)) lines.push_back(messages::recordVariable(variable.name, variable.root));
+      if (shown(variable.root))
+        lines.push_back(messages::recordVariable(variable.name, variable.root));
     }
     for (const RecordedList& list : record.lists) {
       if (!shown(list.root)) continue;

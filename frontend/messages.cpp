@@ -147,8 +147,8 @@ std::string version() {
 
 std::string recordHeading(const Record& record) {
   if (record.start) {
-    return "Record " + std::to_string(record.number) + ", the earlier runs folded into one, up to " +
-           record.time + ":\n";
+    return "Record " + std::to_string(record.number) +
+           ", the earlier runs folded into one, up to " + record.time + ":\n";
   }
   return "Record " + std::to_string(record.number) + " of " + record.time +
          " for the ruk root directory " + record.root + ":\n";
@@ -381,8 +381,8 @@ std::string failure(const Failure& failure, std::string_view reason) {
              "registry was made.\n";
     case Failure::Kind::TooManyZeros:
       return "Error: environment variable " + failure.variable + " ends in " +
-             std::to_string(failure.count) +
-             " zero characters, more than its record can say" + leftUnchanged;
+             std::to_string(failure.count) + " zero characters, more than its record can say" +
+             leftUnchanged;
     case Failure::Kind::ChangedSince:
       return "Error: environment variable " + failure.variable +
              " was changed after the run, by hand or by another program" + leftUnchanged;
@@ -476,7 +476,6 @@ std::string checkWithNotify() {
   return "Error: --check and --notify cannot go together: a check changes nothing, so there is "
          "nothing to tell running programs. No changes to registry was made.\n";
 }
-
 
 std::string machineNeedsElevation(std::string_view key, std::string_view reason) {
   return "Error: cannot open registry key " + std::string(key) +

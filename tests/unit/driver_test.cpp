@@ -474,8 +474,8 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
     EXPECT_EQ(run(args), 0);
     // RUKLIBDIR, changed by hand to what the run had set, is the user's now:
     // without a record, nothing is guessed from what values look like.
-    EXPECT_EQ(console.printed, Texts{args[0] == "--undo" ? "Nothing to undo.\n"
-                                                          : "Nothing to undo for C:\\ruk.\n"});
+    EXPECT_EQ(console.printed,
+              Texts{args[0] == "--undo" ? "Nothing to undo.\n" : "Nothing to undo for C:\\ruk.\n"});
   }
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo"}), 0);
@@ -608,7 +608,8 @@ TEST_F(DriverTest, UndoTakesARootOutOfTheStartRecord) {
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
   ASSERT_EQ(console.printed.size(), 14u);
-  EXPECT_EQ(console.printed[2], "LIBRARY_PATH: left as the later run for D:\\b set it, D:\\b\\lib\n");
+  EXPECT_EQ(console.printed[2],
+            "LIBRARY_PATH: left as the later run for D:\\b set it, D:\\b\\lib\n");
   EXPECT_EQ(console.printed[9],
             "PATH: restored, C:\\ruk\\bin;D:\\a\\bin;D:\\b\\bin -> D:\\a\\bin;D:\\b\\bin\n");
   EXPECT_EQ(console.printed[10],

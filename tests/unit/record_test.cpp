@@ -242,10 +242,9 @@ TEST_F(RecordTest, RecordsOnlyRunsThatChangeSomething) {
 // on PATH with its own root.
 TEST_F(RecordTest, FoldsTheOldestIntoTheStartRecord) {
   for (int i = 0; i < 12; ++i) run(i % 2 == 0 ? "C:\\ruk" : "D:\\ruk");
-  EXPECT_EQ(records(),
-            (Names{"0000000003", "0000000004", "0000000005", "0000000006", "0000000007",
-                   "0000000008", "0000000009", "0000000010", "0000000011", "0000000013",
-                   "0000000014"}));
+  EXPECT_EQ(records(), (Names{"0000000003", "0000000004", "0000000005", "0000000006", "0000000007",
+                              "0000000008", "0000000009", "0000000010", "0000000011", "0000000013",
+                              "0000000014"}));
   const Record start = record("0000000014");
   EXPECT_TRUE(start.start);
   ASSERT_EQ(start.variables.size(), 9u);

@@ -14,7 +14,7 @@
 //   3. The records are bounded: after a step that nothing cut short, at most
 //      kRecordsKept records of runs and the start record are kept, and the
 //      start record holds at most the nine variables and one part for each
-//      entry on PATH.
+//      entry PATH held when it was written.
 //   4. Every record the program leaves is one it reads (or one it deletes as
 //      cut short while first written).
 #include <gtest/gtest.h>
@@ -185,6 +185,7 @@ class Sequence {
     if (!failing.empty()) platform_.fail(failing, kSuccess);
     log_ << "\n";
     checkRecordsRead();
+    noteStart(before);
     if (!hit) checkBound();
     if (undone && !hit && settled) checkRootGone(what.substr(5), before, *undone);
   }
@@ -212,11 +213,21 @@ class Sequence {
   void checkRecordsRead() {
     for (const auto& [name, values] : recordKeys()) {
       std::vector<NamedValue> named;
-      for (const auto& [value, stored] : *values) named.push_back({value, stored.type, stored.data});
+      for (const auto& [value, stored] : *values)
+        named.push_back({value, stored.type, stored.data});
       const DecodedRecord decoded = decodeRecord(name, named);
       if (!decoded.record && !decoded.cutShort) {
         wrong_ += "record " + name + " " + decoded.problem + "\n";
       }
+    }
+  }
+
+  // A start record written anew by this step was made from PATH as it was.
+  void noteStart(const Snapshot& before) {
+    for (const auto& [name, values] : recordKeys()) {
+      if (values->count("Start") == 0 || name == startName_) continue;
+      startName_ = name;
+      startBound_ = entries(before.path).size();
     }
   }
 
@@ -229,9 +240,12 @@ class Sequence {
         continue;
       }
       std::size_t parts = 0;
-      for (const auto& [value, stored] : *values) parts += value.find(".Entry") != std::string::npos;
-      if (parts > entries(platform_.stored("PATH")).size()) {
-        wrong_ += "the start record holds " + std::to_string(parts) + " entries of PATH\n";
+      for (const auto& [value, stored] : *values)
+        parts += value.find(".Entry") != std::string::npos;
+      if (parts > startBound_) {
+        wrong_ += "the start record holds " + std::to_string(parts) +
+                  " entries of PATH, which held " + std::to_string(startBound_) +
+                  " when it was written\n";
       }
     }
     if (runs > kRecordsKept) wrong_ += std::to_string(runs) + " records of runs are kept\n";
@@ -339,6 +353,8 @@ class Sequence {
   Expected expected_;
   std::ostringstream log_;
   std::string wrong_;
+  std::string startName_;
+  std::size_t startBound_ = 0;
   int counter_ = 0;
 };
 

@@ -77,7 +77,8 @@ TEST_F(UndoRootTest, TakesBackEveryRunOfTheRoot) {
   ASSERT_EQ(console.printed.size(), 22u);
   EXPECT_EQ(console.printed[0],
             "Taking back the run of 2026-12-18 10:20:00 UTC for the ruk root directory C:\\ruk:\n");
-  EXPECT_EQ(console.printed[1], "C_INCLUDE_PATH: restored, C:\\ruk\\include -> D:\\other\\include\n");
+  EXPECT_EQ(console.printed[1],
+            "C_INCLUDE_PATH: restored, C:\\ruk\\include -> D:\\other\\include\n");
   EXPECT_EQ(console.printed[10],
             "Taking back the run of 2026-12-18 10:00:00 UTC for the ruk root directory C:\\ruk:\n");
   EXPECT_EQ(console.printed[11],
@@ -308,7 +309,8 @@ TEST_F(UndoRootTest, LeavesAPathItsRecordCouldNotHold) {
       EXPECT_EQ(platform.get("PATH")->text, "C:\\x;C:\\ruk\\bin");
     } else {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(console.errors.back(), "9 variables were written; tandrivo --undo takes them back.\n");
+      EXPECT_EQ(console.errors.back(),
+                "9 variables were written; tandrivo --undo takes them back.\n");
       EXPECT_EQ(console.errors.front(),
                 "Error: environment variable PATH ends in 32768 zero characters, more than its "
                 "record can say; left unchanged\n");
