@@ -517,6 +517,7 @@ std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& fai
   std::vector<Record> records;
   std::vector<KeptRecord> kept = readKeptRecords(platform, true, failures);
   settleView(kept);
+  records.reserve(kept.size());
   for (KeptRecord& record : kept) records.push_back(std::move(record.record));
   std::reverse(records.begin(), records.end());
   return records;

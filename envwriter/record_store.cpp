@@ -225,7 +225,8 @@ bool foldOldest(Platform& platform, std::vector<KeptRecord>& kept) {
   merged.pending = Record::Pending::Copy;
   merged.replaces = run.number;
   const std::string key = recordKey(platform.scope(), merged.number);
-  if (platform.writeOwnValue("", {std::string(kNextRecord), ValueType::Dword, dword(next + 1)})) {
+  if (platform.writeOwnValue("", {std::string(kNextRecord), ValueType::Dword, dword(next + 1)}) !=
+      kSuccess) {
     return false;
   }
   KeptRecord copy;
@@ -233,13 +234,14 @@ bool foldOldest(Platform& platform, std::vector<KeptRecord>& kept) {
     platform.deleteKey(key);
     return false;
   }
-  if (hasStart && platform.deleteKey(recordKey(platform.scope(), kept.front().record.number))) {
+  if (hasStart &&
+      platform.deleteKey(recordKey(platform.scope(), kept.front().record.number)) != kSuccess) {
     return false;
   }
-  if (platform.deleteKey(recordKey(platform.scope(), run.number))) return false;
+  if (platform.deleteKey(recordKey(platform.scope(), run.number)) != kSuccess) return false;
   merged.pending = Record::Pending::None;
   merged.replaces = 0;
-  if (rewriteRecord(platform, copy, merged)) return false;
+  if (rewriteRecord(platform, copy, merged) != kSuccess) return false;
   kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(oldest) + 1);
   kept.insert(kept.begin(), std::move(copy));
   return true;

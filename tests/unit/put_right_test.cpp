@@ -149,7 +149,8 @@ TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
     // From the first write of the new start record to the run's first write
     // of the environment.
     platform.onEveryCall = [&](const std::string& call) {
-      folding = (folding || call == "create-key Records\\0000000012") && call.rfind("write ", 0);
+      folding =
+          (folding || call == "create-key Records\\0000000012") && call.rfind("write ", 0) != 0;
       if (folding && ++made == nth) throw Crash{};
     };
     try {

@@ -241,7 +241,7 @@ class Sequence {
       }
       std::size_t parts = 0;
       for (const auto& [value, stored] : *values)
-        parts += value.find(".Entry") != std::string::npos;
+        parts += value.find(".Entry") != std::string::npos ? 1 : 0;
       if (parts > startBound_) {
         wrong_ += "the start record holds " + std::to_string(parts) +
                   " entries of PATH, which held " + std::to_string(startBound_) +
