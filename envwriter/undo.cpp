@@ -337,6 +337,7 @@ namespace {
 struct Next {
   std::size_t index;
   std::optional<std::string> group;
+  bool cutShort = false;  // an undo cut short, finished now
 };
 
 // An undo cut short first, then the latest run, then the start record's
@@ -349,8 +350,8 @@ std::optional<Next> nextToTakeBack(const std::vector<KeptRecord>& kept,
   for (std::size_t i = kept.size(); i-- > 0;) {
     const Record& record = kept[i].record;
     if (kept[i].cutShort || record.pending != Record::Pending::Undo) continue;
-    if (record.start && forRoot(record.undoRoot)) return Next{i, record.undoRoot};
-    if (!record.start && !startOnly && forRoot(record.root)) return Next{i, std::nullopt};
+    if (record.start && forRoot(record.undoRoot)) return Next{i, record.undoRoot, true};
+    if (!record.start && !startOnly && forRoot(record.root)) return Next{i, std::nullopt, true};
   }
   for (std::size_t i = kept.size(); i-- > 0 && !startOnly;) {
     const Record& record = kept[i].record;
@@ -445,7 +446,9 @@ Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mo
       undo.runs.push_back(std::move(taken));
       if (!undo.runs.back().removed) break;
       if (!root && !all) {
-        if (!next->group) break;
+        // One run, or an undo cut short; or, with only the start record
+        // left, all of it.
+        if (!next->group || next->cutShort) break;
         startOnly = true;
       }
     }

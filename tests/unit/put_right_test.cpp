@@ -3,6 +3,8 @@
 // suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "envwriter/record.h"
 #include "fixtures.h"
 
@@ -75,6 +77,53 @@ TEST_F(PutRightTest, AVariableThatCannotBeReadStaysInTheRecord) {
   EXPECT_TRUE(platform.keys.empty());
 }
 
+// A variable that cannot be read while a cut-short run is put right stops
+// the next run: whether the run wrote it is not guessed at.
+TEST_F(PutRightTest, AVariableUnreadWhilePuttingRightStopsTheRun) {
+  ASSERT_EQ(run({"C:\\a"}), 0);
+  dieAt(1, {"C:\\b"}, "write ");  // its record claims every variable, none written
+  const MemoryPlatform::Values values = platform.values();
+  const auto reads = std::count(platform.calls.begin(), platform.calls.end(), "read LIBRARY_PATH");
+  platform.fail("read LIBRARY_PATH", 5, static_cast<int>(reads) + 1);
+  EXPECT_EQ(run({"C:\\c"}), 1);
+  EXPECT_EQ(platform.values(), values);
+  EXPECT_EQ(platform.keys.at("Records\\0000000002").count("Pending"), 1u);
+  EXPECT_EQ(run({"--undo", "--all"}), 0);
+  EXPECT_TRUE(platform.values().empty());
+  EXPECT_TRUE(platform.keys.empty());
+}
+
+// An undo of one root's folded runs, cut short at any call, is finished by
+// the next undo; the start record keeps the other root's parts meanwhile.
+TEST_F(PutRightTest, AnUndoOfOneRootsFoldedRunsCutShortAnywhereIsFinished) {
+  platform.set("PATH", ValueType::ExpandString, "%U%");
+  const MemoryPlatform::Values start = platform.values();
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
+  const MemoryPlatform twelve = platform;
+  int deaths = 0;
+  for (int nth = 1;; ++nth) {
+    platform = twelve;
+    bool died = false;
+    int made = 0;
+    platform.onEveryCall = [&](const std::string&) {
+      if (++made == nth) throw Crash{};
+    };
+    try {
+      run({"--undo", "C:\\a"});
+    } catch (const Crash&) {
+      died = true;
+      platform.unlockRuns();
+    }
+    platform.onEveryCall = {};
+    deaths += died ? 1 : 0;
+    EXPECT_EQ(run({"--undo", "--all"}), 0) << nth;
+    EXPECT_EQ(platform.values(), start) << nth;
+    EXPECT_TRUE(platform.keys.empty()) << nth;
+    if (!died) break;
+  }
+  EXPECT_GT(deaths, 50);
+}
+
 // A copy left by renumbering is put right against its own original only:
 // the record after it, of another run, is no original of it.
 TEST_F(PutRightTest, ACopyIsNeverTakenForAnotherRunsOriginal) {
@@ -138,7 +187,8 @@ TEST_F(PutRightTest, ACheckOfAnUndoThatCannotReadFails) {
 TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
   platform.set("PATH", ValueType::ExpandString, "%U%");
   const MemoryPlatform::Values start = platform.values();
-  for (int i = 0; i < 10; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
+  // Eleven runs: the start record is there when the next fold begins.
+  for (int i = 0; i < 11; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
   const MemoryPlatform ten = platform;
   int deaths = 0;
   for (int nth = 1;; ++nth) {
@@ -150,7 +200,7 @@ TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
     // of the environment.
     platform.onEveryCall = [&](const std::string& call) {
       folding =
-          (folding || call == "create-key Records\\0000000012") && call.rfind("write ", 0) != 0;
+          (folding || call == "create-key Records\\0000000014") && call.rfind("write ", 0) != 0;
       if (folding && ++made == nth) throw Crash{};
     };
     try {

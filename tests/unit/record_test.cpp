@@ -266,6 +266,19 @@ TEST_F(RecordTest, FoldsTheOldestIntoTheStartRecord) {
   EXPECT_TRUE(platform.keys.empty());
 }
 
+// A fold lets go of the entries that are no longer on PATH: the start
+// record never holds more parts than PATH holds entries.
+TEST_F(RecordTest, TheStartRecordLetsGoOfEntriesNoLongerOnPath) {
+  for (int i = 0; i < 11; ++i) run(i % 2 == 0 ? "C:\\ruk" : "D:\\ruk");
+  EXPECT_EQ(record("0000000012").lists.size(), 1u);
+  platform.remove("PATH");
+  run("E:\\ruk");
+  const Record start = record("0000000014");
+  EXPECT_TRUE(start.start);
+  EXPECT_EQ(start.variables.size(), 9u);
+  EXPECT_EQ(start.lists, std::vector<RecordedList>{});
+}
+
 // No two kept records get one number: not after a later one is taken back,
 // nor when the counter was lost. Once every record is taken back nothing of
 // the program's is left, and numbers start again.

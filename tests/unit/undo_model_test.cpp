@@ -11,8 +11,9 @@
 //   2. After an --undo ROOT that did all it was asked, no variable holds a
 //      value a run of ROOT writes and no PATH entry is ROOT's; every other
 //      value is as it was, and so are the other entries, in order.
-//   3. The records are bounded: after a step that nothing cut short, at most
-//      kRecordsKept records of runs and the start record are kept, and the
+//   3. The records are bounded: after a run that recorded and that nothing
+//      cut short, at most kRecordsKept records of runs and the start record
+//      are kept (a fold that failed is made up by the next such run); and the
 //      start record holds at most the nine variables and one part for each
 //      entry PATH held when it was written.
 //   4. Every record the program leaves is one it reads (or one it deletes as
@@ -162,6 +163,8 @@ class Sequence {
       platform_.fail(call, 5);
     };
     const Snapshot before = snapshot();
+    const std::size_t keysBefore = recordKeys().size();
+    const std::string newestBefore = recordKeys().empty() ? "" : recordKeys().back().first;
     // What an undo finishes first for others is no part of property 2.
     bool settled = true;
     for (const auto& [name, values] : recordKeys()) {
@@ -184,9 +187,19 @@ class Sequence {
     platform_.onEveryCall = {};
     if (!failing.empty()) platform_.fail(failing, kSuccess);
     log_ << "\n";
+    // TANDRIVO_MODEL_TRACE=1 adds the records each step leaves, for a failing seed.
+    if (std::getenv("TANDRIVO_MODEL_TRACE") != nullptr) {
+      for (const auto& [name, values] : recordKeys()) {
+        log_ << "  " << name << (values->count("Start") > 0 ? " start" : "")
+             << (values->count("Pending") > 0 ? " pending" : "") << "\n";
+      }
+    }
     checkRecordsRead();
     noteStart(before);
-    if (!hit) checkBound();
+    // A fold that failed is made up by the next run that records.
+    const bool recorded = !recordKeys().empty() && recordKeys().back().first > newestBefore &&
+                          recordKeys().size() >= keysBefore;
+    if (!hit) checkBound(recorded);
     if (undone && !hit && settled) checkRootGone(what.substr(5), before, *undone);
   }
 
@@ -232,7 +245,7 @@ class Sequence {
   }
 
   // Property 3.
-  void checkBound() {
+  void checkBound(bool recorded) {
     std::size_t runs = 0;
     for (const auto& [name, values] : recordKeys()) {
       if (values->count("Start") == 0) {
@@ -248,7 +261,9 @@ class Sequence {
                   " when it was written\n";
       }
     }
-    if (runs > kRecordsKept) wrong_ += std::to_string(runs) + " records of runs are kept\n";
+    if (recorded && runs > kRecordsKept) {
+      wrong_ += std::to_string(runs) + " records of runs are kept\n";
+    }
   }
 
   // Property 2, after --undo ROOT that met no failure but variables changed since.
