@@ -54,6 +54,7 @@ TEST_F(PutRightTest, ARecordThatClaimsNothingGoes) {
   platform.calls.clear();
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo"}), 0);
+  ASSERT_GE(console.printed.size(), 4u);
   EXPECT_EQ(
       console.printed[console.printed.size() - 4],
       "The run of 2026-12-18 10:00:00 UTC for the ruk root directory C:\\a is taken back.\n\n");

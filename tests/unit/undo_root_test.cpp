@@ -309,6 +309,7 @@ TEST_F(UndoRootTest, LeavesAPathItsRecordCouldNotHold) {
       EXPECT_EQ(platform.get("PATH")->text, "C:\\x;C:\\ruk\\bin");
     } else {
       EXPECT_EQ(status, 1);
+      ASSERT_EQ(console.errors.size(), 2u);
       EXPECT_EQ(console.errors.back(),
                 "9 variables were written; tandrivo --undo takes them back.\n");
       EXPECT_EQ(console.errors.front(),
