@@ -210,10 +210,14 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
     if (record.start) textValue(variable.name + std::string(kRootSuffix), variable.root);
     names.push_back(variable.name);
   }
-  std::map<std::string, int, NameLess> parts;
+  std::map<std::string, std::uint32_t, NameLess> lastPart;
   for (const RecordedList& list : record.lists) {
+    lastPart[list.name] = std::max(lastPart[list.name], list.part);
+  }
+  for (const RecordedList& list : record.lists) {
+    const std::uint32_t part = list.part != 0 ? list.part : ++lastPart[list.name];
     const std::string name =
-        record.start ? list.name + kPartMark + std::to_string(++parts[list.name]) : list.name;
+        record.start ? list.name + kPartMark + std::to_string(part) : list.name;
     textValue(name + std::string(kEntry), list.entry);
     for (const ListNumber& number : kListNumbers) {
       values.push_back({name + std::string(number.suffix), number.type,
@@ -240,7 +244,9 @@ std::string variableOf(std::string_view valueName) {
 // or nothing when it is not one.
 std::optional<std::string> partList(std::string_view name) {
   const std::size_t mark = name.find(kPartMark);
-  if (mark == std::string_view::npos || mark + 1 == name.size()) return std::nullopt;
+  if (mark == std::string_view::npos || mark + 1 == name.size() || name.size() - mark > 10) {
+    return std::nullopt;
+  }
   for (std::size_t i = mark + 1; i < name.size(); ++i) {
     if (name[i] < '0' || name[i] > '9') return std::nullopt;
   }
@@ -384,6 +390,8 @@ DecodedRecord decodeRecord(std::string_view keyName, const std::vector<NamedValu
       continue;
     }
     RecordedList list{variableName, {}};
+    if (part)
+      list.part = static_cast<std::uint32_t>(std::stoul(name.substr(name.find(kPartMark) + 1)));
     const std::string entryName = name + std::string(kEntry);
     const NamedValue* entry = find(entryName);
     if (entry == nullptr) return {std::nullopt, "has no value " + entryName};
@@ -484,6 +492,7 @@ Record foldRecord(const Record& start, const Record& folded,
     merged.lists.push_back(list);
     merged.lists.back().root = folded.root;
   }
+  // A fold writes a new key: its parts are numbered afresh.
   // An entry that is no longer on its list needs nothing taken back; of one
   // added twice, the earlier was taken off before the later was added.
   std::vector<RecordedList> kept;
@@ -501,6 +510,8 @@ Record foldRecord(const Record& start, const Record& folded,
     if (value.outcome != ValueRead::Outcome::Failed && !listHolds(value, part.entry)) continue;
     kept.push_back(part);
   }
+  std::uint32_t part = 0;
+  for (RecordedList& list : kept) list.part = ++part;
   merged.lists = std::move(kept);
   return merged;
 }
