@@ -1,5 +1,7 @@
 #include "envwriter/append_pass.h"
 
+#include "envwriter/record.h"
+
 namespace tandrivo {
 
 Change planList(const std::string& name, const std::string& directory, ValueRead current,
@@ -8,6 +10,11 @@ Change planList(const std::string& name, const std::string& directory, ValueRead
   StoredList list = readList(name, change.before);
   if (list.problem) {
     failures.push_back(*list.problem);
+    return change;
+  }
+  // Its record could not say how its data ended, so it could never be given back.
+  if (list.endingZeros > kMostEndingZeros) {
+    failures.push_back(Failure::tooManyZeros(name, list.endingZeros));
     return change;
   }
   // The type read is the type written back: REG_EXPAND_SZ entries such as

@@ -99,6 +99,19 @@ Failure Failure::removeRecord(std::string key, SystemError error) {
   return withKey(Failure(Kind::RemoveRecord), std::move(key), error);
 }
 
+Failure Failure::newerRecord(std::string key) {
+  Failure made(Kind::NewerRecord);
+  made.key = std::move(key);
+  return made;
+}
+
+Failure Failure::tooManyZeros(std::string variable, std::size_t zeros) {
+  Failure made(Kind::TooManyZeros);
+  made.variable = std::move(variable);
+  made.count = zeros;
+  return made;
+}
+
 bool changes(const Change& change) {
   switch (change.action) {
     case Change::Action::Set:

@@ -33,6 +33,8 @@ struct Failure {
     ChangedSince,  // a variable to be given back was changed since; left as it was
     DeleteValue,
     RemoveRecord,  // a record taken back could not be removed
+    NewerRecord,   // a record of a newer format; nothing was changed
+    TooManyZeros,  // a list ends in more zero characters than a record can hold; left as it was
   };
 
   static Failure busy();
@@ -53,6 +55,8 @@ struct Failure {
   static Failure changedSince(std::string variable);
   static Failure deleteValue(std::string variable, SystemError error);
   static Failure removeRecord(std::string key, SystemError error);
+  static Failure newerRecord(std::string key);
+  static Failure tooManyZeros(std::string variable, std::size_t zeros);
 
   Kind kind;
   std::string variable;  // empty for Busy, LockFailed, OpenKey, Flush and the records
@@ -61,6 +65,9 @@ struct Failure {
   std::string key;                   // for OpenKey and the records: the key's full name;
                                      // for Flush: the hive's
   std::string detail;                // for BadRecord: what is wrong with it
+  std::size_t count = 0;             // for TooManyZeros: how many
+  // For the records: met by a run, which says how to go on, not by an undo.
+  bool duringRun = false;
 
  private:
   explicit Failure(Kind made) : kind(made) {}

@@ -213,13 +213,16 @@ Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
   Update update;
   underLock(platform, scope, mode, update.failures, [&] {
     // Read as a run reads them, by a dry run too.
+    // A record it cannot read stops a run as it stops an undo: a run
+    // recorded beside it could never be taken back.
     std::vector<Failure> unread;
-    std::vector<KeptRecord> kept = readKeptRecords(platform, false, unread);
+    std::vector<KeptRecord> kept = readKeptRecords(platform, true, unread);
     if (!unread.empty()) {
-      if (mode == Mode::Write) {
+      if (mode == Mode::Write && unread[0].kind == Failure::Kind::ReadRecords) {
         // No record of the run could be stored: nothing is written.
         unread[0].kind = Failure::Kind::StoreRecord;
       }
+      unread[0].duringRun = true;
       update.failures.push_back(unread[0]);
       return;
     }

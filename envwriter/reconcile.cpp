@@ -21,17 +21,23 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
   updated.pending = Record::Pending::None;
   updated.variables.clear();
   updated.lists.clear();
+  // A variable that cannot be read leaves the record as it is, still marked:
+  // whether the run wrote it is not guessed at, and the next run or undo
+  // tries again.
+  const auto unread = [&](const std::string& name, const ValueRead& now) {
+    if (now.outcome != ValueRead::Outcome::Failed) return false;
+    failures.push_back(Failure::readValue(name, now.error));
+    return true;
+  };
   for (const RecordedVariable& variable : cut.record.variables) {
     const ValueRead now = platform.readValue(variable.name);
-    if (now.outcome == ValueRead::Outcome::Failed || holds(now, variable.after)) {
-      updated.variables.push_back(variable);
-    }
+    if (unread(variable.name, now)) return;
+    if (holds(now, variable.after)) updated.variables.push_back(variable);
   }
   for (const RecordedList& list : cut.record.lists) {
     const ValueRead now = platform.readValue(list.name);
-    if (now.outcome == ValueRead::Outcome::Failed || listHolds(now, list.entry)) {
-      updated.lists.push_back(list);
-    }
+    if (unread(list.name, now)) return;
+    if (listHolds(now, list.entry)) updated.lists.push_back(list);
   }
   const std::string key = recordKey(platform.scope(), updated.number);
   const bool empty = updated.variables.empty() && updated.lists.empty();
@@ -51,8 +57,32 @@ bool putRight(const std::vector<Failure>& failures, std::size_t first) {
       [](const Failure& failure) { return failure.kind == Failure::Kind::ChangedSince; });
 }
 
-bool sameRun(const Record& a, const Record& b) {
-  return a.root == b.root && a.time == b.time && a.variables == b.variables && a.lists == b.lists;
+// A fold's copy that is whole replaces the start record before it and the
+// run's record it took in.
+void finishFold(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
+                std::vector<Failure>& failures) {
+  const Record copy = kept[index].record;
+  for (std::size_t i = 0; i < kept.size();) {
+    const Record& other = kept[i].record;
+    if (i == index || (!other.start && other.number != copy.replaces)) {
+      ++i;
+      continue;
+    }
+    const std::string key = recordKey(platform.scope(), other.number);
+    if (const SystemError error = platform.deleteKey(key)) {
+      failures.push_back(Failure::removeRecord(ownKeyName(platform, key), error));
+      return;
+    }
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < index) --index;
+  }
+  Record settled = copy;
+  settled.pending = Record::Pending::None;
+  settled.replaces = 0;
+  if (const SystemError error = rewriteRecord(platform, kept[index], settled)) {
+    failures.push_back(Failure::amendRecord(
+        ownKeyName(platform, recordKey(platform.scope(), settled.number)), error));
+  }
 }
 }  // namespace
 
@@ -80,9 +110,14 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
     const std::size_t size = kept.size();
     if (record.record.pending == Record::Pending::Run) {
       reconcileRun(kept, i, platform, failures);
+    } else if (record.record.pending == Record::Pending::Copy && record.record.replaces != 0) {
+      finishFold(kept, i, platform, failures);
+      if (!putRight(failures, first)) return false;
+      i = 0;  // the records before it may have gone
+      continue;
     } else if (record.record.pending == Record::Pending::Copy) {
       const bool original =
-          i + 1 < kept.size() && kept[i + 1].inForm && sameRun(kept[i + 1].record, record.record);
+          i + 1 < kept.size() && kept[i + 1].inForm && kept[i + 1].record.sameRuns(record.record);
       SystemError error = kSuccess;
       if (original) {
         error = platform.deleteKey(recordKey(platform.scope(), kept[i + 1].record.number));
@@ -112,13 +147,16 @@ bool finishUndos(std::vector<KeptRecord>& kept, const std::optional<std::string>
   const std::size_t first = failures.size();
   for (std::size_t i = 0; i < kept.size();) {
     const KeptRecord& record = kept[i];
+    const std::string& root = record.record.start ? record.record.undoRoot : record.record.root;
     if (!record.inForm || record.cutShort || record.record.pending != Record::Pending::Undo ||
-        (except && sameRoot(record.record.root, *except))) {
+        (except && sameRoot(root, *except))) {
       ++i;
       continue;
     }
     std::vector<Change> changes;
-    if (!takeBackKept(kept, i, platform, changes, failures)) return false;
+    const std::optional<std::string> group =
+        record.record.start ? std::optional<std::string>(record.record.undoRoot) : std::nullopt;
+    if (!takeBackKept(kept, i, group, platform, changes, failures)) return false;
   }
   return putRight(failures, first);
 }

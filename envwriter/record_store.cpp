@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace tandrivo {
@@ -75,6 +76,9 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
       record.record = std::move(*decoded.record);
     } else if (decoded.cutShort) {
       record.cutShort = true;
+    } else if (strict && decoded.newer) {
+      failures.push_back(Failure::newerRecord(ownKeyName(platform, path)));
+      return {};
     } else if (strict) {
       return bad(path, decoded.problem);
     } else {
@@ -82,13 +86,33 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
     }
     kept.push_back(std::move(record));
   }
+  // The start record is the oldest, whatever its number.
+  std::stable_partition(kept.begin(), kept.end(),
+                        [](const KeptRecord& record) { return record.record.start; });
   return kept;
+}
+
+void settleView(std::vector<KeptRecord>& kept) {
+  std::optional<Record> fold;
+  for (const KeptRecord& record : kept) {
+    if (record.record.start && record.record.replaces != 0 && !record.cutShort)
+      fold = record.record;
+  }
+  kept.erase(std::remove_if(kept.begin(), kept.end(),
+                            [&](const KeptRecord& record) {
+                              if (record.cutShort) return true;
+                              if (!fold) return false;
+                              return record.record.number == fold->replaces ||
+                                     (record.record.start && record.record.number != fold->number);
+                            }),
+             kept.end());
 }
 
 SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& updated) {
   const std::string key = recordKey(platform.scope(), updated.number);
   std::vector<NamedValue> target = encodeRecord(updated);
   const auto rank = [&](const NamedValue& value) {
+    if (sameName(value.name, kUndoRootValue)) return -1;
     if (sameName(value.name, kPendingValue)) return 0;
     if (value.type == ValueType::MultiString) return 3;  // Variables
     return value.type == ValueType::Qword ? 2 : 1;       // a list's checksum
@@ -106,18 +130,23 @@ SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& up
     }
     if (const SystemError error = platform.writeOwnValue(key, value)) return error;
   }
-  // Then what is no longer needed, Pending last of all.
+  // Then what is no longer needed, Pending last of all but the root of the
+  // undo it marked.
   std::vector<std::string> unneeded;
   bool pendingGoes = false;
+  bool undoRootGoes = false;
   for (const NamedValue& value : kept.stored) {
     if (wanted.count(value.name) > 0) continue;
     if (sameName(value.name, kPendingValue)) {
       pendingGoes = true;
+    } else if (sameName(value.name, kUndoRootValue)) {
+      undoRootGoes = true;
     } else {
       unneeded.push_back(value.name);
     }
   }
   if (pendingGoes) unneeded.emplace_back(kPendingValue);
+  if (undoRootGoes) unneeded.emplace_back(kUndoRootValue);
   for (const std::string& name : unneeded) {
     const SystemError error = platform.deleteOwnValue(key, name);
     if (error != kSuccess && error != kNotFound) return error;
@@ -171,6 +200,53 @@ SystemError renumber(Platform& platform, std::vector<KeptRecord>& kept, std::str
   return kSuccess;
 }
 
+// Folds the oldest record of a run into the start record: the new start
+// record is written under a new number, marked as a copy that replaces the
+// run's record, then the old start record and the run's record go and the
+// marks are cleared; cut short anywhere, the next run or undo finishes it or
+// deletes the copy (see reconcile.h). False when it could not be done; the
+// records then still say what was done, one more of them kept.
+bool foldOldest(Platform& platform, std::vector<KeptRecord>& kept) {
+  const bool hasStart = !kept.empty() && kept.front().record.start;
+  const std::size_t oldest = hasStart ? 1 : 0;
+  if (oldest >= kept.size()) return false;
+  const Record& run = kept[oldest].record;
+  if (!kept[oldest].inForm || kept[oldest].cutShort || run.pending != Record::Pending::None) {
+    return false;
+  }
+  std::uint64_t next = 1;
+  for (const KeptRecord& record : kept) {
+    next = std::max<std::uint64_t>(next, record.record.number + std::uint64_t{1});
+  }
+  if (next >= UINT32_MAX) return false;  // renumbered by the next run first
+  Record merged = foldRecord(hasStart ? kept.front().record : Record{}, run,
+                             [&](const std::string& name) { return platform.readValue(name); });
+  merged.number = static_cast<std::uint32_t>(next);
+  merged.pending = Record::Pending::Copy;
+  merged.replaces = run.number;
+  const std::string key = recordKey(platform.scope(), merged.number);
+  if (platform.writeOwnValue("", {std::string(kNextRecord), ValueType::Dword, dword(next + 1)}) !=
+      kSuccess) {
+    return false;
+  }
+  KeptRecord copy;
+  if (rewriteRecord(platform, copy, merged) != kSuccess || platform.flushHive() != kSuccess) {
+    platform.deleteKey(key);
+    return false;
+  }
+  if (hasStart &&
+      platform.deleteKey(recordKey(platform.scope(), kept.front().record.number)) != kSuccess) {
+    return false;
+  }
+  if (platform.deleteKey(recordKey(platform.scope(), run.number)) != kSuccess) return false;
+  merged.pending = Record::Pending::None;
+  merged.replaces = 0;
+  if (rewriteRecord(platform, copy, merged) != kSuccess) return false;
+  kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(oldest) + 1);
+  kept.insert(kept.begin(), std::move(copy));
+  return true;
+}
+
 }  // namespace
 
 SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,
@@ -211,11 +287,13 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
     failedKey = ownKeyName(platform, key);
     return error;
   }
-  // Only now that the new one is safe on disk does the oldest go.
+  // Only now that the new one is safe on disk is the oldest folded in.
   kept.push_back(std::move(stored));
-  while (kept.size() > kRecordsKept) {
-    platform.deleteKey(recordKey(platform.scope(), kept.front().record.number));
-    kept.erase(kept.begin());
+  const auto runs = [&] {
+    return static_cast<std::size_t>(std::count_if(
+        kept.begin(), kept.end(), [](const KeptRecord& one) { return !one.record.start; }));
+  };
+  while (runs() > kRecordsKept && foldOldest(platform, kept)) {
   }
   return kSuccess;
 }

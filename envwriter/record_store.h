@@ -23,13 +23,19 @@ struct KeptRecord {
 // `platform`, for messages.
 std::string ownKeyName(const Platform& platform, std::string_view path = {});
 
-// Every kept record, oldest first, with its values as stored. With `strict`
+// Every kept record, oldest first (the start record first of all), with its
+// values as stored. With `strict`
 // a record that cannot be read or is not in the program's form is a failure
 // and the result is empty; without it such a record is kept, not inForm, so
 // that its number stays taken. A key Records that does not exist holds no
 // records.
 std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
                                         std::vector<Failure>& failures);
+
+// What readKeptRecords gives as a run or an undo would leave it once it has
+// put right what was cut short while first written or folded, for those that
+// only read: records cut short go, and so do those a finished fold replaces.
+void settleView(std::vector<KeptRecord>& kept);
 
 // Rewrites a kept record to say `updated`, value by value, so that a rewrite
 // cut short is never taken for a finished one: Pending first when `updated`
@@ -40,7 +46,9 @@ SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& up
 // Stores `record` (marked Pending::Run) under the next number, which it is
 // given: one more than the highest of the counter and the kept records, the
 // kept records renumbered from 1 when that leaves the range. Flushes the
-// hive, then drops the oldest records beyond kRecordsKept. On failure
+// hive, then folds the oldest records of runs beyond kRecordsKept into the
+// start record (see record.h); one that cannot be folded stays, to be folded
+// by a later run. On failure
 // `failedKey` names the key that could not be written, and no record of the
 // run is left.
 SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,

@@ -1,6 +1,7 @@
 #include "envwriter/undo.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "envwriter/append_pass.h"
@@ -96,11 +97,19 @@ void giveBackList(const RecordedList& list, Change& change, Platform& platform,
 
 namespace {
 
-// The kept records, oldest first, and which of them taking one back amends.
+// The kept records, oldest first, and which of them taking one back amends;
+// `group`, for the start record, the exact root whose parts are taken back.
 struct Chain {
   std::vector<KeptRecord>& kept;
   std::size_t taken;
   std::vector<bool> amended;
+  std::optional<std::string> group;
+
+  // What is taken back: the run's record, or the start record's parts.
+  Record view() const {
+    const Record& record = kept[taken].record;
+    return group ? partsOf(record, *group) : record;
+  }
 };
 
 // Applies the rules to one variable the run set: see undoRun.
@@ -163,31 +172,45 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Platform
 void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain& chain) {
   StoredList stored = readList(taken.name, current);
   if (!stored.exists || stored.problem) return;
-  std::string state = std::move(stored.text);
-  for (std::size_t i = chain.kept.size(); i-- > chain.taken + 1;) {
-    for (RecordedList& later : chain.kept[i].record.lists) {
-      if (later.name != taken.name) continue;
-      const std::string found = removeLastEntry(state, later.entry);
-      if (found.size() == state.size()) continue;
-      state = found;
-      if (listChecksum(found) != later.checksum) continue;
-      const std::string withoutTaken = removeLastEntry(found, taken.entry);
-      if (withoutTaken.size() == found.size()) continue;
-      if (listChecksum(withoutTaken) == taken.checksum) {
-        // That run found just what this one did, plus this one's entry.
-        later = {later.name, later.entry,       taken.existed,
-                 taken.type, taken.endingZeros, taken.checksum};
-      } else {
-        later.checksum = listChecksum(withoutTaken);
-      }
-      chain.amended[i] = true;
+  // The later entries, oldest first, each with the record that holds it: in
+  // the start record those added after this one, then every later record's.
+  std::vector<std::pair<std::size_t, RecordedList*>> laterEntries;
+  if (chain.group) {
+    std::vector<RecordedList>& parts = chain.kept[chain.taken].record.lists;
+    const auto self = std::find(parts.begin(), parts.end(), taken);
+    for (auto part = self == parts.end() ? self : self + 1; part != parts.end(); ++part) {
+      laterEntries.emplace_back(chain.taken, &*part);
     }
+  }
+  for (std::size_t i = chain.taken + 1; i < chain.kept.size(); ++i) {
+    for (RecordedList& later : chain.kept[i].record.lists) laterEntries.emplace_back(i, &later);
+  }
+  std::string state = std::move(stored.text);
+  for (auto it = laterEntries.rbegin(); it != laterEntries.rend(); ++it) {
+    RecordedList& later = *it->second;
+    if (later.name != taken.name) continue;
+    const std::string found = removeLastEntry(state, later.entry);
+    if (found.size() == state.size()) continue;
+    state = found;
+    if (listChecksum(found) != later.checksum) continue;
+    const std::string withoutTaken = removeLastEntry(found, taken.entry);
+    if (withoutTaken.size() == found.size()) continue;
+    if (listChecksum(withoutTaken) == taken.checksum) {
+      // That run found just what this one did, plus this one's entry.
+      later.existed = taken.existed;
+      later.type = taken.type;
+      later.endingZeros = taken.endingZeros;
+      later.checksum = taken.checksum;
+    } else {
+      later.checksum = listChecksum(withoutTaken);
+    }
+    chain.amended[it->first] = true;
   }
 }
 
 std::vector<Change> planUndo(Chain& chain, Platform& platform, std::vector<Failure>& failures) {
   std::vector<Change> changes;
-  const Record& taken = chain.kept[chain.taken].record;
+  const Record taken = chain.view();
   for (const RecordedVariable& variable : taken.variables) {
     changes.push_back(planVariableUndo(variable, chain, platform, failures));
   }
@@ -212,10 +235,13 @@ void leaveAll(std::vector<Change>& changes) {
 bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
               std::vector<Failure>& failures, std::size_t first) {
   KeptRecord& taken = chain.kept[chain.taken];
+  const Record view = chain.view();
   const std::string key = recordKey(platform.scope(), taken.record.number);
-  if (taken.record.pending != Record::Pending::Undo) {
+  const std::string undoRoot = chain.group ? *chain.group : std::string();
+  if (taken.record.pending != Record::Pending::Undo || taken.record.undoRoot != undoRoot) {
     Record marked = taken.record;
     marked.pending = Record::Pending::Undo;
+    marked.undoRoot = undoRoot;
     if (const SystemError error = rewriteRecord(platform, taken, marked)) {
       failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error));
       leaveAll(changes);
@@ -238,10 +264,10 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
     return false;
   }
   std::size_t index = 0;
-  for (; index < taken.record.variables.size(); ++index) {
+  for (; index < view.variables.size(); ++index) {
     giveBack(changes[index], platform, failures);
   }
-  for (const RecordedList& list : taken.record.lists) {
+  for (const RecordedList& list : view.lists) {
     giveBackList(list, changes[index++], platform, failures);
   }
   // A value that could not be read or given back keeps the record, still
@@ -255,10 +281,30 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
                                         });
   bool removed = false;
   if (gaveBackAll) {
-    if (const SystemError error = platform.deleteKey(key)) {
+    // The start record keeps the parts of other roots.
+    Record rest = taken.record;
+    rest.pending = Record::Pending::None;
+    rest.undoRoot.clear();
+    if (chain.group) {
+      const auto ofGroup = [&](const auto& part) { return part.root == *chain.group; };
+      rest.variables.erase(std::remove_if(rest.variables.begin(), rest.variables.end(), ofGroup),
+                           rest.variables.end());
+      rest.lists.erase(std::remove_if(rest.lists.begin(), rest.lists.end(), ofGroup),
+                       rest.lists.end());
+    }
+    const bool keeps = chain.group && (!rest.variables.empty() || !rest.lists.empty());
+    if (keeps) {
+      if (const SystemError error = rewriteRecord(platform, taken, rest)) {
+        failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error));
+      } else {
+        removed = true;
+      }
+    } else if (const SystemError error = platform.deleteKey(key)) {
       failures.push_back(Failure::removeRecord(ownKeyName(platform, key), error));
     } else {
       removed = true;
+      taken.record.variables.clear();
+      taken.record.lists.clear();
     }
   }
   // Once its record is gone the run is taken back, even when this flush fails.
@@ -268,73 +314,151 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
   return removed;
 }
 
-// The variables that still hold what a run for `root` writes.
-std::vector<std::string> stillHeld(const std::string& root, Platform& platform) {
-  std::vector<std::string> held;
-  for (const TableEntry* entry = kSetTable; entry->name != nullptr; ++entry) {
-    const ValueRead now = platform.readValue(entry->name);
-    if (now.outcome != ValueRead::Outcome::Found || !isText(now.type)) continue;
-    const std::string text = readStoredText(now.data).text;
-    const std::string value = composeDirectory(root, entry->suffix);
-    if (text == value || text.rfind(value + ";", 0) == 0) held.emplace_back(entry->name);
-  }
-  for (const TableEntry* list = kAppendTable; list->name != nullptr; ++list) {
-    if (findEntry(kSetTable, list->name) != nullptr) continue;
-    if (listHolds(platform.readValue(list->name), composeDirectory(root, list->suffix))) {
-      held.emplace_back(list->name);
-    }
-  }
-  return held;
-}
 }  // namespace
 
-bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
+bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index,
+                  const std::optional<std::string>& group, Platform& platform,
                   std::vector<Change>& changes, std::vector<Failure>& failures) {
-  Chain chain{kept, index, std::vector<bool>(kept.size(), false)};
+  Chain chain{kept, index, std::vector<bool>(kept.size(), false), group};
   const std::size_t first = failures.size();
   changes = planUndo(chain, platform, failures);
   const bool removed = takeBack(chain, changes, platform, failures, first);
-  if (removed) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+  const Record& left = kept[index].record;
+  if (removed && left.variables.empty() && left.lists.empty()) {
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+  }
   return removed;
 }
 
-Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope) {
+namespace {
+
+// What an undo takes back next: a run's record, or the parts of one root in
+// the start record.
+struct Next {
+  std::size_t index;
+  std::optional<std::string> group;
+  bool cutShort = false;  // an undo cut short, finished now
+};
+
+// An undo cut short first, then the latest run, then the start record's
+// parts; only those for `root` when it is given.
+std::optional<Next> nextToTakeBack(const std::vector<KeptRecord>& kept,
+                                   const std::optional<std::string>& root, bool startOnly) {
+  const auto forRoot = [&](const std::string& recorded) {
+    return !root || sameRoot(recorded, *root);
+  };
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    const Record& record = kept[i].record;
+    if (kept[i].cutShort || record.pending != Record::Pending::Undo) continue;
+    if (record.start && forRoot(record.undoRoot)) return Next{i, record.undoRoot, true};
+    if (!record.start && !startOnly && forRoot(record.root)) return Next{i, std::nullopt, true};
+  }
+  for (std::size_t i = kept.size(); i-- > 0 && !startOnly;) {
+    const Record& record = kept[i].record;
+    if (!kept[i].cutShort && !record.start && forRoot(record.root)) return Next{i, std::nullopt};
+  }
+  if (kept.empty() || !kept.front().record.start) return std::nullopt;
+  for (const std::string& partRoot : partRoots(kept.front().record)) {
+    if (forRoot(partRoot)) return Next{0, partRoot};
+  }
+  return std::nullopt;
+}
+
+// A dry run's platform: what an undo writes to the environment is kept here
+// and read back, what it writes to its records goes nowhere, and nothing
+// reaches the registry.
+class Rehearsal : public Platform {
+ public:
+  explicit Rehearsal(Platform& real) : real_(real) {}
+  bool isWindowsNT() override { return real_.isWindowsNT(); }
+  bool runsAsSystemAccount() override { return real_.runsAsSystemAccount(); }
+  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override {
+    return real_.lockRuns(scope, timeoutMs);
+  }
+  void unlockRuns() override {}
+  SystemError openEnvironment(Scope, Access) override { return kSuccess; }
+  Scope scope() const override { return real_.scope(); }
+  ValueRead readValue(std::string_view name) override {
+    const auto found = written_.find(std::string(name));
+    return found == written_.end() ? real_.readValue(name) : found->second;
+  }
+  SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override {
+    return writeData(name, type, storedData(std::string(text)));
+  }
+  SystemError writeData(std::string_view name, ValueType type, std::string_view data) override {
+    written_[std::string(name)] = ValueRead::found(type, std::string(data));
+    return kSuccess;
+  }
+  SystemError deleteValue(std::string_view name) override {
+    written_[std::string(name)] = ValueRead::notFound();
+    return kSuccess;
+  }
+  SystemError flushHive() override { return kSuccess; }
+  SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
+    return real_.listKeys(path, names);
+  }
+  SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
+    return real_.readKey(path, values);
+  }
+  SystemError writeOwnValue(std::string_view, const NamedValue&) override { return kSuccess; }
+  SystemError deleteOwnValue(std::string_view, std::string_view) override { return kSuccess; }
+  SystemError deleteKey(std::string_view) override { return kSuccess; }
+  std::string currentTime() override { return real_.currentTime(); }
+  bool directoryExists(std::string_view path) override { return real_.directoryExists(path); }
+  BroadcastResult broadcastEnvironmentChange(std::uint32_t) override {
+    return {BroadcastResult::Outcome::Delivered, kSuccess};
+  }
+  std::string describeError(SystemError error) override { return real_.describeError(error); }
+  MachineView& machine() override { return real_.machine(); }
+
+ private:
+  Platform& real_;
+  std::map<std::string, ValueRead, NameLess> written_;
+};
+
+}  // namespace
+
+Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope,
+             bool all) {
   Undo undo;
   underLock(platform, scope, mode, undo.failures, [&] {
-    std::vector<KeptRecord> kept = readKeptRecords(platform, true, undo.failures);
+    Rehearsal rehearsal(platform);
+    Platform& target = mode == Mode::DryRun ? static_cast<Platform&>(rehearsal) : platform;
+    std::vector<KeptRecord> kept = readKeptRecords(target, true, undo.failures);
     if (!undo.failures.empty()) return;
-    const auto forRoot = [&](const KeptRecord& record) {
-      return !record.cutShort && (!root || sameRoot(record.record.root, *root));
-    };
-    if (mode == Mode::Write) {
-      // Over records that do not say what was done, nothing is changed. An
-      // undo cut short is finished: as this one, when it is one for the root
-      // (or no root is given).
-      if (!reconcileCutShort(kept, platform, undo.failures)) return;
-      if (root && !finishUndos(kept, root, platform, undo.failures)) return;
+    // Over records that do not say what was done, nothing is changed. An
+    // undo cut short is finished: as this one, when it is one for the root
+    // (or no root is given).
+    if (!reconcileCutShort(kept, target, undo.failures)) return;
+    if (root && !finishUndos(kept, root, target, undo.failures)) return;
+    // Plain --undo takes back one run, or the start record whole.
+    bool startOnly = false;
+    for (std::size_t step = 0; step <= kept.size() * (kRecordsKept + 2) + 1; ++step) {
+      const std::optional<Next> next = nextToTakeBack(kept, root, startOnly);
+      if (!next) break;
+      TakenRun taken;
+      Chain chain{kept, next->index, {}, next->group};
+      taken.record = chain.view();
+      taken.record.pending = Record::Pending::None;
+      taken.record.undoRoot.clear();
+      taken.removed =
+          takeBackKept(kept, next->index, next->group, target, taken.changes, undo.failures);
+      undo.runs.push_back(std::move(taken));
+      if (!undo.runs.back().removed) break;
+      if (!root && !all) {
+        // One run, or an undo cut short; or, with only the start record
+        // left, all of it.
+        if (!next->group || next->cutShort) break;
+        startOnly = true;
+      }
     }
-    std::optional<std::size_t> index;
-    for (std::size_t i = kept.size(); i-- > 0 && !index;) {
-      if (forRoot(kept[i]) && kept[i].record.pending == Record::Pending::Undo) index = i;
+    if (!undo.runs.empty()) {
+      undo.record = undo.runs.front().record;
+      undo.changes = undo.runs.front().changes;
+      undo.removed = undo.runs.front().removed;
     }
-    for (std::size_t i = kept.size(); i-- > 0 && !index;) {
-      if (forRoot(kept[i])) index = i;
-    }
-    if (!index) {
-      if (root) undo.stillHeld = stillHeld(*root, platform);
-      // What a run or an undo cut short left may have been the last record.
-      if (mode == Mode::Write && kept.empty()) removeOwnKeysWhenUnused(platform);
-      return;
-    }
-    undo.record = kept[*index].record;
-    undo.record->pending = Record::Pending::None;
-    if (mode == Mode::DryRun) {
-      Chain chain{kept, *index, std::vector<bool>(kept.size(), false)};
-      undo.changes = planUndo(chain, platform, undo.failures);
-      return;
-    }
-    undo.removed = takeBackKept(kept, *index, platform, undo.changes, undo.failures);
-    if (undo.removed && kept.empty()) removeOwnKeysWhenUnused(platform);
+    // What a run or an undo cut short left may have been the last record.
+    if (mode == Mode::Write && kept.empty()) removeOwnKeysWhenUnused(platform);
   });
   return undo;
 }

@@ -15,18 +15,27 @@
 
 namespace tandrivo {
 
-struct Undo {
-  std::optional<Record> record;  // the run taken back; none when nothing is recorded
-  std::vector<Change> changes;   // the record's variables, in its order, then its lists
-  std::vector<Failure> failures;
-  bool removed = false;  // the record is gone: the run is taken back for good
-  // With a root that no kept record names: the variables that still hold
-  // that root's values, PATH when it still has the root's entry.
-  std::vector<std::string> stillHeld;
+// One run taken back, or, from the start record, the parts of one root.
+struct TakenRun {
+  Record record;                // for the start record's parts: those, under its root
+  std::vector<Change> changes;  // the record's variables, in its order, then its lists
+  bool removed = false;         // its record is gone: the run is taken back for good
 };
 
-// Takes back the latest recorded run, or with `root` the latest recorded run
-// for that root (see sameRoot), under the lock that keeps runs apart. First
+struct Undo {
+  std::vector<TakenRun> runs;  // newest first; none when nothing is recorded
+  // The first of `runs`, for those who take back one.
+  std::optional<Record> record;
+  std::vector<Change> changes;
+  bool removed = false;
+  std::vector<Failure> failures;
+};
+
+// Takes back the latest recorded run, or with `root` every recorded run for
+// that root (see sameRoot), newest first, then the parts of the start record
+// for it, or with `all` every recorded run; with neither, when only the
+// start record is left, all its parts. It stops at the first that keeps its
+// record. Under the lock that keeps runs apart. First
 // it puts right what a run or an undo cut short left (see
 // reconcileRecords); an undo cut short is what it takes back then, when it
 // is one for `root`. For each variable the run set to A over B, with L the
@@ -44,14 +53,16 @@ struct Undo {
 // removed once every value is given back, and with the last record the
 // program's own keys go. Records that cannot be read or are not in the form
 // the program writes are reported and nothing is changed. A dry run changes
-// nothing.
+// nothing: it does all this on a stand-in that keeps what it would write.
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode,
-             Scope scope = Scope::User);
+             Scope scope = Scope::User, bool all = false);
 
-// Takes back kept[index] (`kept` oldest first) as undoRun does, with
-// `changes` what it did to each variable; true when its record is gone, and
-// then it is no longer in `kept`.
-bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
+// Takes back kept[index] (`kept` oldest first) as undoRun does, or with
+// `group` the parts of the start record whose root is exactly that, with
+// `changes` what it did to each variable; true when they are gone from the
+// record, and then a record with nothing left is no longer in `kept`.
+bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index,
+                  const std::optional<std::string>& group, Platform& platform,
                   std::vector<Change>& changes, std::vector<Failure>& failures);
 
 }  // namespace tandrivo

@@ -45,44 +45,29 @@ int checkRun(const std::string& root, Scope scope, Platform& platform, Console& 
   return kCheckWouldChange;
 }
 
-// True when the environment holds a value or the PATH entry that a run for
-// `root` writes, which only a record could take back.
-bool holdsValuesOf(const std::string& root, Scope scope, Platform& platform,
-                   std::vector<Failure>& failures) {
-  Update update = updateEnvironment(root, platform, Mode::DryRun, {}, scope);
-  failures = std::move(update.failures);
-  for (const Change& change : update.changes) {
-    if (change.action == Change::Action::Unchanged) return true;
-  }
-  return false;
-}
-
-int checkUndo(const std::optional<std::string>& root, Scope scope, Platform& platform,
+int checkUndo(const std::optional<std::string>& root, bool all, Scope scope, Platform& platform,
               Console& console) {
-  const Undo undo = undoRun(root, platform, Mode::DryRun, scope);
+  const Undo undo = undoRun(root, platform, Mode::DryRun, scope, all);
   if (reportFailures(undo.failures, platform, console)) return kCheckFailed;
-  if (undo.record) {
-    console.out(messages::undoWouldTakeBack(*undo.record));
-    return kCheckWouldChange;
+  if (undo.runs.empty()) {
+    console.out(messages::nothingToUndo(root));
+    return kCheckInPlace;
   }
-  if (root) {
-    std::vector<Failure> failures;
-    const bool held = holdsValuesOf(*root, scope, platform, failures);
-    if (reportFailures(failures, platform, console)) return kCheckFailed;
-    if (held) {
-      console.err(messages::recordDropped(*root, scope));
-      return kCheckFailed;
-    }
+  if (undo.runs.size() == 1) {
+    console.out(messages::undoWouldTakeBack(undo.runs.front().record));
+  } else {
+    console.out(messages::runsWouldBeTakenBack(
+        undo.runs.size(),
+        all ? std::nullopt : std::optional<std::string>(undo.runs.front().record.root)));
   }
-  console.out(messages::nothingToUndo(root));
-  return kCheckInPlace;
+  return kCheckWouldChange;
 }
 
 }  // namespace
 
 int runCheck(const std::optional<std::string>& root, bool undo, Scope scope, Platform& platform,
-             Console& console) {
-  if (undo) return checkUndo(root, scope, platform, console);
+             Console& console, bool all) {
+  if (undo) return checkUndo(root, all, scope, platform, console);
   return checkRun(*root, scope, platform, console);
 }
 

@@ -1,4 +1,4 @@
-// `tandrivo --check ROOT` and `tandrivo --check --undo [ROOT]`: whether a run
+// `tandrivo --check ROOT` and `tandrivo --check --undo [ROOT | --all]`: whether a run
 // or an undo would change anything, told by the exit status and one line, for
 // scripts that decide on the status alone. Reads what a dry run reads, under
 // the same lock, and writes nothing.
@@ -19,7 +19,8 @@ constexpr int kCheckWouldChange = 2;
 constexpr int kCheckFailed = 1;
 
 // `root` has passed the checks a run makes of it; without `undo` it is given.
+// With `all`, an undo of every kept run.
 int runCheck(const std::optional<std::string>& root, bool undo, Scope scope, Platform& platform,
-             Console& console);
+             Console& console, bool all = false);
 
 }  // namespace tandrivo

@@ -30,6 +30,7 @@ constexpr OptionName kOptionNames[] = {
     {Option::Notify, "notify", ""},   {Option::List, "list", ""},
     {Option::Shell, "shell", ""},     {Option::Check, "check", ""},
     {Option::Machine, "machine", ""}, {Option::Print, "print", ""},
+    {Option::All, "all", ""},
 };
 
 // Options that ask for things that exclude each other.
@@ -42,7 +43,7 @@ constexpr std::pair<Option, Option> kConflicts[] = {
 
 // What cannot go with --print, which only prints: told as kConflicts are.
 constexpr Option kNotWithPrint[] = {Option::Machine, Option::Undo, Option::DryRun, Option::Check,
-                                    Option::Notify,  Option::List, Option::Shell};
+                                    Option::Notify,  Option::List, Option::Shell,  Option::All};
 
 // The option `arg` stands for, if any. The "--" and "-" forms are matched
 // exactly; the Windows "/" forms ignore letter case, as Windows tools do.
@@ -214,6 +215,8 @@ Request decide(const CommandLine& line) {
   request.dryRun = line.has(Option::DryRun);
   request.notify = line.has(Option::Notify);
   request.check = line.has(Option::Check);
+  request.all = line.has(Option::All);
+  if (request.all && !undo) return refused(messages::allWithoutUndo(line.options.at(Option::All)));
   if (line.has(Option::Machine)) request.scope = Scope::Machine;
   // What a batch file passes for an unset variable.
   const bool emptyRoot = std::any_of(line.roots.begin(), line.roots.end(),
@@ -233,6 +236,7 @@ Request decide(const CommandLine& line) {
     if (request.action == Request::Action::Run) request.action = Request::Action::Usage;
     return request;
   }
+  if (request.all) return refused(messages::allWithRoot(line.roots[0]));
   if (const std::optional<std::string> refusedRoot = refusal(line.roots[0])) {
     return refused(*refusedRoot);
   }

@@ -14,7 +14,7 @@
 
 namespace tandrivo {
 
-enum class Option { Help, Version, DryRun, Undo, Notify, List, Shell, Check, Machine, Print };
+enum class Option { Help, Version, DryRun, Undo, Notify, List, Shell, Check, Machine, Print, All };
 
 // The arguments as they were typed, sorted out. Every option has a "--name"
 // form and a Windows form, "/name", in which letter case does not count.
@@ -54,6 +54,7 @@ struct Request {
   bool dryRun = false;
   bool notify = false;
   bool check = false;  // tell by the status alone whether the run or undo would change anything
+  bool all = false;    // for Undo: every kept run
   Scope scope = Scope::User;  // whose environment a run, an undo, a check or a list works on
   ShellRequest shell;         // for Shell
   PrintFormat format = PrintFormat::Cmd;  // for Print

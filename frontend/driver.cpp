@@ -83,6 +83,8 @@ void closeFailedRun(const Update& update, Scope scope, Console& console) {
       std::any_of(update.failures.begin(), update.failures.end(), [](const Failure& failure) {
         return failure.kind == Failure::Kind::Busy || failure.kind == Failure::Kind::LockFailed ||
                failure.kind == Failure::Kind::StoreRecord ||
+               failure.kind == Failure::Kind::BadRecord ||
+               failure.kind == Failure::Kind::NewerRecord ||
                failure.kind == Failure::Kind::NeedsElevation;
       });
   if (toldNothingChanged) return;
@@ -159,26 +161,49 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
   return 0;
 }
 
+bool givesBack(const Change& change) {
+  return change.action == Change::Action::Restored || change.action == Change::Action::Deleted;
+}
+
 int runUndo(const Request& request, Platform& platform, Console& console) {
   const std::optional<std::string>& root = request.root;
   const bool dryRun = request.dryRun;
-  const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write, request.scope);
-  if (!undo.record && undo.failures.empty()) {
-    console.out(undo.stillHeld.empty() ? messages::nothingToUndo(root)
-                                       : messages::noRecordButHeld(*root, undo.stillHeld));
+  const Undo undo =
+      undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write, request.scope, request.all);
+  if (undo.runs.empty() && undo.failures.empty()) console.out(messages::nothingToUndo(root));
+  std::vector<Change> planned;
+  bool gaveBack = false;
+  std::vector<const TakenRun*> removed;
+  for (const TakenRun& run : undo.runs) {
+    if (dryRun) console.out(messages::wouldTakeBack(run.record));
+    for (const Change& change : run.changes) console.out(messages::plannedChange(change));
+    planned.insert(planned.end(), run.changes.begin(), run.changes.end());
+    const bool some = std::any_of(run.changes.begin(), run.changes.end(), givesBack);
+    gaveBack = gaveBack || some;
+    if (!run.removed) continue;
+    removed.push_back(&run);
+    if (!dryRun && !some) console.out(messages::nothingGivenBack(run.record.root));
   }
-  if (undo.record && dryRun) console.out(messages::wouldTakeBack(*undo.record));
-  for (const Change& change : undo.changes) console.out(messages::plannedChange(change));
   const int status = report(undo.failures, platform, console);
   if (dryRun) {
-    printCount(undo.changes, undo.failures, console);
+    printCount(planned, undo.failures, console);
     return status;
   }
   // Only an undo that did all it could tells running programs.
   const bool notified = status == 0 && notify(request, platform, console);
-  if (undo.removed) {
-    const std::string heading = messages::tookBack(*undo.record);
+  if (removed.empty()) return status;
+  const bool one = undo.runs.size() == 1 || removed.size() == 1;
+  if (one && !gaveBack) return status;  // said after its lines
+  const std::string heading =
+      one ? messages::tookBack(removed.front()->record)
+          : messages::runsTakenBack(removed.size(),
+                                    request.all
+                                        ? std::nullopt
+                                        : std::optional<std::string>(removed.front()->record.root));
+  if (gaveBack) {
     complete(heading, heading, notified, console);
+  } else {
+    console.out(heading.substr(0, heading.size() - 1));  // no banner to stand apart from
   }
   return status;
 }
@@ -198,13 +223,24 @@ int runList(const Request& request, Platform& platform, Console& console) {
   }
   bool any = false;
   for (const Record& record : records) {
-    if (request.root && !sameRoot(record.root, *request.root)) continue;
+    // The start record's parts each name their root.
+    const auto shown = [&](const std::string& partRoot) {
+      return !request.root || sameRoot(record.start ? partRoot : record.root, *request.root);
+    };
+    std::vector<std::string> lines;
+    for (const RecordedVariable& variable : record.variables) {
+      if (shown(variable.root))
+        lines.push_back(messages::recordVariable(variable.name, variable.root));
+    }
+    for (const RecordedList& list : record.lists) {
+      if (!shown(list.root)) continue;
+      lines.push_back(record.start ? messages::recordVariable(list.name, list.root, list.entry)
+                                   : messages::recordVariable(list.name));
+    }
+    if (lines.empty() && (record.start || !shown({}))) continue;
     any = true;
     console.out(messages::recordHeading(record));
-    for (const RecordedVariable& variable : record.variables) {
-      console.out(messages::recordVariable(variable.name));
-    }
-    for (const RecordedList& list : record.lists) console.out(messages::recordVariable(list.name));
+    for (const std::string& line : lines) console.out(line);
   }
   if (!any) console.out(messages::noRecords(request.root));
   return 0;
@@ -247,7 +283,9 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       return runUpdate(request, platform, console);
     case Request::Action::Undo:
       warnOfSystemAccount(request, platform, console);
-      if (request.check) return runCheck(request.root, true, request.scope, platform, console);
+      if (request.check) {
+        return runCheck(request.root, true, request.scope, platform, console, request.all);
+      }
       return runUndo(request, platform, console);
     case Request::Action::List:
       return runList(request, platform, console);

@@ -34,6 +34,11 @@ std::string capitalised(std::string_view text) {
   return first;
 }
 
+// How to go on past a record the program will not read.
+std::string deleteAdvice(const std::string& key) {
+  return " Delete it with reg delete " + key + " /f to go on.";
+}
+
 std::string withoutTrailingBackslashes(std::string_view root) {
   while (!root.empty() && root.back() == '\\') root.remove_suffix(1);
   return std::string(root);
@@ -104,27 +109,36 @@ std::string nothingToUndo(const std::optional<std::string>& root) {
   return "Nothing to undo for " + *root + ".\n";
 }
 
-std::string noRecordButHeld(std::string_view root, const std::vector<std::string>& variables) {
-  std::string names;
-  for (std::size_t i = 0; i < variables.size(); ++i) {
-    if (i > 0) names += i + 1 == variables.size() ? " and " : ", ";
-    names += variables[i];
-  }
-  return "Nothing to undo for " + std::string(root) + ": no record of its run is kept, but " +
-         names +
-         (variables.size() == 1 ? " still holds its value; take it"
-                                : " still hold its values; take them") +
-         " out by hand, as the README's \"Removing it by hand\" says.\n";
+namespace {
+
+// How a record is named: a run, or the start record's parts of one root.
+std::string runOf(const Record& record) {
+  if (record.start) return "the earlier runs for the ruk root directory " + record.root;
+  return "the run of " + record.time + " for the ruk root directory " + record.root;
 }
 
+std::string runsOf(std::size_t count, const std::optional<std::string>& root) {
+  if (!root) return "The " + std::to_string(count) + " kept runs";
+  return "The " + std::to_string(count) + " runs of " + *root;
+}
+
+}  // namespace
+
 std::string wouldTakeBack(const Record& record) {
-  return "Taking back the run of " + record.time + " for the ruk root directory " + record.root +
-         ":\n";
+  return "Taking back " + runOf(record) + ":\n";
 }
 
 std::string tookBack(const Record& record) {
-  return "The run of " + record.time + " for the ruk root directory " + record.root +
-         " is taken back.\n\n";
+  return capitalised(runOf(record)) + (record.start ? " are" : " is") + " taken back.\n\n";
+}
+
+std::string runsTakenBack(std::size_t count, const std::optional<std::string>& root) {
+  return runsOf(count, root) + " are taken back.\n\n";
+}
+
+std::string nothingGivenBack(std::string_view root) {
+  return "Nothing was given back: every variable the run of " + std::string(root) +
+         " set was changed since.\n";
 }
 
 std::string version() {
@@ -132,12 +146,19 @@ std::string version() {
 }
 
 std::string recordHeading(const Record& record) {
+  if (record.start) {
+    return "Record " + std::to_string(record.number) +
+           ", the earlier runs folded into one, up to " + record.time + ":\n";
+  }
   return "Record " + std::to_string(record.number) + " of " + record.time +
          " for the ruk root directory " + record.root + ":\n";
 }
 
-std::string recordVariable(std::string_view name) {
-  return "  " + std::string(name) + "\n";
+std::string recordVariable(std::string_view name, std::string_view root, std::string_view entry) {
+  std::string line = "  " + std::string(name);
+  if (!entry.empty()) line += " " + std::string(entry);
+  if (!root.empty()) line += ", of " + std::string(root);
+  return line + "\n";
 }
 
 std::string noRecords(const std::optional<std::string>& root) {
@@ -171,6 +192,17 @@ std::string emptyRootFor(std::string_view option, bool list) {
   return "Error: the root directory given to " + named + " is empty; without a root, " + named +
          (list ? " shows every kept record." : " takes back the latest run.") +
          " No changes to registry was made.\n";
+}
+
+std::string allWithoutUndo(std::string_view option) {
+  return "Error: " + std::string(option) +
+         " goes only with --undo: tandrivo --undo --all takes back every kept run. No changes to "
+         "registry was made.\n";
+}
+
+std::string allWithRoot(std::string_view root) {
+  return "Error: --undo --all takes back every kept run and no root directory; tandrivo --undo " +
+         std::string(root) + " takes back those of one root. No changes to registry was made.\n";
 }
 
 std::string quotedRoot(std::string_view root) {
@@ -335,8 +367,22 @@ std::string failure(const Failure& failure, std::string_view reason) {
       return "Error: cannot read the change records in " + failure.key + ": " +
              std::string(reason) + ". Nothing was taken back.\n";
     case Failure::Kind::BadRecord:
+      if (failure.duringRun) {
+        return "Error: the change record " + failure.key + " " + failure.detail +
+               "; nothing in it is guessed at." + deleteAdvice(failure.key) +
+               " No changes to registry was made.\n";
+      }
       return "Error: the change record " + failure.key + " " + failure.detail +
-             "; nothing in it is guessed at, so nothing was taken back.\n";
+             "; nothing in it is guessed at, so nothing was taken back." +
+             deleteAdvice(failure.key) + "\n";
+    case Failure::Kind::NewerRecord:
+      return "Error: the change record " + failure.key +
+             " was written by a newer tandrivo; take it back with that version. No changes to "
+             "registry was made.\n";
+    case Failure::Kind::TooManyZeros:
+      return "Error: environment variable " + failure.variable + " ends in " +
+             std::to_string(failure.count) + " zero characters, more than its record can say" +
+             leftUnchanged;
     case Failure::Kind::ChangedSince:
       return "Error: environment variable " + failure.variable +
              " was changed after the run, by hand or by another program" + leftUnchanged;
@@ -413,7 +459,15 @@ std::string variablesWouldChange(const std::vector<std::string>& variables) {
          commaList(variables) + ".\n";
 }
 
+std::string runsWouldBeTakenBack(std::size_t count, const std::optional<std::string>& root) {
+  return runsOf(count, root) + " would be taken back.\n";
+}
+
 std::string undoWouldTakeBack(const Record& record) {
+  if (record.start) {
+    return "The earlier runs of " + record.root + " (record " + std::to_string(record.number) +
+           ") would be taken back.\n";
+  }
   return "The run of " + record.root + " (record " + std::to_string(record.number) +
          ") would be taken back.\n";
 }
@@ -421,13 +475,6 @@ std::string undoWouldTakeBack(const Record& record) {
 std::string checkWithNotify() {
   return "Error: --check and --notify cannot go together: a check changes nothing, so there is "
          "nothing to tell running programs. No changes to registry was made.\n";
-}
-
-std::string recordDropped(std::string_view root, Scope scope) {
-  return "Error: no run of " + std::string(root) +
-         " is kept on record, yet the environment still holds its values: its record was "
-         "dropped after later runs, so " +
-         undoCommand(scope) + " cannot take them back.\n";
 }
 
 std::string machineNeedsElevation(std::string_view key, std::string_view reason) {

@@ -32,7 +32,8 @@ inline constexpr std::string_view kOptions[] = {
     "  --dry-run           show what a run would change, one line a variable; change nothing\n",
     "  --check             exit 0 if nothing would change, 2 if something would, 1 on failure\n",
     "  --notify            tell running programs, Explorer first, that the environment changed\n",
-    "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
+    "  --undo [ROOT]       take back the latest run, or every run for ROOT\n",
+    "  --undo --all        take back every kept run, as an uninstaller of tandrivo does\n",
     "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT\n",
     "  --machine           work on the machine environment, for every user, not on yours\n",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
@@ -77,14 +78,19 @@ std::string wouldChange(std::size_t count);
 
 // Taking a run back.
 std::string nothingToUndo(const std::optional<std::string>& root);
-// No record for `root` is kept, yet `variables` still hold its values.
-std::string noRecordButHeld(std::string_view root, const std::vector<std::string>& variables);
-std::string wouldTakeBack(const Record& record);  // a dry run's first line
+std::string wouldTakeBack(const Record& record);  // a dry run's first line for each run
 std::string tookBack(const Record& record);       // before kCompletionTail
+// After taking back several runs, before kCompletionTail; `root` is none for
+// every kept run.
+std::string runsTakenBack(std::size_t count, const std::optional<std::string>& root);
+// After the lines of a run that gave nothing back.
+std::string nothingGivenBack(std::string_view root);
 
 // --list: each record, its heading then one line a variable.
 std::string recordHeading(const Record& record);
-std::string recordVariable(std::string_view name);
+// In the start record, a part names its root, and a list's part its entry.
+std::string recordVariable(std::string_view name, std::string_view root = {},
+                           std::string_view entry = {});
 std::string noRecords(const std::optional<std::string>& root);
 
 // Warnings for standard error, each a whole line.
@@ -102,6 +108,8 @@ std::string unknownOption(std::string_view option);
 std::string conflictingOptions(std::string_view first, std::string_view second);
 std::string endOfOptionsWithoutCommand();
 std::string emptyRootFor(std::string_view option, bool list);  // for --undo or --list
+std::string allWithoutUndo(std::string_view option);
+std::string allWithRoot(std::string_view root);
 std::string manyRoots(const std::vector<std::string>& roots, std::string_view joined);
 // A root as typed in quotation marks, without the trailing backslashes that
 // would escape the closing quote.
@@ -134,8 +142,8 @@ std::string machineValueHidden(std::string_view variable, std::string_view machi
 std::string inPlace(std::string_view root);
 std::string variablesWouldChange(const std::vector<std::string>& variables);
 std::string undoWouldTakeBack(const Record& record);
+std::string runsWouldBeTakenBack(std::size_t count, const std::optional<std::string>& root);
 std::string checkWithNotify();
-std::string recordDropped(std::string_view root, Scope scope);
 
 // The machine scope: a run or an undo that may not set the machine's
 // environment key `key`, for the system's `reason`; warnings for a process

@@ -124,8 +124,16 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
   std::vector<Failure> unread;
   std::vector<std::string> named;
   const std::string_view suffix = findEntry(kAppendTable, "PATH")->suffix;
+  std::vector<std::string> roots;
   for (const Record& record : readAllRecords(platform, unread)) {
-    const std::string bin = composeDirectory(record.root, suffix);
+    if (!record.start) roots.push_back(record.root);
+    // The start record's entries still on PATH, each of its own root.
+    for (const RecordedList& part : record.start ? record.lists : std::vector<RecordedList>()) {
+      roots.push_back(part.root);
+    }
+  }
+  for (const std::string& recorded : roots) {
+    const std::string bin = composeDirectory(recorded, suffix);
     const auto entry = std::find_if(before.begin(), before.end(),
                                     [&](std::string_view held) { return sameFolder(held, bin); });
     if (entry == before.end()) continue;
@@ -133,7 +141,7 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
                                   [&](const std::string& other) { return sameFolder(other, bin); });
     if (told) continue;
     named.push_back(bin);
-    warnings.push_back(messages::earlierTree(*entry, record.root, treeBin, root, platform.scope()));
+    warnings.push_back(messages::earlierTree(*entry, recorded, treeBin, root, platform.scope()));
   }
 }
 

@@ -194,13 +194,18 @@ SystemError MemoryPlatform::readKey(std::string_view path, std::vector<NamedValu
 SystemError MemoryPlatform::writeOwnValue(std::string_view path, const NamedValue& value) {
   Keys& own = ownKeys();
   requireWritable("write-key");
-  if (const SystemError error = record("write-key " + std::string(path))) return error;
-  // As the registry does, every key on the way is created too.
-  own[""];
-  for (std::size_t end = path.find('\\'); end != std::string_view::npos;
-       end = path.find('\\', end + 1)) {
-    own[std::string(path.substr(0, end))];
+  // As the registry does, the key (and every key on the way) is created
+  // first, a step of its own that can fail or be cut short.
+  if (own.find(std::string(path)) == own.end()) {
+    if (const SystemError error = record("create-key " + std::string(path))) return error;
+    own[""];
+    for (std::size_t end = path.find('\\'); end != std::string_view::npos;
+         end = path.find('\\', end + 1)) {
+      own[std::string(path.substr(0, end))];
+    }
+    own[std::string(path)];
   }
+  if (const SystemError error = record("write-key " + std::string(path))) return error;
   Values& key = own[std::string(path)];
   const auto found = key.find(value.name);
   if (found == key.end()) {

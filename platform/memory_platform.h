@@ -35,7 +35,8 @@ class MemoryPlatform : public Platform {
 
   // Every call, in order: "version", "lock", "unlock", "open", "read NAME",
   // "write NAME" (a text or exact data), "delete NAME", "flush", and for the
-  // program's own keys "list PATH", "read-key PATH", "write-key PATH" (one
+  // program's own keys "list PATH", "read-key PATH", "create-key PATH" (before
+  // the first value written to a key that is not there), "write-key PATH" (one
   // value), "delete-key-value PATH" (one value) and "delete-key PATH".
   std::vector<std::string> calls;
   // Every successful write, in order, with what was written.

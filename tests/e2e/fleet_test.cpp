@@ -103,15 +103,34 @@ TEST_F(FleetTest, LogonScriptsFailWhenTandrivoFails) {
             "Error: environment variable PATH is of type REG_DWORD, not text; left unchanged\r\n");
   EXPECT_EQ(dump(), (Values{{"PATH", {4, std::string("\x01\0\0\0", 4)}}}));
 
-  // A run of C:\ruk whose record is gone: it cannot be taken back.
+  // A run of C:\ruk whose record was edited by hand: it cannot be taken back.
   startFrom({});
   ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
-  regtool({"key", "Software\\Tandrivo", "purge"});
+  regtool({"key", "Software\\Tandrivo\\Records\\0000000001", "del",
+           "5600610072006900610062006c0065007300"});  // Variables
   result = script("ruk-logon-undo.cmd");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("Error: no run of C:\\ruk is kept on record"), std::string::npos)
+  EXPECT_NE(result.err.find("0000000001 is incomplete: it has no value Variables"),
+            std::string::npos)
       << result.err;
+}
+
+// However often the tree was set up, and whatever ran in between, one pass
+// of the undo script takes it away.
+TEST_F(FleetTest, TheUndoScriptTakesTheTreeAwayInOnePass) {
+  for (const char* root : {"C:\\ruk", "D:\\other", "C:\\ruk", "D:\\other", "C:\\ruk"}) {
+    ASSERT_EQ(tandrivo({root}).status, 0) << root;
+  }
+  Result result = script("ruk-logon-undo.cmd");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.rfind("The 3 runs of C:\\ruk would be taken back.\r\n", 0), 0u)
+      << result.out;
+  Values other = completeRun(u"D:\\other");
+  EXPECT_EQ(dump(), other);
+  result = script("ruk-logon-undo.cmd");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Nothing to undo for C:\\ruk.\r\n");
 }
 
 // The Intune and Ansible examples run the check and decide on its status

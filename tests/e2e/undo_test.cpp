@@ -124,7 +124,8 @@ TEST_F(UndoUnderWineTest, RecordsTheRunReadably) {
   EXPECT_EQ(record.at("PATH.Type"), dword(2));
   EXPECT_EQ(record.at("PATH.EndingZeros"), dword(1));
   EXPECT_EQ(record.at("Time").data.size(), utf16(u"2026-12-18 10:00:00 UTC").size());
-  EXPECT_EQ(record.size(), 18u);
+  EXPECT_EQ(record.at("Format"), dword(1));
+  EXPECT_EQ(record.size(), 19u);
   EXPECT_EQ(dump("Software\\Tandrivo"), (Values{{"NextRecord", dword(2)}}));
   const Result query = runWine({"reg", "query", "HKCU\\" + kRecords + "\\0000000001"});
   EXPECT_NE(query.out.find("LIBRARY_PATH.Before    REG_SZ    D:\\old"), std::string::npos)
@@ -171,7 +172,8 @@ TEST_F(UndoUnderWineTest, ARecordItCannotTrustChangesNothing) {
   EXPECT_EQ(result.err,
             "Error: the change record HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 "
             "is incomplete: it has no value Variables; nothing in it is guessed at, so nothing "
-            "was taken back.\r\n");
+            "was taken back. Delete it with reg delete "
+            "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 /f to go on.\r\n");
   EXPECT_EQ(dump(), values);
 }
 

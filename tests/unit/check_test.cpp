@@ -206,35 +206,41 @@ TEST_F(CheckTest, TellsWhetherAnUndoWouldChangeAnything) {
   expectNothingWritten("failed undo");
 }
 
-// A root whose values remain but whose record is gone cannot be taken back.
-TEST_F(CheckTest, ARootWithoutItsRecordCannotBeTakenBack) {
+// What an undo would take back is decided from the records alone: values
+// that look like the tree's, with no run of it kept, are the user's own,
+// before any run and after a complete undo alike.
+TEST_F(CheckTest, WithoutAKeptRunThereIsNothingToUndo) {
+  platform.set("PATH", ValueType::String, "C:\\x;C:\\ruk\\bin");
+  platform.set("LIBRARY_PATH", ValueType::String, "C:\\ruk\\lib");
+  const MemoryPlatform::Values start = platform.values();
+  for (const char* when : {"before any run", "after a complete undo"}) {
+    console = RecordingConsole();
+    EXPECT_EQ(run({"--check", "--undo", "C:\\ruk"}), 0) << when;
+    EXPECT_EQ(console.printed, Texts{"Nothing to undo for C:\\ruk.\n"}) << when;
+    EXPECT_EQ(console.errors, Texts{}) << when;
+    ASSERT_EQ(run({"C:\\ruk"}), 0);
+    ASSERT_EQ(run({"--undo", "C:\\ruk"}), 0);
+    ASSERT_EQ(platform.values(), start) << when;
+  }
+}
+
+// Every kept run of the root would be taken back, and says how many.
+TEST_F(CheckTest, CountsTheRunsOfTheRootThatWouldBeTakenBack) {
+  ASSERT_EQ(run({"C:\\ruk"}), 0);
+  ASSERT_EQ(run({"D:\\other"}), 0);
   ASSERT_EQ(run({"C:\\ruk"}), 0);
   platform.writes.clear();
   platform.calls.clear();
-  platform.keys.clear();  // the record dropped after later runs
-  EXPECT_EQ(run({"--check", "--undo", "C:\\ruk"}), 1);
-  EXPECT_EQ(console.printed, Texts{});
-  EXPECT_EQ(console.errors,
-            Texts{"Error: no run of C:\\ruk is kept on record, yet the environment still holds its "
-                  "values: its record was dropped after later runs, so tandrivo --undo cannot "
-                  "take them back.\n"});
-  // Only the PATH entry left is enough.
-  for (const auto& [name, value] : MemoryPlatform::Values(platform.values())) {
-    if (name != "PATH") platform.remove(name);
-  }
-  platform.set("PATH", ValueType::String, "C:\\x;C:\\ruk\\bin");
-  EXPECT_EQ(run({"--check", "--undo", "C:\\ruk"}), 1);
-  EXPECT_EQ(console.errors.size(), 1u);
-  // Nothing of it left: nothing to undo.
-  platform.set("PATH", ValueType::String, "C:\\x");
-  EXPECT_EQ(run({"--check", "--undo", "C:\\ruk"}), 0);
-  EXPECT_EQ(console.printed, Texts{"Nothing to undo for C:\\ruk.\n"});
-  EXPECT_EQ(console.errors, Texts{});
-  // Without a root, nothing is said of any.
-  platform.set("PATH", ValueType::String, "C:\\ruk\\bin");
-  EXPECT_EQ(run({"--check", "--undo"}), 0);
-  EXPECT_EQ(console.printed, Texts{"Nothing to undo.\n"});
-  expectNothingWritten("dropped record");
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--check", "--undo", "C:\\ruk"}), 2);
+  EXPECT_EQ(console.printed, Texts{"The 2 runs of C:\\ruk would be taken back.\n"});
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--check", "--undo", "--all"}), 2);
+  EXPECT_EQ(console.printed, Texts{"The 3 kept runs would be taken back.\n"});
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--check", "--undo", "D:\\other"}), 2);
+  EXPECT_EQ(console.printed, Texts{"The run of D:\\other (record 2) would be taken back.\n"});
+  expectNothingWritten("check of several runs");
 }
 
 }  // namespace

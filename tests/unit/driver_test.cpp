@@ -30,7 +30,8 @@ const Texts kHelp = {
     "  --dry-run           show what a run would change, one line a variable; change nothing\n",
     "  --check             exit 0 if nothing would change, 2 if something would, 1 on failure\n",
     "  --notify            tell running programs, Explorer first, that the environment changed\n",
-    "  --undo [ROOT]       take back the latest run, or the latest run for ROOT\n",
+    "  --undo [ROOT]       take back the latest run, or every run for ROOT\n",
+    "  --undo --all        take back every kept run, as an uninstaller of tandrivo does\n",
     "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT\n",
     "  --machine           work on the machine environment, for every user, not on yours\n",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
@@ -473,14 +474,10 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   for (const Texts& args : {Texts{"--undo"}, Texts{"C:\\ruk", "--undo"}}) {
     console = RecordingConsole();
     EXPECT_EQ(run(args), 0);
-    // RUKLIBDIR, changed by hand to what the run had set, still holds the root's value.
-    EXPECT_EQ(
-        console.printed,
-        Texts{args[0] == "--undo"
-                  ? "Nothing to undo.\n"
-                  : "Nothing to undo for C:\\ruk: no record of its run is kept, but RUKLIBDIR "
-                    "still holds its value; take it out by hand, as the README's \"Removing "
-                    "it by hand\" says.\n"});
+    // RUKLIBDIR, changed by hand to what the run had set, is the user's now:
+    // without a record, nothing is guessed from what values look like.
+    EXPECT_EQ(console.printed,
+              Texts{args[0] == "--undo" ? "Nothing to undo.\n" : "Nothing to undo for C:\\ruk.\n"});
   }
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo"}), 0);
@@ -601,21 +598,29 @@ TEST_F(DriverTest, UndoWhoseLastFlushFailsSaysTheRunIsTakenBack) {
 
 // A root with no kept record whose values the environment still holds (its
 // record went after ten later runs) is not simply "nothing to undo".
-TEST_F(DriverTest, UndoSaysWhenARootWithoutRecordIsStillSet) {
+// The run of C:\ruk, folded into the start record by ten later runs, is
+// still what --undo C:\ruk takes back: its PATH entry goes, and the values
+// later runs set stay.
+TEST_F(DriverTest, UndoTakesARootOutOfTheStartRecord) {
   run({"C:\\ruk"});
   for (const char* other :
        {"D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b", "D:\\a", "D:\\b"}) {
     run({other});
   }
-  platform.set("LIBRARY_PATH", ValueType::String, "C:\\ruk\\lib");
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
-  EXPECT_EQ(console.printed,
-            Texts{"Nothing to undo for C:\\ruk: no record of its run is kept, but LIBRARY_PATH and "
-                  "PATH still hold its values; take them out by hand, as the README's \"Removing "
-                  "it by hand\" says.\n"});
+  ASSERT_EQ(console.printed.size(), 14u);
+  EXPECT_EQ(console.printed[2],
+            "LIBRARY_PATH: left as the later run for D:\\b set it, D:\\b\\lib\n");
+  EXPECT_EQ(console.printed[9],
+            "PATH: restored, C:\\ruk\\bin;D:\\a\\bin;D:\\b\\bin -> D:\\a\\bin;D:\\b\\bin\n");
+  EXPECT_EQ(console.printed[10],
+            "The earlier runs for the ruk root directory C:\\ruk are taken back.\n\n");
   EXPECT_EQ(console.errors, Texts{});
-  EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "C:\\ruk\\lib");
+  EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "D:\\b\\lib");
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
+  EXPECT_EQ(console.printed, Texts{"Nothing to undo for C:\\ruk.\n"});
 }
 
 // A root that a run would refuse is refused by --undo too, before any reading.

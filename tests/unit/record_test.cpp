@@ -93,7 +93,7 @@ TEST_F(RecordTest, LayoutNamesEachPart) {
   const std::vector<NamedValue> values = encodeRecord(sample);
   Names names;
   for (const NamedValue& value : values) names.push_back(value.name);
-  EXPECT_EQ(names, (Names{"Root", "Time", "LIBRARY_PATH.Before", "LIBRARY_PATH.After",
+  EXPECT_EQ(names, (Names{"Format", "Root", "Time", "LIBRARY_PATH.Before", "LIBRARY_PATH.After",
                           "RUKTMPDIR.After", "PATH.Entry", "PATH.Existed", "PATH.Type",
                           "PATH.EndingZeros", "PATH.Checksum", "Variables"}));
   EXPECT_EQ(values.back().type, ValueType::MultiString);
@@ -234,16 +234,49 @@ TEST_F(RecordTest, RecordsOnlyRunsThatChangeSomething) {
 }
 
 // The last ten are kept, and the oldest goes only once the eleventh is on disk.
-TEST_F(RecordTest, KeepsTheLastTen) {
+// No record is ever dropped: once ten runs are kept, the oldest is folded
+// into the start record. The new start record is written whole and flushed
+// under a new number before the run's record (and the start record before
+// it) go; it holds, for each variable, what it held before the first folded
+// run, what the last wrote and that run's root, and every folded entry still
+// on PATH with its own root.
+TEST_F(RecordTest, FoldsTheOldestIntoTheStartRecord) {
   for (int i = 0; i < 12; ++i) run(i % 2 == 0 ? "C:\\ruk" : "D:\\ruk");
-  EXPECT_EQ(records(),
-            (Names{"0000000003", "0000000004", "0000000005", "0000000006", "0000000007",
-                   "0000000008", "0000000009", "0000000010", "0000000011", "0000000012"}));
-  // The eleventh is written value by value, then flushed, then the first goes.
-  const std::size_t dropped = indexOf(platform.calls, "delete-key Records\\0000000001");
-  ASSERT_LT(dropped, platform.calls.size());
-  EXPECT_EQ(platform.calls[dropped - 1], "flush");
-  EXPECT_EQ(platform.calls[dropped - 2], "write-key Records\\0000000011");
+  EXPECT_EQ(records(), (Names{"0000000003", "0000000004", "0000000005", "0000000006", "0000000007",
+                              "0000000008", "0000000009", "0000000010", "0000000011", "0000000013",
+                              "0000000014"}));
+  const Record start = record("0000000014");
+  EXPECT_TRUE(start.start);
+  ASSERT_EQ(start.variables.size(), 9u);
+  EXPECT_EQ(start.variables[2],
+            (RecordedVariable{"LIBRARY_PATH", ValueRead::notFound(), "D:\\ruk\\lib", "D:\\ruk"}));
+  ASSERT_EQ(start.lists.size(), 2u);
+  EXPECT_EQ(start.lists[0].entry, "C:\\ruk\\bin");
+  EXPECT_EQ(start.lists[0].root, "C:\\ruk");
+  EXPECT_EQ(start.lists[1].entry, "D:\\ruk\\bin");
+  EXPECT_EQ(start.lists[1].root, "D:\\ruk");
+  const std::size_t folded = indexOf(platform.calls, "delete-key Records\\0000000002");
+  ASSERT_LT(folded, platform.calls.size());
+  EXPECT_EQ(platform.calls[folded - 1], "delete-key Records\\0000000012");
+  EXPECT_EQ(platform.calls[folded - 2], "flush");
+  EXPECT_EQ(platform.calls[folded - 3], "write-key Records\\0000000014");
+  // Undoing until nothing is left ends where it started.
+  for (int i = 0; i < 11; ++i) undo();
+  EXPECT_TRUE(platform.values().empty());
+  EXPECT_TRUE(platform.keys.empty());
+}
+
+// A fold lets go of the entries that are no longer on PATH: the start
+// record never holds more parts than PATH holds entries.
+TEST_F(RecordTest, TheStartRecordLetsGoOfEntriesNoLongerOnPath) {
+  for (int i = 0; i < 11; ++i) run(i % 2 == 0 ? "C:\\ruk" : "D:\\ruk");
+  EXPECT_EQ(record("0000000012").lists.size(), 1u);
+  platform.remove("PATH");
+  run("E:\\ruk");
+  const Record start = record("0000000014");
+  EXPECT_TRUE(start.start);
+  EXPECT_EQ(start.variables.size(), 9u);
+  EXPECT_EQ(start.lists, std::vector<RecordedList>{});
 }
 
 // No two kept records get one number: not after a later one is taken back,
@@ -329,17 +362,16 @@ TEST_F(RecordTest, IsAmendedWhenAListIsPlannedAgain) {
 // and each can still be taken back. Dying at any call of the renumbering
 // loses no record and leaves no two of one run.
 TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
-  for (int nth = 0;; ++nth) {
+  int deaths = 0;
+  for (int nth = 1;; ++nth) {
     const MemoryPlatform::Values start = startFrom(kExpandableStart);
     run("C:\\a");
     platform.keys.at("").at("NextRecord") = {ValueType::Dword, dword(0xFFFFFFFF)};
     run("C:\\b");
     EXPECT_EQ(records(), (Names{"0000000001", "4294967295"}));
-    const bool died = dieAt(
-        nth, [&] { run("C:\\c"); },
-        [](const std::string& call) {
-          return call.rfind("write-key Records", 0) == 0 || call.rfind("delete-key", 0) == 0;
-        });
+    // Dies at every call of the run that renumbers, one after another.
+    const bool died = dieAt(nth, [&] { run("C:\\c"); });
+    deaths += died ? 1 : 0;
     if (!died) {
       EXPECT_EQ(records(), (Names{"0000000001", "0000000002", "0000000003"}));
       EXPECT_EQ(record("0000000002").root, "C:\\b");
@@ -359,6 +391,7 @@ TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
     EXPECT_TRUE(platform.keys.empty()) << nth;
     if (!died) break;
   }
+  EXPECT_GT(deaths, 20);
 }
 
 // Known answers, so that a change of the function is caught.

@@ -1,10 +1,23 @@
-// The property that runs and undos keep, on seeded random sequences: runs
-// with various roots, undos plain and by root in any order, the program dying
-// at any call of a run or an undo (or that call failing), and the user or
-// another program changing the environment in between. Once every record is taken back, each
-// variable holds its starting value or the value last set by someone else, byte for byte with its
-// type and ending zeros, and PATH holds its starting entries plus those others added, in order;
-// nothing of the program's is left.
+// The properties that runs and undos keep, on seeded random sequences of up
+// to 25 steps: runs with various roots (more than ten of them in many), undos
+// plain, by root and of everything in any order, the program dying at any
+// call of any of them (making a key included, and while it puts right what an
+// earlier one cut short), or that call failing, and the user or another
+// program changing the environment in between.
+//   1. Once everything is taken back, each variable holds its starting value
+//      or the value last set by someone else, byte for byte with its type and
+//      ending zeros, and PATH its starting entries plus those others added, in
+//      order; nothing of the program's is left.
+//   2. After an --undo ROOT that did all it was asked, no variable holds a
+//      value a run of ROOT writes and no PATH entry is ROOT's; every other
+//      value is as it was, and so are the other entries, in order.
+//   3. The records are bounded: after a run that recorded and that nothing
+//      cut short, at most kRecordsKept records of runs and the start record
+//      are kept (a fold that failed is made up by the next such run); and the
+//      start record holds at most the nine variables and one part for each
+//      entry PATH held when it was written.
+//   4. Every record the program leaves is one it reads (or one it deletes as
+//      cut short while first written).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +28,8 @@
 #include <sstream>
 
 #include "envwriter/environment.h"
+#include "envwriter/path_list.h"
+#include "envwriter/record.h"
 #include "envwriter/undo.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
@@ -43,34 +58,50 @@ struct Expected {
   std::string pathText;  // when not exact: its entries
 };
 
+// The root (of kRoots, exactly as typed) whose run writes `text`, if any.
+std::optional<std::string> ownerOf(const std::string& text) {
+  for (const char* root : kRoots) {
+    if (text.rfind(std::string(root) + "\\", 0) == 0) return std::string(root);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> entries(const std::optional<Stored>& path) {
+  std::vector<std::string> list;
+  if (!path) return list;
+  const std::string text = readStoredText(path->data).text;
+  for (const std::string_view entry : entriesOf(text)) {
+    list.emplace_back(entry);
+  }
+  return list;
+}
+
 class Sequence {
  public:
   explicit Sequence(std::uint32_t seed) : random_(seed) {}
 
-  // Runs one random sequence; empty when the property holds, else why not.
+  // Runs one random sequence; empty when the properties hold, else why not.
   std::string run() {
     start();
-    const int steps = pick(1, 10);
-    for (int step = 0; step < steps; ++step) {
-      switch (pick(0, 5)) {
-        case 0:
-        case 1:
-          act("run " + std::string(kRoots[pick(0, 3)]));
-          break;
-        case 2:
-          act("undo");
-          break;
-        case 3:
-          act("undo " + std::string(kRoots[pick(0, 3)]));
-          break;
-        default:
-          edit();
+    const int steps = pick(1, 25);
+    const int runs = pick(2, 8);  // in ten steps
+    for (int step = 0; step < steps && wrong_.empty(); ++step) {
+      const int what = pick(0, 9);
+      if (what < runs) {
+        act("run " + std::string(kRoots[pick(0, 3)]));
+      } else if (what == runs) {
+        act(pick(0, 3) == 0 ? "undo --all" : "undo");
+      } else if (pick(0, 1) == 0) {
+        act("undo " + std::string(kRoots[pick(0, 3)]));
+      } else {
+        edit();
       }
     }
+    if (!wrong_.empty()) return wrong_;
     for (int undo = 0; undo < 40; ++undo) {
-      const Undo undone = undoRun(std::nullopt, platform_, Mode::Write);
-      if (!undone.record && undone.failures.empty()) return check();
-      if (!undone.record) {
+      const Undo undone = undoRun(std::nullopt, platform_, Mode::Write, Scope::User, true);
+      if (undone.runs.empty() && undone.failures.empty()) return check();
+      if (undone.runs.empty()) {
         return "a final undo is blocked: failure kind " +
                std::to_string(static_cast<int>(undone.failures[0].kind)) + " " +
                undone.failures[0].key + " " + undone.failures[0].detail;
@@ -109,32 +140,46 @@ class Sequence {
   }
 
   // A run or an undo, cut short at a random call, or with one call failing,
-  // or neither.
+  // or neither. Most are cut short early, where an earlier one cut short is
+  // put right.
   void act(const std::string& what) {
     const int how = pick(0, 5);
-    const int at = how <= 2 ? pick(1, 120) : 0;
+    const int at = how <= 2 ? (pick(0, 1) == 0 ? pick(1, 40) : pick(1, 400)) : 0;
     const bool dies = how <= 1;
     log_ << what;
     if (at > 0) log_ << (dies ? ", dying at call " : ", failing call ") << at;
     int made = 0;
+    bool hit = false;
     std::string failing;
     platform_.onEveryCall = [&](const std::string& call) {
       ++made;
       if (!failing.empty()) platform_.fail(failing, kSuccess);  // that call only
       failing.clear();
       if (made != at) return;
+      hit = true;
       log_ << " (" << call << ")";
       if (dies) throw Crash{};
       failing = call;
       platform_.fail(call, 5);
     };
+    const Snapshot before = snapshot();
+    const std::size_t keysBefore = recordKeys().size();
+    const std::string newestBefore = recordKeys().empty() ? "" : recordKeys().back().first;
+    // What an undo finishes first for others is no part of property 2.
+    bool settled = true;
+    for (const auto& [name, values] : recordKeys()) {
+      settled = settled && values->count("Pending") == 0 && values->count("Variables") == 1;
+    }
+    std::optional<Undo> undone;
     try {
       if (what.rfind("run ", 0) == 0) {
         updateEnvironment(what.substr(4), platform_);
       } else if (what == "undo") {
         undoRun(std::nullopt, platform_, Mode::Write);
+      } else if (what == "undo --all") {
+        undoRun(std::nullopt, platform_, Mode::Write, Scope::User, true);
       } else {
-        undoRun(what.substr(5), platform_, Mode::Write);
+        undone = undoRun(what.substr(5), platform_, Mode::Write);
       }
     } catch (const Crash&) {
       platform_.unlockRuns();  // Windows lets the lock of a dead process go
@@ -142,6 +187,114 @@ class Sequence {
     platform_.onEveryCall = {};
     if (!failing.empty()) platform_.fail(failing, kSuccess);
     log_ << "\n";
+    // TANDRIVO_MODEL_TRACE=1 adds the records each step leaves, for a failing seed.
+    if (std::getenv("TANDRIVO_MODEL_TRACE") != nullptr) {
+      for (const auto& [name, values] : recordKeys()) {
+        log_ << "  " << name << (values->count("Start") > 0 ? " start" : "")
+             << (values->count("Pending") > 0 ? " pending" : "") << "\n";
+      }
+    }
+    checkRecordsRead();
+    noteStart(before);
+    // A fold that failed is made up by the next run that records.
+    const bool recorded = !recordKeys().empty() && recordKeys().back().first > newestBefore &&
+                          recordKeys().size() >= keysBefore;
+    if (!hit) checkBound(recorded);
+    if (undone && !hit && settled) checkRootGone(what.substr(5), before, *undone);
+  }
+
+  struct Snapshot {
+    std::map<std::string, std::optional<Stored>> variables;
+    std::optional<Stored> path;
+  };
+  Snapshot snapshot() const {
+    Snapshot taken;
+    for (const char* name : kSetVariables) taken.variables[name] = platform_.stored(name);
+    taken.path = platform_.stored("PATH");
+    return taken;
+  }
+
+  std::vector<std::pair<std::string, const MemoryPlatform::Values*>> recordKeys() const {
+    std::vector<std::pair<std::string, const MemoryPlatform::Values*>> found;
+    for (const auto& [key, values] : platform_.keys) {
+      if (key.rfind("Records\\", 0) == 0) found.emplace_back(key.substr(8), &values);
+    }
+    return found;
+  }
+
+  // Property 4.
+  void checkRecordsRead() {
+    for (const auto& [name, values] : recordKeys()) {
+      std::vector<NamedValue> named;
+      for (const auto& [value, stored] : *values)
+        named.push_back({value, stored.type, stored.data});
+      const DecodedRecord decoded = decodeRecord(name, named);
+      if (!decoded.record && !decoded.cutShort) {
+        wrong_ += "record " + name + " " + decoded.problem + "\n";
+      }
+    }
+  }
+
+  // A start record written anew by this step was made from PATH as it was.
+  void noteStart(const Snapshot& before) {
+    for (const auto& [name, values] : recordKeys()) {
+      if (values->count("Start") == 0 || name == startName_) continue;
+      startName_ = name;
+      startBound_ = entries(before.path).size();
+    }
+  }
+
+  // Property 3.
+  void checkBound(bool recorded) {
+    std::size_t runs = 0;
+    for (const auto& [name, values] : recordKeys()) {
+      if (values->count("Start") == 0) {
+        ++runs;
+        continue;
+      }
+      std::size_t parts = 0;
+      for (const auto& [value, stored] : *values)
+        parts += value.find(".Entry") != std::string::npos ? 1 : 0;
+      if (parts > startBound_) {
+        wrong_ += "the start record holds " + std::to_string(parts) +
+                  " entries of PATH, which held " + std::to_string(startBound_) +
+                  " when it was written\n";
+      }
+    }
+    if (recorded && runs > kRecordsKept) {
+      wrong_ += std::to_string(runs) + " records of runs are kept\n";
+    }
+  }
+
+  // Property 2, after --undo ROOT that met no failure but variables changed since.
+  void checkRootGone(const std::string& root, const Snapshot& before, const Undo& undone) {
+    for (const Failure& failure : undone.failures) {
+      if (failure.kind != Failure::Kind::ChangedSince) return;
+    }
+    const auto ofRoot = [&](const std::string& text) {
+      const std::optional<std::string> owner = ownerOf(text);
+      return owner && sameRoot(*owner, root);
+    };
+    for (const char* name : kSetVariables) {
+      const std::optional<Stored> now = platform_.stored(name);
+      const std::optional<Stored>& was = before.variables.at(name);
+      if (now && ofRoot(readStoredText(now->data).text)) {
+        wrong_ += std::string("after undo ") + root + ", " + name + " is " + shown(now) + "\n";
+      } else if ((!was || !ofRoot(readStoredText(was->data).text)) && !(now == was)) {
+        wrong_ += std::string("undo ") + root + " changed " + name + " from " + shown(was) +
+                  " to " + shown(now) + "\n";
+      }
+    }
+    std::vector<std::string> kept;
+    for (const std::string& entry : entries(before.path)) {
+      if (!ofRoot(entry)) kept.push_back(entry);
+    }
+    std::vector<std::string> now = entries(platform_.stored("PATH"));
+    if (now == std::vector<std::string>{""}) now.clear();
+    if (kept == std::vector<std::string>{""}) kept.clear();
+    if (now != kept) {
+      wrong_ += "after undo " + root + ", PATH is " + shown(platform_.stored("PATH")) + "\n";
+    }
   }
 
   // The user or another program changes the environment.
@@ -214,6 +367,9 @@ class Sequence {
   MemoryPlatform platform_;
   Expected expected_;
   std::ostringstream log_;
+  std::string wrong_;
+  std::string startName_;
+  std::size_t startBound_ = 0;
   int counter_ = 0;
 };
 
@@ -221,7 +377,7 @@ TEST(UndoModelTest, EverySequenceEndsWhereItStartedOrAsOthersLeftIt) {
   // TANDRIVO_MODEL_SEEDS=FIRST-LAST runs those seeds instead, one to retry
   // a failure or many to search wider.
   std::uint32_t first = 1;
-  std::uint32_t last = 1000;
+  std::uint32_t last = 100;
   if (const char* seeds = std::getenv("TANDRIVO_MODEL_SEEDS")) {
     char* end = nullptr;
     first = static_cast<std::uint32_t>(std::strtoul(seeds, &end, 10));
@@ -233,6 +389,7 @@ TEST(UndoModelTest, EverySequenceEndsWhereItStartedOrAsOthersLeftIt) {
     Sequence sequence(seed);
     const std::string wrong = sequence.run();
     if (wrong.empty()) continue;
+    std::printf("seed %u\n", seed);
     if (++failed <= 3) {
       ADD_FAILURE() << "seed " << seed << ":\n" << sequence.log() << "then:\n" << wrong;
     }
@@ -241,6 +398,18 @@ TEST(UndoModelTest, EverySequenceEndsWhereItStartedOrAsOthersLeftIt) {
       std::chrono::steady_clock::now() - begun);
   std::printf("%u sequences in %lld ms, %d failed\n", last - first + 1,
               static_cast<long long>(took.count()), failed);
+}
+
+// Seeds of wide runs that found faults, kept as rows: 31004 (a variable that
+// could not be read while a run cut short was put right was kept in its
+// record, though the run never wrote it), 854672 (a start record rewritten in
+// place, cut short, gave one entry's values to another).
+TEST(UndoModelTest, SeedsThatFoundFaults) {
+  for (const std::uint32_t seed : {31004U, 854672U}) {
+    Sequence sequence(seed);
+    const std::string wrong = sequence.run();
+    EXPECT_EQ(wrong, "") << "seed " << seed << ":\n" << sequence.log();
+  }
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ TEST_F(UndoTest, GivesBackEveryStartingEnvironmentExactly) {
   }
 }
 
-// Runs for A, B and A again, then --undo B and two undos of A: the user is
-// back where they started.
+// Runs for A, B and A again, then --undo B and one undo of A, which takes
+// back both its runs, newest first: the user is back where they started.
 TEST_F(UndoTest, InterleavedRunsUndoneOutOfOrderEndWhereTheyStarted) {
   kStarts[1].fill(platform);
   const Values start = platform.values();
@@ -65,11 +65,12 @@ TEST_F(UndoTest, InterleavedRunsUndoneOutOfOrderEndWhereTheyStarted) {
   EXPECT_TRUE(b.failures.empty());
   EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "C:\\a\\lib");
   EXPECT_EQ(platform.get("PATH")->text, "D:\\old\\PATH;C:\\a\\bin");
-  for (int i = 0; i < 2; ++i) {
-    const Undo a = undo("C:\\a");
-    ASSERT_TRUE(a.record) << i;
-    EXPECT_TRUE(a.failures.empty()) << i;
-  }
+  const Undo a = undo("C:\\a");
+  ASSERT_EQ(a.runs.size(), 2u);
+  EXPECT_EQ(a.runs[0].record.number, 3u);
+  EXPECT_EQ(a.runs[1].record.number, 1u);
+  EXPECT_TRUE(a.runs[1].removed);
+  EXPECT_TRUE(a.failures.empty());
   EXPECT_EQ(platform.values(), start);
   EXPECT_FALSE(undo().record);
 }
