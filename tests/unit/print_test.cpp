@@ -352,6 +352,9 @@ TEST_F(PrintTest, RefusesMistakesOnTheCommandLine) {
       {{"--list", "--print", "cmd"},
        "Error: --print and --list cannot go together; tandrivo /? lists the options. No changes "
        "to registry was made.\n"},
+      {{"--print", "cmd", "C:\\ruk", "--all"},
+       "Error: --print and --all cannot go together; tandrivo /? lists the options. No changes "
+       "to registry was made.\n"},
       {{"--shell", "C:\\ruk", "--print", "cmd", "--", "gcc"},
        "Error: --print and --shell cannot go together; tandrivo /? lists the options. No changes "
        "to registry was made.\n"},
