@@ -11,6 +11,7 @@
 #include "frontend/messages.h"
 #include "frontend/shadowing.h"
 #include "frontend/shell.h"
+#include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 
 namespace tandrivo {
@@ -126,7 +127,7 @@ void complete(const std::string& heading, const std::string& notifiedHeading, bo
 
 int runUpdate(const Request& request, Platform& platform, Console& console) {
   const std::string& root = *request.root;
-  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+  if (!admitTree(root, request.scope, platform, console)) return 1;
   const Update update = updateEnvironment(
       root, platform, request.dryRun ? Mode::DryRun : Mode::Write,
       [&](const std::vector<Change>& planned) {

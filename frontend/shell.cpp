@@ -5,6 +5,7 @@
 #include "frontend/program_search.h"
 #include "frontend/quoting.h"
 #include "frontend/shell_messages.h"
+#include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 
 namespace tandrivo {
@@ -41,7 +42,7 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
     return kShellUsage;
   }
   const std::string& root = *request.root;
-  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+  admitTree(root, Scope::User, platform, console);
 
   std::vector<Assignment> assignments = treeEnvironment(root, process);
   const std::optional<std::string> prompt = process.variable("PROMPT");

@@ -386,6 +386,7 @@ class Win32Platform : public Platform {
   }
 
   MachineView& machine() override { return *machine_; }
+  FolderSecurity& folders() override { return *folders_; }
 
  private:
   Win32Keys keys_;
@@ -393,6 +394,7 @@ class Win32Platform : public Platform {
   UniqueKey key_;
   HeldMutex lock_;
   std::unique_ptr<MachineView> machine_ = makeWin32MachineView();
+  std::unique_ptr<FolderSecurity> folders_ = makeWin32FolderSecurity();
 };
 
 }  // namespace
