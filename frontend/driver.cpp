@@ -243,10 +243,12 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       return 1;
     case Request::Action::Run:
       warnOfSystemAccount(request, platform, console);
+      if (request.scope == Scope::Machine && !admitMachineKeys(platform, console)) return 1;
       if (request.check) return runCheck(request.root, false, request.scope, platform, console);
       return runUpdate(request, platform, console);
     case Request::Action::Undo:
       warnOfSystemAccount(request, platform, console);
+      if (request.scope == Scope::Machine && !admitMachineKeys(platform, console)) return 1;
       if (request.check) return runCheck(request.root, true, request.scope, platform, console);
       return runUndo(request, platform, console);
     case Request::Action::List:

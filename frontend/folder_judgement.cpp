@@ -67,6 +67,8 @@ std::optional<Judgement> ownerProblem(const SecurityDescriptor& folder,
   return Judgement{Judgement::Problem::Owner, folder.owner};
 }
 
+constexpr std::uint32_t kChangesKey = 0x2 | 0x4 | 0x20 | kDelete | kChangesAccess | kGenericWrite;
+
 }  // namespace
 
 bool isTrusted(std::string_view sid, std::string_view currentUser) {
@@ -117,6 +119,13 @@ Judgement judgeAbove(const SecurityDescriptor& folder, const SecurityDescriptor*
     if (deletesChild || deletesBelow) return {Judgement::Problem::Replaceable, adder};
   }
   return {};
+}
+
+Judgement judgeMachineKey(const SecurityDescriptor& key) {
+  if (!isTrusted(key.owner, {})) return {Judgement::Problem::Owner, key.owner};
+  std::string sid = grantee(key, kChangesKey, appliesHere, {});
+  if (sid.empty()) return {};
+  return {Judgement::Problem::Writable, sid};
 }
 
 }  // namespace tandrivo

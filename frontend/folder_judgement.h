@@ -42,4 +42,9 @@ Judgement judgeContents(const SecurityDescriptor& folder, std::string_view curre
 Judgement judgeAbove(const SecurityDescriptor& folder, const SecurityDescriptor* below,
                      bool belowMissing, std::string_view currentUser);
 
+// A key of the program's under HKEY_LOCAL_MACHINE, whose records machine
+// undos write back: unsafe unless Administrators, SYSTEM or TrustedInstaller
+// own it and no one else may change it.
+Judgement judgeMachineKey(const SecurityDescriptor& key);
+
 }  // namespace tandrivo

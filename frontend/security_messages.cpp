@@ -113,6 +113,23 @@ std::string noAccessLists(std::string_view root, bool machine) {
          std::string(kNothingMade);
 }
 
+std::string unreadableMachineKey(std::string_view key, std::string_view reason) {
+  return "Error: cannot read who may change " + std::string(key) + ": " + std::string(reason) +
+         "." + std::string(kNothingMade);
+}
+
+std::string untrustedMachineKey(std::string_view key, std::string_view principal, bool owner) {
+  const std::string who =
+      owner ? " is owned by " + std::string(principal) +
+                  ", not by Administrators, SYSTEM or TrustedInstaller"
+            : " can be changed by " + std::string(principal) + ", not only by administrators";
+  return "Error: " + std::string(key) + who +
+         ": whoever may change it may change the records whose values tandrivo --undo --machine "
+         "writes into every user's environment, so it is not used. Check what it holds, then "
+         "delete it (reg delete \"" +
+         std::string(key) + "\" /f)." + std::string(kNothingMade);
+}
+
 std::string userWritable(std::string_view folder, std::string_view principal, FolderRole role) {
   if (role == FolderRole::BuildInput) {
     return "Warning: " + changedBy(folder, principal) +

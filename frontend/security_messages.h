@@ -29,6 +29,11 @@ std::string machineRelativeRoot(std::string_view root);
 std::string machineNetworkRoot(std::string_view root, std::string_view realPath);
 std::string noAccessLists(std::string_view root, bool machine);
 
+// The machine's key of the program, `key`, that another account owns or may
+// change.
+std::string unreadableMachineKey(std::string_view key, std::string_view reason);
+std::string untrustedMachineKey(std::string_view key, std::string_view principal, bool owner);
+
 std::string userWritable(std::string_view folder, std::string_view principal, FolderRole role);
 std::string userReplaceable(std::string_view folder, std::string_view principal,
                             std::string_view below, bool belowMissing);

@@ -32,4 +32,8 @@ TreeCheck checkTree(std::string_view root, Scope scope, Platform& platform);
 // (warnings.h) and the tree's.
 bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& console);
 
+// The program's keys under HKEY_LOCAL_MACHINE, before a machine run or undo:
+// the refusal, when another account owns one or may change it (then false).
+bool admitMachineKeys(Platform& platform, Console& console);
+
 }  // namespace tandrivo

@@ -1,7 +1,7 @@
-// Who may change a folder: its owner and access list, read from the file
-// system in a form of the program's own, with the real path behind any
-// junction or symbolic link and whether its volume keeps access lists at
-// all. Only read, never written; tests use MemoryFolderSecurity instead.
+// Who may change a folder (or a key of the machine's): its owner and access list, read from the
+// file system in a form of the program's own, with the real path behind any junction or symbolic
+// link and whether its volume keeps access lists at all. Only read, never written; tests use
+// MemoryFolderSecurity instead.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,9 @@ class FolderSecurity {
   // The owner and access list of the folder `path` (an absolute path), of
   // the folder a junction or link there leads to.
   virtual FolderRead readFolder(std::string_view path) = 0;
+  // The owner and access list of the registry key `path` under
+  // HKEY_LOCAL_MACHINE; NotFound when it does not exist.
+  virtual FolderRead readMachineKey(std::string_view path) = 0;
   // The account or group as Windows names it ("NT AUTHORITY\Authenticated
   // Users", "Everyone", "PC01\jdoe"), or the SID itself when it has no name.
   virtual std::string accountName(std::string_view sid) = 0;

@@ -96,6 +96,29 @@ std::string finalPath(const std::wstring& path) {
   return fromWide(text);
 }
 
+SecurityDescriptor descriptorOf(PSECURITY_DESCRIPTOR raw, PSID owner, PACL dacl) {
+  SecurityDescriptor descriptor;
+  descriptor.owner = sidText(owner);
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (GetSecurityDescriptorControl(raw, &control, &revision)) {
+    descriptor.protectedDacl = (control & SE_DACL_PROTECTED) != 0;
+  }
+  descriptor.nullDacl = dacl == nullptr;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) continue;
+    const auto* header = static_cast<const ACE_HEADER*>(ace);
+    AccessEntry entry;
+    entry.type = typeOf(header->AceType);
+    entry.flags = header->AceFlags;
+    entry.mask = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header)->Mask;
+    entry.sid = sidText(sidOf(header));
+    descriptor.entries.push_back(entry);
+  }
+  return descriptor;
+}
+
 class Win32FolderSecurity : public FolderSecurity {
  public:
   FolderRead readFolder(std::string_view path) override {
@@ -121,24 +144,7 @@ class Win32FolderSecurity : public FolderSecurity {
       return read;
     }
     read.outcome = FolderRead::Outcome::Read;
-    read.descriptor.owner = sidText(owner);
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    if (GetSecurityDescriptorControl(raw, &control, &revision)) {
-      read.descriptor.protectedDacl = (control & SE_DACL_PROTECTED) != 0;
-    }
-    read.descriptor.nullDacl = dacl == nullptr;
-    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
-      void* ace = nullptr;
-      if (!GetAce(dacl, i, &ace)) continue;
-      const auto* header = static_cast<const ACE_HEADER*>(ace);
-      AccessEntry entry;
-      entry.type = typeOf(header->AceType);
-      entry.flags = header->AceFlags;
-      entry.mask = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header)->Mask;
-      entry.sid = sidText(sidOf(header));
-      read.descriptor.entries.push_back(entry);
-    }
+    read.descriptor = descriptorOf(raw, owner, dacl);
     read.realPath = finalPath(wide);
     const std::wstring real = read.realPath.empty() ? wide : toWide(read.realPath);
     std::wstring volume(MAX_PATH + 1, L'\0');
@@ -150,6 +156,27 @@ class Win32FolderSecurity : public FolderSecurity {
         read.persistentAcls = (flags & FILE_PERSISTENT_ACLS) != 0;
       }
     }
+    return read;
+  }
+
+  FolderRead readMachineKey(std::string_view path) override {
+    FolderRead read;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    const std::wstring name = L"MACHINE\\" + toWide(path);
+    const DWORD status = GetNamedSecurityInfoW(
+        name.c_str(), SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+        &owner, nullptr, &dacl, nullptr, &raw);
+    const std::unique_ptr<void, LocalFreer> descriptor(raw);
+    if (status == ERROR_FILE_NOT_FOUND) return read;
+    if (status != ERROR_SUCCESS) {
+      read.outcome = FolderRead::Outcome::Failed;
+      read.error = status;
+      return read;
+    }
+    read.outcome = FolderRead::Outcome::Read;
+    read.descriptor = descriptorOf(raw, owner, dacl);
     return read;
   }
 

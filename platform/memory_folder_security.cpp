@@ -53,6 +53,15 @@ FolderRead MemoryFolderSecurity::readFolder(std::string_view path) {
   return read;
 }
 
+FolderRead MemoryFolderSecurity::readMachineKey(std::string_view path) {
+  FolderRead read;
+  const auto found = machineKeys.find(std::string(path));
+  if (found == machineKeys.end()) return read;
+  read.outcome = FolderRead::Outcome::Read;
+  if (const auto descriptor = parseSddl(found->second)) read.descriptor = *descriptor;
+  return read;
+}
+
 std::string MemoryFolderSecurity::accountName(std::string_view sid) {
   const auto found = names.find(std::string(sid));
   return found != names.end() ? found->second : std::string(sid);

@@ -35,11 +35,15 @@ class MemoryFolderSecurity : public FolderSecurity {
       {"S-1-5-4", "NT AUTHORITY\\INTERACTIVE"},
       {"S-1-5-21-1-2-3-1001", "PC01\\jdoe"},
   };
+  // The machine's keys that exist, by path under HKEY_LOCAL_MACHINE, with
+  // their descriptors in SDDL.
+  std::map<std::string, std::string, NameLess> machineKeys;
   std::string user = "S-1-5-21-1-2-3-1000";
   // Every folder read, in order.
   std::vector<std::string> reads;
 
   FolderRead readFolder(std::string_view path) override;
+  FolderRead readMachineKey(std::string_view path) override;
   std::string accountName(std::string_view sid) override;
   std::string currentUser() override { return user; }
 };

@@ -160,5 +160,38 @@ TEST_F(MachineSecurityTest, WhatBuildsReadGivesAWarningOnlyForTheMachine) {
   EXPECT_EQ(tandrivo({"--undo", "--machine"}).status, 0);
 }
 
+// Each key the program makes under HKEY_LOCAL_MACHINE gets Administrators as
+// its owner and a protected list of its own; one that others may change is
+// not used, by a run or an undo.
+TEST_F(MachineSecurityTest, TheMachineKeysAreTheAdministratorsAlone) {
+  ASSERT_EQ(tandrivo({"--machine", "C:\\ruk"}).status, 0);
+  const std::string own = "O:BAD:P(A;CI;KA;;;BA)(A;CI;KA;;;SY)(A;CI;KR;;;BU)";
+  for (const char* key : {"Software\\Tandrivo", "Software\\Tandrivo\\Records",
+                          "Software\\Tandrivo\\Records\\0000000001"}) {
+    EXPECT_EQ(regtool({"machinekey", key, "security"}), own + "\r\n") << key;
+  }
+  const Values run = dumpMachine();
+  regtool({"machinekey", "Software\\Tandrivo\\Records", "setsecurity",
+           "O:BAD:P(A;CI;KA;;;BA)(A;CI;KA;;;SY)(A;CI;KA;;;BU)"});
+  const std::string refusal =
+      "Error: HKEY_LOCAL_MACHINE\\Software\\Tandrivo\\Records can be changed by BUILTIN\\Users, "
+      "not only by administrators: whoever may change it may change the records whose values "
+      "tandrivo --undo --machine writes into every user's environment, so it is not used. Check "
+      "what it holds, then delete it (reg delete "
+      "\"HKEY_LOCAL_MACHINE\\Software\\Tandrivo\\Records\" /f). No changes to registry was "
+      "made.\r\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--undo", "--machine"},
+                                               std::vector<std::string>{"--machine", "C:\\ruk"}}) {
+    const Result result = tandrivo(args);
+    EXPECT_EQ(result.status, 1) << args[0];
+    EXPECT_EQ(result.out, "") << args[0];
+    EXPECT_EQ(result.err, refusal) << args[0];
+    EXPECT_EQ(dumpMachine(), run) << args[0];
+  }
+  regtool({"machinekey", "Software\\Tandrivo\\Records", "setsecurity", own});
+  EXPECT_EQ(tandrivo({"--undo", "--machine"}).status, 0);
+  EXPECT_EQ(dumpMachine(), machine.saved());
+}
+
 }  // namespace
 }  // namespace e2e

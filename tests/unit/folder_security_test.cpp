@@ -447,3 +447,78 @@ TEST_F(TreeSecurityTest, TheUserScopeAndShellWarnAndGoAhead) {
 
 }  // namespace
 }  // namespace tandrivo
+
+namespace tandrivo {
+namespace {
+
+TEST(FolderJudgementTest, AMachineKeyIsUnsafeUnlessAdministratorsAloneMayChangeIt) {
+  const Row rows[] = {
+      {"as the program makes it", "O:BAD:P(A;CI;KA;;;BA)(A;CI;KA;;;SY)(A;CI;KR;;;BU)",
+       Problem::None, ""},
+      {"inherited from Software",
+       "O:BAD:AI(A;CIIOID;GA;;;CO)(A;CIID;KR;;;BU)(A;CIID;KA;;;BA)"
+       "(A;CIID;KA;;;SY)(A;CIID;KR;;;AC)",
+       Problem::None, ""},
+      {"owned by TrustedInstaller",
+       "O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464D:(A;;KA;;;BA)",
+       Problem::None, ""},
+      {"owned by SYSTEM", "O:SYD:(A;;KA;;;SY)", Problem::None, ""},
+      {"owned by the account that runs the program", "O:S-1-5-21-1-2-3-1000D:(A;;KA;;;BA)",
+       Problem::Owner, "S-1-5-21-1-2-3-1000"},
+      {"Users may set values", "O:BAD:(A;;0x2;;;BU)", Problem::Writable, "S-1-5-32-545"},
+      {"Everyone may make subkeys", "O:BAD:(A;;0x4;;;WD)", Problem::Writable, "S-1-1-0"},
+      {"another account may write the list", "O:BAD:(A;;WD;;;S-1-5-21-1-2-3-1001)",
+       Problem::Writable, "S-1-5-21-1-2-3-1001"},
+      {"Users may delete it", "O:BAD:(A;;SD;;;BU)", Problem::Writable, "S-1-5-32-545"},
+      {"Users may write", "O:BAD:(A;;KW;;;BU)", Problem::Writable, "S-1-5-32-545"},
+      {"no access list", "O:BAD:NO_ACCESS_CONTROL", Problem::Writable, "S-1-1-0"},
+  };
+  for (const Row& row : rows) {
+    const Judgement judgement = judgeMachineKey(parsed(row.sddl));
+    EXPECT_EQ(judgement.problem, row.problem) << row.name;
+    EXPECT_EQ(judgement.sid, row.sid) << row.name;
+  }
+}
+
+TEST_F(TreeSecurityTest, AMachineKeyThatOthersMayChangeIsNotUsed) {
+  const std::string tail =
+      ": whoever may change it may change the records whose values tandrivo --undo --machine "
+      "writes into every user's environment, so it is not used. Check what it holds, then delete "
+      "it (reg delete \"HKEY_LOCAL_MACHINE\\Software\\Tandrivo\\Records\" /f). No changes to "
+      "registry was made.\n";
+  for (const Texts& args :
+       {Texts{"--machine", "C:\\ruk"}, Texts{"--dry-run", "--machine", "C:\\ruk"},
+        Texts{"--check", "--machine", "C:\\ruk"}, Texts{"--undo", "--machine"},
+        Texts{"--check", "--undo", "--machine"}}) {
+    reset();
+    platform.folderSecurity.machineKeys["Software\\Tandrivo"] =
+        "O:BAD:P(A;CI;KA;;;BA)(A;CI;KR;;;BU)";
+    platform.folderSecurity.machineKeys["Software\\Tandrivo\\Records"] = "O:BAD:(A;;KA;;;BU)";
+    EXPECT_EQ(run(args), 1) << args[0];
+    EXPECT_EQ(console.errors,
+              Texts{"Error: HKEY_LOCAL_MACHINE\\Software\\Tandrivo\\Records can be changed by "
+                    "BUILTIN\\Users, not only by administrators" +
+                    tail})
+        << args[0];
+    expectNothingDone();
+  }
+  reset();
+  platform.folderSecurity.machineKeys["Software\\Tandrivo"] = "O:S-1-5-21-1-2-3-1001D:";
+  EXPECT_EQ(run({"--undo", "--machine"}), 1);
+  ASSERT_EQ(console.errors.size(), 1u);
+  EXPECT_EQ(console.errors[0].rfind("Error: HKEY_LOCAL_MACHINE\\Software\\Tandrivo is owned by "
+                                    "PC01\\jdoe, not by Administrators, SYSTEM or "
+                                    "TrustedInstaller: ",
+                                    0),
+            0u)
+      << console.errors[0];
+  // The user's scope, and a list, which changes nothing, do not look.
+  reset();
+  platform.folderSecurity.machineKeys["Software\\Tandrivo"] = "O:BAD:(A;;KA;;;BU)";
+  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(run({"--list", "--machine"}), 0);
+  EXPECT_EQ(console.errors, Texts{});
+}
+
+}  // namespace
+}  // namespace tandrivo
