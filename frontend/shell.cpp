@@ -51,14 +51,21 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
        std::string(messages::kPromptPrefix) +
            (prompt && !prompt->empty() ? *prompt : std::string(messages::kDefaultPrompt))});
 
-  // With no program given, the command interpreter, as Windows names it.
-  std::string program = "cmd.exe";
+  // With no program given, the command interpreter, as Windows names it:
+  // without ComSpec, the system's own cmd.exe, never one that comes first on
+  // PATH.
+  std::string program;
   std::vector<std::string> arguments;
   if (!request.command.empty()) {
     program = request.command.front();
     arguments.assign(request.command.begin() + 1, request.command.end());
   } else if (const auto comspec = process.variable("ComSpec"); comspec && !comspec->empty()) {
     program = *comspec;
+  } else if (const std::string system = process.systemDirectory(); !system.empty()) {
+    program = system + (system.back() == '\\' ? "" : "\\") + "cmd.exe";
+  } else {
+    console.err(messages::cannotStart("cmd.exe", "the system folder cannot be found"));
+    return kCannotStart;
   }
   const ProgramFile file =
       findProgram(program, valueAfter(assignments, "PATH", process).value_or(""), process);

@@ -160,6 +160,20 @@ TEST_F(MachineSecurityTest, WhatBuildsReadGivesAWarningOnlyForTheMachine) {
   EXPECT_EQ(tandrivo({"--undo", "--machine"}).status, 0);
 }
 
+// Without ComSpec, --shell starts the system's cmd.exe, not the one that
+// comes first on PATH (here iam.exe, which would print its own name).
+TEST_F(MachineSecurityTest, ShellWithoutComSpecStartsTheSystemsInterpreter) {
+  const std::string planted = tree("bin/cmd.exe");
+  ASSERT_EQ(runProcess({"/bin/cp", IAM_EXE, planted}).status, 0);
+  const Result result = runWine({"cmd", "/c",
+                                 "set ComSpec=&& set PATH=C:\\ruk\\bin;%PATH%&& " +
+                                     windowsPath(TANDRIVO_EXE) + " --shell C:\\ruk"});
+  runProcess({"/bin/rm", "-f", planted});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.find("cmd.exe"), std::string::npos) << result.out;
+}
+
 // Each key the program makes under HKEY_LOCAL_MACHINE gets Administrators as
 // its owner and a protected list of its own; one that others may change is
 // not used, by a run or an undo.
