@@ -157,7 +157,7 @@ class Walk {
   // the folders above it.
   std::string elsewhere(const std::string& path, const FolderRead& folder) {
     if (folder.realPath.empty()) return {};
-    const std::string real = normalized(folder.realPath);
+    std::string real = normalized(folder.realPath);
     if (sameName(real, path) || !followed_.insert(real).second) return {};
     return real;
   }

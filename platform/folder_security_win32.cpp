@@ -182,7 +182,7 @@ class Win32FolderSecurity : public FolderSecurity {
 
   std::string accountName(std::string_view sid) override {
     PSID raw = nullptr;
-    if (!ConvertStringSidToSidW(toWide(sid).c_str(), &raw)) return std::string(sid);
+    if (ConvertStringSidToSidW(toWide(sid).c_str(), &raw) == 0) return std::string(sid);
     const std::unique_ptr<void, LocalFreer> binary(raw);
     wchar_t name[256];
     wchar_t domain[256];
