@@ -1,5 +1,6 @@
 #include "frontend/tree_security.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -275,7 +276,11 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
       continue;
     }
     if (!told.insert(finding.folder).second) continue;
-    check.warnings.push_back(messageOf(finding, root, scope, platform.folders()));
+    std::string warning = messageOf(finding, root, scope, platform.folders());
+    // A volume without access lists is told of once, not for each folder.
+    if (std::find(check.warnings.begin(), check.warnings.end(), warning) == check.warnings.end()) {
+      check.warnings.push_back(std::move(warning));
+    }
   }
   return check;
 }

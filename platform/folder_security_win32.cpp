@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,11 +151,9 @@ class Win32FolderSecurity : public FolderSecurity {
     std::wstring volume(MAX_PATH + 1, L'\0');
     if (GetVolumePathNameW(real.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
       volume.resize(wcslen(volume.c_str()));
-      read.remote = GetDriveTypeW(volume.c_str()) == DRIVE_REMOTE;
-      DWORD flags = 0;
-      if (GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
-        read.persistentAcls = (flags & FILE_PERSISTENT_ACLS) != 0;
-      }
+      const Volume& kind = volumeOf(volume);
+      read.remote = kind.remote;
+      read.persistentAcls = kind.persistentAcls;
     }
     return read;
   }
@@ -208,6 +207,27 @@ class Win32FolderSecurity : public FolderSecurity {
     }
     return sidText(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid);
   }
+
+ private:
+  struct Volume {
+    bool remote = false;
+    bool persistentAcls = true;
+  };
+
+  // Asked once a volume: the tree's folders are mostly on one.
+  const Volume& volumeOf(const std::wstring& volume) {
+    const auto known = volumes_.find(volume);
+    if (known != volumes_.end()) return known->second;
+    Volume kind;
+    kind.remote = GetDriveTypeW(volume.c_str()) == DRIVE_REMOTE;
+    DWORD flags = 0;
+    if (GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+      kind.persistentAcls = (flags & FILE_PERSISTENT_ACLS) != 0;
+    }
+    return volumes_.emplace(volume, kind).first->second;
+  }
+
+  std::map<std::wstring, Volume> volumes_;
 };
 
 }  // namespace

@@ -356,6 +356,15 @@ TEST_F(TreeSecurityTest, AMachineRunRefusesARootThatIsNotAFolderOfItsOwnOnThisCo
   EXPECT_EQ(run({"C:\\rukk"}), 0);
   EXPECT_EQ(console.errors, Texts{"Warning: the root directory C:\\rukk does not exist; the "
                                   "values are written as typed.\n"});
+  // A volume without access lists, once, not for each of its folders.
+  reset();
+  platform.directories = {"E:\\ruk", "E:\\ruk\\bin", "E:\\ruk\\lib\\gcc-lib"};
+  platform.folderSecurity.fatDrives = "E";
+  EXPECT_EQ(run({"E:\\ruk"}), 0);
+  EXPECT_EQ(console.errors,
+            Texts{"Warning: the root directory E:\\ruk is on a volume that keeps no access lists "
+                  "(FAT or exFAT): any user of this computer could put programs in it that then "
+                  "run as you.\n"});
 }
 
 TEST_F(TreeSecurityTest, ARootWithABlankIsQuotedInTheIcaclsLines) {
