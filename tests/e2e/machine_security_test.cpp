@@ -5,6 +5,8 @@
 // nothing written and no record; a user's run and --shell warn and go ahead.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -130,6 +132,27 @@ TEST_F(MachineSecurityTest, ARootThatIsMissingRelativeOrOnTheNetworkIsRefused) {
     EXPECT_EQ(result.err, row.error) << row.root;
     expectNothingWritten();
   }
+}
+
+// A bin that is a link (a Unix symbolic link, which Wine follows) is judged
+// where it leads.
+TEST_F(MachineSecurityTest, ALinkIsJudgedWhereItLeads) {
+  char target[] = "/tmp/tandrivo-e2e-bin-XXXXXX";
+  ASSERT_NE(mkdtemp(target), nullptr);
+  ASSERT_EQ(runProcess({"/bin/chmod", "0757", target}).status, 0);
+  const std::string ruk2 = winePrefix() + "/drive_c/ruk2";
+  ASSERT_EQ(runProcess({"/bin/mkdir", "-p", ruk2}).status, 0);
+  ASSERT_EQ(runProcess({"/bin/ln", "-s", target, ruk2 + "/bin"}).status, 0);
+  const Result result = tandrivo({"--machine", "C:\\ruk2"});
+  runProcess({"/bin/rm", "-rf", ruk2, target});
+  EXPECT_EQ(result.status, 1);
+  // (Wine may say first that it cannot read the volume label of Z:.)
+  const std::string folder = windowsPath(target);
+  EXPECT_NE(result.err.find("Error: " + folder +
+                            " can be changed by Everyone, not only by administrators: "),
+            std::string::npos)
+      << result.err;
+  expectNothingWritten();
 }
 
 TEST_F(MachineSecurityTest, TheUsersRunAndShellWarnAndGoAhead) {
