@@ -245,6 +245,9 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
   }
   const std::string root = normalized(typedRoot);
   Walk walk(root, platform);
+  // A tree on a network drive is not looked into for the user's scope: that
+  // could wait for the network's timeout at every folder.
+  if (!machine && walk.read(root).remote) return check;
   const std::string bin = join(root, "bin");
   const std::string lib = join(root, "lib");
   const std::string gccLib = join(lib, "gcc-lib");

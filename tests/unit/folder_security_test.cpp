@@ -356,6 +356,13 @@ TEST_F(TreeSecurityTest, AMachineRunRefusesARootThatIsNotAFolderOfItsOwnOnThisCo
   EXPECT_EQ(run({"C:\\rukk"}), 0);
   EXPECT_EQ(console.errors, Texts{"Warning: the root directory C:\\rukk does not exist; the "
                                   "values are written as typed.\n"});
+  // A network drive is not looked into beyond its root.
+  reset();
+  platform.directories = {"N:\\ruk", "N:\\ruk\\bin"};
+  platform.folderSecurity.remoteDrives = "N";
+  EXPECT_EQ(run({"N:\\ruk"}), 0);
+  EXPECT_EQ(console.errors, Texts{});
+  EXPECT_EQ(platform.folderSecurity.reads, Texts{"N:\\ruk"});
   // A volume without access lists, once, not for each of its folders.
   reset();
   platform.directories = {"E:\\ruk", "E:\\ruk\\bin", "E:\\ruk\\lib\\gcc-lib"};
