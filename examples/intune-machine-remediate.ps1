@@ -4,5 +4,5 @@
 # signed-in user's desktop, so it is left out: users see the tree after a
 # restart.)
 $tandrivo = Join-Path $env:ProgramFiles 'Tandrivo\tandrivo.exe'
-& $tandrivo --machine C:\ruk
+& $tandrivo --machine 'C:\Program Files\ruk'
 exit $LASTEXITCODE

@@ -6,6 +6,7 @@
 #include "envwriter/undo.h"
 #include "frontend/messages.h"
 #include "frontend/shadowing.h"
+#include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 
 namespace tandrivo {
@@ -22,7 +23,7 @@ bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Co
 }
 
 int checkRun(const std::string& root, Scope scope, Platform& platform, Console& console) {
-  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+  if (!admitTree(root, scope, platform, console)) return kCheckFailed;
   const Update update = updateEnvironment(
       root, platform, Mode::DryRun,
       [&](const std::vector<Change>& planned) {

@@ -12,6 +12,7 @@
 #include "frontend/print.h"
 #include "frontend/shadowing.h"
 #include "frontend/shell.h"
+#include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 
 namespace tandrivo {
@@ -129,7 +130,7 @@ void complete(const std::string& heading, const std::string& notifiedHeading, bo
 
 int runUpdate(const Request& request, Platform& platform, Console& console) {
   const std::string& root = *request.root;
-  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+  if (!admitTree(root, request.scope, platform, console)) return 1;
   const Update update = updateEnvironment(
       root, platform, request.dryRun ? Mode::DryRun : Mode::Write,
       [&](const std::vector<Change>& planned) {
@@ -279,10 +280,12 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       return 1;
     case Request::Action::Run:
       warnOfSystemAccount(request, platform, console);
+      if (request.scope == Scope::Machine && !admitMachineKeys(platform, console)) return 1;
       if (request.check) return runCheck(request.root, false, request.scope, platform, console);
       return runUpdate(request, platform, console);
     case Request::Action::Undo:
       warnOfSystemAccount(request, platform, console);
+      if (request.scope == Scope::Machine && !admitMachineKeys(platform, console)) return 1;
       if (request.check) {
         return runCheck(request.root, true, request.scope, platform, console, request.all);
       }

@@ -5,6 +5,7 @@
 #include "frontend/program_search.h"
 #include "frontend/quoting.h"
 #include "frontend/shell_messages.h"
+#include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"
 
@@ -42,7 +43,7 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
     return kShellUsage;
   }
   const std::string& root = *request.root;
-  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+  admitTree(root, Scope::User, platform, console);
 
   std::vector<Assignment> assignments = treeEnvironment(root, process);
   const std::optional<std::string> prompt = process.variable("PROMPT");
@@ -51,14 +52,21 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
        std::string(messages::kPromptPrefix) +
            (prompt && !prompt->empty() ? *prompt : std::string(messages::kDefaultPrompt))});
 
-  // With no program given, the command interpreter, as Windows names it.
-  std::string program = "cmd.exe";
+  // With no program given, the command interpreter, as Windows names it:
+  // without ComSpec, the system's own cmd.exe, never one that comes first on
+  // PATH.
+  std::string program;
   std::vector<std::string> arguments;
   if (!request.command.empty()) {
     program = request.command.front();
     arguments.assign(request.command.begin() + 1, request.command.end());
   } else if (const auto comspec = process.variable("ComSpec"); comspec && !comspec->empty()) {
     program = *comspec;
+  } else if (const std::string system = process.systemDirectory(); !system.empty()) {
+    program = system + (system.back() == '\\' ? "" : "\\") + "cmd.exe";
+  } else {
+    console.err(messages::cannotStart("cmd.exe", "the system folder cannot be found"));
+    return kCannotStart;
   }
   const ProgramFile file =
       findProgram(program, valueAfter(assignments, "PATH", process).value_or(""), process);

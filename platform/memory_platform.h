@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_folder_security.h"
 #include "platform/memory_machine.h"
 #include "platform/platform.h"
 
@@ -93,6 +94,10 @@ class MemoryPlatform : public Platform {
   // What lies outside the user's environment key; nothing on the machine's
   // PATH unless a test puts it there.
   MemoryMachine outside;
+  // Who may change the folders: as an administrator's folder under
+  // C:\Program Files, unless a test says otherwise; asked without being
+  // recorded.
+  MemoryFolderSecurity folderSecurity;
 
   bool isWindowsNT() override;
   bool runsAsSystemAccount() override { return systemAccount; }
@@ -116,6 +121,10 @@ class MemoryPlatform : public Platform {
   std::string describeError(SystemError error) override;
   // The machine view; its user values are this platform's own.
   MachineView& machine() override;
+  FolderSecurity& folders() override {
+    folderSecurity.directories = &directories;
+    return folderSecurity;
+  }
 
  private:
   SystemError record(const std::string& call);

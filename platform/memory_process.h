@@ -16,6 +16,8 @@ class MemoryProcess : public Process {
  public:
   // This process's environment, names compared as Windows compares them.
   std::map<std::string, std::string, NameLess> environment;
+  // The system's own folder.
+  std::string systemFolder = "C:\\windows\\system32";
   // The program files that exist, as typed.
   std::vector<std::string> files;
 
@@ -40,6 +42,7 @@ class MemoryProcess : public Process {
 
   std::optional<std::string> variable(std::string_view name) override;
   SystemError setVariable(std::string_view name, std::string_view value) override;
+  std::string systemDirectory() override { return systemFolder; }
   bool fileExists(std::string_view path) override;
   SystemError appendToFile(std::string_view path, std::string_view text) override;
   ProgramRun run(std::string_view path, std::string_view commandLine) override;

@@ -100,6 +100,7 @@ struct BroadcastResult {
 enum class Access { Read, ReadWrite };
 
 class MachineView;
+class FolderSecurity;
 
 class Platform {
  public:
@@ -169,6 +170,10 @@ class Platform {
   // What lies outside the user's environment key, for the warnings about
   // which programs a new process runs (platform/machine.h).
   virtual MachineView& machine() = 0;
+
+  // Who may change a folder, for the check of the tree
+  // (platform/folder_security.h).
+  virtual FolderSecurity& folders() = 0;
 };
 
 // Holds the lock that keeps runs apart, taken with Platform::lockRuns, and

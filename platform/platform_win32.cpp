@@ -314,11 +314,11 @@ class Win32Platform : public Platform {
   }
 
   SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
-    HKEY raw = nullptr;
-    const LONG status = RegCreateKeyExW(hiveOf(scope_), ownKeyPath(keys_, scope_, path).c_str(), 0,
-                                        nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr);
+    UniqueKey key;
+    const LONG status = keysOf(scope_).hive == Hive::LocalMachine
+                            ? createMachineKeys(path, key)
+                            : createKey(ownKeyPath(keys_, scope_, path), key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-    const UniqueKey key(raw);
     return static_cast<SystemError>(
         setExactly(key.get(), toWide(value.name), value.type, value.data));
   }
@@ -386,13 +386,61 @@ class Win32Platform : public Platform {
   }
 
   MachineView& machine() override { return *machine_; }
+  FolderSecurity& folders() override { return *folders_; }
 
  private:
+  LONG createKey(const std::wstring& path, UniqueKey& key, REGSAM extra = 0,
+                 DWORD* disposition = nullptr) const {
+    HKEY raw = nullptr;
+    const LONG status = RegCreateKeyExW(hiveOf(scope_), path.c_str(), 0, nullptr, 0,
+                                        KEY_SET_VALUE | extra, nullptr, &raw, disposition);
+    if (status == ERROR_SUCCESS) key.reset(raw);
+    return status;
+  }
+
+  // The machine's keys of the program are read by every machine run and
+  // undo, which write what their records say into every user's environment:
+  // each key made is given Administrators as its owner and a protected list
+  // of its own, whatever it would inherit. (Wine ignores the security given
+  // to RegCreateKeyExW, lets subkeys inherit nothing and resets the owner
+  // when the list alone is set, so all three are set together, on each key,
+  // at once.)
+  LONG createMachineKeys(std::string_view path, UniqueKey& key) const {
+    std::wstring level = ownKeyPath(keys_, scope_, {});
+    std::string_view rest = path;
+    for (;;) {
+      DWORD disposition = 0;
+      LONG status = createKey(level, key, WRITE_DAC | WRITE_OWNER, &disposition);
+      if (status != ERROR_SUCCESS) return status;
+      if (disposition == REG_CREATED_NEW_KEY && (status = protectKey(key.get())) != ERROR_SUCCESS) {
+        return status;
+      }
+      if (rest.empty()) return ERROR_SUCCESS;
+      const std::size_t slash = rest.find('\\');
+      level.append(L"\\").append(toWide(rest.substr(0, slash)));
+      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+  }
+
+  static LONG protectKey(HKEY key) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"O:BAD:P(A;CI;KA;;;BA)(A;CI;KA;;;SY)(A;CI;KR;;;BU)", SDDL_REVISION_1, &raw, nullptr)) {
+      return static_cast<LONG>(GetLastError());
+    }
+    const LocalMemory<void> descriptor(raw);
+    return RegSetKeySecurity(key,
+                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                 PROTECTED_DACL_SECURITY_INFORMATION,
+                             raw);
+  }
+
   Win32Keys keys_;
   Scope scope_ = Scope::User;
   UniqueKey key_;
   HeldMutex lock_;
   std::unique_ptr<MachineView> machine_ = makeWin32MachineView();
+  std::unique_ptr<FolderSecurity> folders_ = makeWin32FolderSecurity();
 };
 
 }  // namespace

@@ -31,6 +31,10 @@ class Process {
   // Sets it for this process and every program it starts from now on.
   virtual SystemError setVariable(std::string_view name, std::string_view value) = 0;
 
+  // The system's own folder (C:\Windows\system32), where the command
+  // interpreter is; empty when it cannot be told.
+  virtual std::string systemDirectory() = 0;
+
   // True when `path` names a file that exists, not a directory.
   virtual bool fileExists(std::string_view path) = 0;
 

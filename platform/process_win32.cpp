@@ -56,6 +56,13 @@ class Win32Process : public Process {
     return GetLastError();
   }
 
+  std::string systemDirectory() override {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    return fromWide(std::wstring_view(folder, length));
+  }
+
   bool fileExists(std::string_view path) override {
     const DWORD attributes = GetFileAttributesW(longForm(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

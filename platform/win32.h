@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/folder_security.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -25,6 +26,7 @@ std::unique_ptr<Platform> makeWin32Platform(Win32Keys keys = Win32Keys());
 std::unique_ptr<Console> makeWin32Console();
 std::unique_ptr<Process> makeWin32Process();
 std::unique_ptr<MachineView> makeWin32MachineView();
+std::unique_ptr<FolderSecurity> makeWin32FolderSecurity();
 
 // The program's UTF-8 text as Windows' wide strings, and back.
 std::wstring toWide(std::string_view text);

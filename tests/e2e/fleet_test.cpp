@@ -169,52 +169,65 @@ TEST_F(FleetTest, TheScriptsDecideOnTheChecksStatus) {
 
 // The machine forms, for every user of the computer: the Intune pair in the
 // system context and the Ansible play as an administrator run the check and
-// the run with --machine, and decide on the check's status alone; what they
-// run changes the machine's environment, and the user's not at all.
+// the run with --machine on a tree under C:\Program Files, and decide on the
+// check's status alone; what they run changes the machine's environment, and
+// the user's not at all.
 TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
   EXPECT_NE(example("intune-machine-detect.ps1")
-                .find("& $tandrivo --check --machine C:\\ruk\n"
+                .find("& $tandrivo --check --machine 'C:\\Program Files\\ruk'\n"
                       "if ($LASTEXITCODE -eq 0) {\n"
                       "    exit 0\n"
                       "}\n"
                       "exit 1\n"),
             std::string::npos);
   EXPECT_NE(example("intune-machine-remediate.ps1")
-                .find("& $tandrivo --machine C:\\ruk\n"
+                .find("& $tandrivo --machine 'C:\\Program Files\\ruk'\n"
                       "exit $LASTEXITCODE\n"),
             std::string::npos);
   const std::string play = example("ruk-ansible-machine.yml");
-  for (const char* line :
-       {"tandrivo.exe --check --machine C:\\ruk\n",
-        "tandrivo.exe --check --undo --machine C:\\ruk\n", "tandrivo.exe --machine C:\\ruk\n",
-        "tandrivo.exe --undo --machine C:\\ruk\n"}) {
-    EXPECT_EQ(occurrences(play, line), 1u) << line;
+  const std::string program = "\"C:\\Program Files\\Tandrivo\\tandrivo.exe\" ";
+  for (const char* line : {"--check --machine \"C:\\Program Files\\ruk\"\n",
+                           "--check --undo --machine \"C:\\Program Files\\ruk\"\n",
+                           "--machine \"C:\\Program Files\\ruk\"\n",
+                           "--undo --machine \"C:\\Program Files\\ruk\"\n"}) {
+    EXPECT_EQ(occurrences(play, program + line), 1u) << line;
   }
   for (const char* line : {"changed_when: ruk_check.rc == 2\n", "failed_when: ruk_check.rc == 1\n",
                            " when: ruk_check.rc == 2\n"}) {
     EXPECT_EQ(occurrences(play, line), 2u) << line;
   }
+  // The play restricts the tree as the refusal of one that others may change says.
+  EXPECT_EQ(occurrences(play,
+                        "icacls \"C:\\Program Files\\ruk\" /inheritance:r /grant:r "
+                        "*S-1-5-32-544:(OI)(CI)F\n        *S-1-5-18:(OI)(CI)F "
+                        "*S-1-5-32-545:(OI)(CI)RX\n"),
+            1u);
   // Every command of the machine forms has --machine.
   for (const char* name :
        {"intune-machine-detect.ps1", "intune-machine-remediate.ps1", "ruk-ansible-machine.yml"}) {
     const std::string text = example(name);
-    EXPECT_EQ(occurrences(text, "& $tandrivo ") + occurrences(text, "tandrivo.exe "),
-              occurrences(text, " --machine C:\\ruk\n"))
+    EXPECT_EQ(occurrences(text, "& $tandrivo ") + occurrences(text, "tandrivo.exe\" "),
+              occurrences(text, " --machine 'C:\\Program Files\\ruk'\n") +
+                  occurrences(text, " --machine \"C:\\Program Files\\ruk\"\n"))
         << name;
   }
 
+  const std::string tree = winePrefix() + "/drive_c/Program Files/ruk";
+  ASSERT_EQ(runProcess({"/bin/mkdir", "-p", tree + "/bin"}).status, 0);
   const MachineEnvironment machine;
-  EXPECT_EQ(tandrivo({"--check", "--machine", "C:\\ruk"}).status, 2);  // not set up: remediate
-  const Result run = tandrivo({"--machine", "C:\\ruk"});
+  const std::string root = "C:\\Program Files\\ruk";
+  EXPECT_EQ(tandrivo({"--check", "--machine", root}).status, 2);  // not set up: remediate
+  const Result run = tandrivo({"--machine", root});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(dumpMachine().at("LIBRARY_PATH"), sz(u"C:\\ruk\\lib"));
-  EXPECT_EQ(tandrivo({"--check", "--machine", "C:\\ruk"}).status, 0);  // set up: compliant
-  EXPECT_EQ(tandrivo({"--check", "C:\\ruk"}).status, 2);               // the user's own is not
-  EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", "C:\\ruk"}).status, 2);
-  EXPECT_EQ(tandrivo({"--undo", "--machine", "C:\\ruk"}).status, 0);
-  EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", "C:\\ruk"}).status, 0);
+  EXPECT_EQ(dumpMachine().at("LIBRARY_PATH"), sz(u"C:\\Program Files\\ruk\\lib"));
+  EXPECT_EQ(tandrivo({"--check", "--machine", root}).status, 0);  // set up: compliant
+  EXPECT_EQ(tandrivo({"--check", root}).status, 2);               // the user's own is not
+  EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", root}).status, 2);
+  EXPECT_EQ(tandrivo({"--undo", "--machine", root}).status, 0);
+  EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", root}).status, 0);
   EXPECT_EQ(dumpMachine(), machine.saved());
   EXPECT_EQ(dump(), Values{});
+  runProcess({"/bin/rm", "-rf", tree});
 }
 
 }  // namespace

@@ -92,6 +92,9 @@ TEST_F(MachineTest, ARunAndItsUndoLeaveTheMachineKeyAsItWas) {
 }
 
 TEST_F(MachineTest, UserAndMachineRunsAreTakenBackEachInItsOwnScope) {
+  // A machine run refuses a root that does not exist.
+  const std::string ruk2 = winePrefix() + "/drive_c/ruk2";
+  ASSERT_EQ(runProcess({"/bin/mkdir", "-p", ruk2 + "/bin"}).status, 0);
   ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
   ASSERT_EQ(tandrivo({"--machine", "C:\\ruk2"}).status, 0);
   Values user = treeValues(u"C:\\ruk");
@@ -113,6 +116,7 @@ TEST_F(MachineTest, UserAndMachineRunsAreTakenBackEachInItsOwnScope) {
   EXPECT_EQ(userUndo.status, 0) << userUndo.err;
   EXPECT_EQ(dump(), Values{});
   EXPECT_EQ(dumpMachine(), machine.saved());
+  runProcess({"/bin/rm", "-rf", ruk2});
 }
 
 // After the prefix's wineserver restarts, which stands in for the restart the

@@ -373,6 +373,42 @@ void ownKeysHoldExactlyWhatIsWritten() {
   CHECK(platform->readKey("Records\\1", values) == tandrivo::kNotFound);
 }
 
+// Who may change a folder, read from a scratch folder of the temporary
+// folder: its owner is this process's account, its real path is its own, and
+// a missing one is not found. (A link is followed in the end-to-end tests,
+// through a Unix symbolic link: Wine's own links are not.)
+void folderSecurityReadsOwnerAndRealPath() {
+  const auto folders = tandrivo::makeWin32FolderSecurity();
+  wchar_t temp[MAX_PATH];
+  CHECK(GetTempPathW(MAX_PATH, temp) > 0);
+  const std::wstring folder = std::wstring(temp) + L"TandrivoFolderTest";
+  RemoveDirectoryW(folder.c_str());
+  CHECK(CreateDirectoryW(folder.c_str(), nullptr) != 0);
+
+  const tandrivo::FolderRead read = folders->readFolder(tandrivo::fromWide(folder));
+  CHECK(read.outcome == tandrivo::FolderRead::Outcome::Read);
+  CHECK_SAY(read.descriptor.owner == folders->currentUser(), read.descriptor.owner);
+  CHECK(!read.descriptor.nullDacl);
+  CHECK(!read.descriptor.entries.empty());
+  CHECK(read.persistentAcls);
+  CHECK(!read.remote);
+  CHECK_SAY(CompareStringOrdinal(tandrivo::toWide(read.realPath).c_str(), -1, folder.c_str(), -1,
+                                 TRUE) == CSTR_EQUAL,
+            read.realPath);
+
+  CHECK(folders->readFolder(tandrivo::fromWide(folder + L"\\missing")).outcome ==
+        tandrivo::FolderRead::Outcome::NotFound);
+  RemoveDirectoryW(folder.c_str());
+
+  CHECK(folders->accountName("S-1-1-0") == "Everyone");
+  CHECK(folders->accountName("S-1-5-21-9-9-9-1234") == "S-1-5-21-9-9-9-1234");
+  CHECK(folders->readMachineKey("Software\\TandrivoNoSuchKey").outcome ==
+        tandrivo::FolderRead::Outcome::NotFound);
+  const tandrivo::FolderRead software = folders->readMachineKey("Software");
+  CHECK(software.outcome == tandrivo::FolderRead::Outcome::Read);
+  CHECK(!software.descriptor.owner.empty());
+}
+
 const struct {
   const char* name;
   void (*run)();
@@ -386,6 +422,7 @@ const struct {
     {"TextIsStoredWithItsTerminator", textIsStoredWithItsTerminator},
     {"AbsentValuesAreNotFound", absentValuesAreNotFound},
     {"OwnKeysHoldExactlyWhatIsWritten", ownKeysHoldExactlyWhatIsWritten},
+    {"FolderSecurityReadsOwnerAndRealPath", folderSecurityReadsOwnerAndRealPath},
 };
 
 }  // namespace

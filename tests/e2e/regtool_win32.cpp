@@ -3,7 +3,7 @@
 //
 //   regtool [key SUBKEY] [machine] [machinekey SUBKEY] [clear] [set NAMEHEX TYPE DATAHEX]
 //           [setfile NAMEHEX TYPE FILE] [del NAMEHEX] [dump] [time] [lock] [readwrite] [unlock]
-//           [sddl] [setsddl SDDL] [subkeys] [purge] ...
+//           [sddl] [setsddl SDDL] [security] [setsecurity SDDL] [subkeys] [purge] ...
 //
 // Operations run in order on HKCU\Environment, or on the SUBKEY named by the
 // last "key", or, after "machine", on the machine's environment key
@@ -16,7 +16,7 @@
 // but not full control, "unlock" allows everything again. "subkeys" prints the names of the key's
 // subkeys, one a line, without creating the key; "purge" deletes the key with everything under it.
 // "sddl" prints the key's access list in the SDDL form, and "setsddl" sets it from one, so that a
-// test can put back the list it changed.
+// test can put back the list it changed; "security" and "setsecurity" do the same with the owner.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <sddl.h>
@@ -191,27 +191,36 @@ int wmain(int argc, wchar_t** argv) {
       }
       const LONG gone = RegDeleteKeyW(key.root(), key.path().c_str());
       if (gone != ERROR_SUCCESS && gone != ERROR_FILE_NOT_FOUND) return fail("RegDeleteKeyW", gone);
-    } else if (op == L"sddl") {
+    } else if (op == L"sddl" || op == L"security") {
+      const SECURITY_INFORMATION parts =
+          op == L"sddl" ? DACL_SECURITY_INFORMATION
+                        : DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION;
       HKEY raw = nullptr;
       if (const LONG status =
               RegOpenKeyExW(key.root(), key.path().c_str(), 0, READ_CONTROL, &raw)) {
         return fail("RegOpenKeyExW", status);
       }
       DWORD size = 0;
-      RegGetKeySecurity(raw, DACL_SECURITY_INFORMATION, nullptr, &size);
+      RegGetKeySecurity(raw, parts, nullptr, &size);
       std::vector<BYTE> descriptor(size);
-      LONG status = RegGetKeySecurity(raw, DACL_SECURITY_INFORMATION, descriptor.data(), &size);
+      LONG status = RegGetKeySecurity(raw, parts, descriptor.data(), &size);
       RegCloseKey(raw);
       if (status != ERROR_SUCCESS) return fail("RegGetKeySecurity", status);
       wchar_t* text = nullptr;
-      if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
-              descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+      if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                                parts, &text, nullptr)) {
         return fail("ConvertSecurityDescriptorToStringSecurityDescriptorW",
                     static_cast<LONG>(GetLastError()));
       }
       std::printf("%ls\n", text);
       LocalFree(text);
-    } else if (op == L"setsddl" && needs(1)) {
+    } else if ((op == L"setsddl" || op == L"setsecurity") && needs(1)) {
+      // setsecurity sets the owner, the list and whether it is protected
+      // together, which Wine needs to keep the owner.
+      const SECURITY_INFORMATION parts = op == L"setsddl" ? DACL_SECURITY_INFORMATION
+                                                          : DACL_SECURITY_INFORMATION |
+                                                                OWNER_SECURITY_INFORMATION |
+                                                                PROTECTED_DACL_SECURITY_INFORMATION;
       PSECURITY_DESCRIPTOR descriptor = nullptr;
       if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(argv[++i], SDDL_REVISION_1,
                                                                 &descriptor, nullptr)) {
@@ -219,9 +228,9 @@ int wmain(int argc, wchar_t** argv) {
                     static_cast<LONG>(GetLastError()));
       }
       HKEY raw = nullptr;
-      LONG status = RegOpenKeyExW(key.root(), key.path().c_str(), 0, WRITE_DAC, &raw);
+      LONG status = RegOpenKeyExW(key.root(), key.path().c_str(), 0, WRITE_DAC | WRITE_OWNER, &raw);
       if (status == ERROR_SUCCESS) {
-        status = RegSetKeySecurity(raw, DACL_SECURITY_INFORMATION, descriptor);
+        status = RegSetKeySecurity(raw, parts, descriptor);
         RegCloseKey(raw);
       }
       LocalFree(descriptor);

@@ -237,7 +237,8 @@ TEST(MachineScopeSequenceTest, UserAndMachineRecordsNeverMix) {
     std::mt19937 random(seed);
     MemoryPlatform platform;
     MemoryProcess process;
-    platform.directories.clear();
+    // The trees exist: a machine run refuses a root that does not.
+    platform.directories = {"C:\\A", "C:\\A\\bin", "C:\\B", "C:\\B\\bin", "C:\\C", "C:\\C\\bin"};
     platform.set("Path", ValueType::ExpandString, "%USERPROFILE%\\tools");
     platform.set("LIBRARY_PATH", ValueType::String, "D:\\user\\lib");
     platform.outside.setMachine("Path", "C:\\Windows");

@@ -164,8 +164,8 @@ TEST_F(ShellTest, RunsTheProgramWithTheTreesEnvironment) {
   expectRegistryUntouched("a program run");
 }
 
-// Without a program, the interpreter that ComSpec names, else cmd.exe on
-// the changed PATH; the prompt shows the tree.
+// Without a program, the interpreter that ComSpec names, else the system
+// folder's cmd.exe, never one on PATH; the prompt shows the tree.
 TEST_F(ShellTest, StartsTheInterpreterWithThePromptMarked) {
   const struct {
     Texts args;
@@ -193,6 +193,9 @@ TEST_F(ShellTest, StartsTheInterpreterWithThePromptMarked) {
   };
   for (const auto& c : cases) {
     reset();
+    // A cmd.exe that comes first on PATH is not the interpreter.
+    process.environment["Path"] = "C:\\ruk\\bin;" + process.environment["Path"];
+    process.files.emplace_back("C:\\ruk\\bin\\cmd.exe");
     process.environment.erase("ComSpec");
     if (c.comspec) process.environment["ComSpec"] = *c.comspec;
     if (c.prompt) process.environment["PROMPT"] = *c.prompt;

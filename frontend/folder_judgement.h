@@ -1,0 +1,50 @@
+// Whether a folder's owner and access list let anyone but the administrators
+// (and the account running the program) change what runs from it: the pure
+// judgement on a descriptor, which the tree's walk (tree_security.h) reads.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/folder_security.h"
+
+namespace tandrivo {
+
+struct Judgement {
+  enum class Problem {
+    None,
+    Owner,        // owned by an untrusted principal
+    Writable,     // a folder of programs, or what builds read, that others may change
+    Replaceable,  // a folder above one that others may rename away and make anew
+    Creatable,    // a folder above a missing one that others may create
+  };
+  Problem problem = Problem::None;
+  std::string sid;  // the principal that may do it
+};
+
+// SYSTEM, Administrators, TrustedInstaller and `currentUser`.
+bool isTrusted(std::string_view sid, std::string_view currentUser);
+
+// A folder whose files run or are read as they are (bin, lib\gcc-lib, and
+// what builds read): unsafe when its owner is untrusted, when an entry that
+// applies to the folder lets an untrusted principal add or delete in it or
+// change its access, or when one that its files inherit lets them be
+// rewritten.
+Judgement judgeContents(const SecurityDescriptor& folder, std::string_view currentUser);
+
+// A folder above one that is judged (`below`, null when it was not read):
+// unsafe when its owner is
+// untrusted, when it lets an untrusted principal change its access, or add a
+// subfolder while that principal may delete the one below (granted there, or
+// by an entry here that it inherits, unless its list is protected), or delete
+// child here. With `belowMissing`, the folder below does not exist, and a
+// principal that may add a subfolder here could make it.
+Judgement judgeAbove(const SecurityDescriptor& folder, const SecurityDescriptor* below,
+                     bool belowMissing, std::string_view currentUser);
+
+// A key of the program's under HKEY_LOCAL_MACHINE, whose records machine
+// undos write back: unsafe unless Administrators, SYSTEM or TrustedInstaller
+// own it and no one else may change it.
+Judgement judgeMachineKey(const SecurityDescriptor& key);
+
+}  // namespace tandrivo
