@@ -410,6 +410,7 @@ class Rehearsal : public Platform {
   }
   std::string describeError(SystemError error) override { return real_.describeError(error); }
   MachineView& machine() override { return real_.machine(); }
+  FolderSecurity& folders() override { return real_.folders(); }
 
  private:
   Platform& real_;
