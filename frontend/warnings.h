@@ -17,10 +17,15 @@ namespace tandrivo {
 bool isAbsoluteRoot(std::string_view root);
 bool isNetworkRoot(std::string_view root);
 
-// A relative root; one that ends with a backslash; a root, or its bin folder,
-// that does not exist. A network root is not looked at, which could wait for
-// the network's timeout.
-std::vector<std::string> rootWarnings(std::string_view root, Platform& platform);
+// What is done with the root's values: written to the registry by a run, or
+// used by --shell for the program it starts.
+enum class RootUse { Written, Used };
+
+// A relative root; one that ends with a backslash, or holds a "/"; a root, or
+// its bin folder, that does not exist. A network root is not looked at, which
+// could wait for the network's timeout.
+std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,
+                                      RootUse use = RootUse::Written);
 
 // Set-table variables that held other text, or a value that is not text,
 // which the plan replaces; the warning names the undo of `scope`.

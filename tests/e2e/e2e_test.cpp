@@ -41,8 +41,8 @@ const std::string kHelp = kUsage +
                           "environment; write nothing\r\n"
                           "  --version           show the program's version\r\n"
                           "  /?, -?, -h, --help  show this text\r\n"
-                          "Each option can be typed with / for -- or -, in any letter case: "
-                          "/dry-run, /UNDO, /h.\r\n";
+                          "Each option can be typed with / for -- or -, and after / in any "
+                          "letter case: /dry-run, /UNDO, /h.\r\n";
 const std::string kRefusal =
     "Tandrivo is useful only for NT environment.\r\n"
     "No changes to registry was made.\r\n";
@@ -193,7 +193,9 @@ TEST_F(TandrivoTest, CommandLinesDecidedBeforeAnythingIsWritten) {
       {false, "/notify \"\"", 1, kUsage, ""},
       // Unknown options.
       {false, "C:\\ruk --undo-all", 1, "", unknown("--undo-all")},
-      {false, "-dry-run C:\\ruk", 1, "", unknown("-dry-run")},
+      {false, "-dry-run C:\\ruk", 1, "",
+       "Error: unknown option -dry-run; did you mean --dry-run? tandrivo /? lists the options. No "
+       "changes to registry was made.\r\n"},
       {false, "-H", 1, "", unknown("-H")},
       {false, "-v", 1, "", unknown("-v")},
       {false, "-x C:\\ruk", 1, "", unknown("-x")},
