@@ -298,9 +298,10 @@ bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
   return removed;
 }
 
-Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope) {
+Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope,
+             const Waiting& waiting) {
   Undo undo;
-  underLock(platform, scope, mode, undo.failures, [&] {
+  underLock(platform, scope, mode, undo.failures, waiting, [&] {
     std::vector<KeptRecord> kept = readKeptRecords(platform, true, undo.failures);
     if (!undo.failures.empty()) return;
     const auto forRoot = [&](const KeptRecord& record) {

@@ -45,8 +45,9 @@ struct Undo {
 // program's own keys go. Records that cannot be read or are not in the form
 // the program writes are reported and nothing is changed. A dry run changes
 // nothing.
+// `waiting` is called as underLock calls it.
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode,
-             Scope scope = Scope::User);
+             Scope scope = Scope::User, const Waiting& waiting = {});
 
 // Takes back kept[index] (`kept` oldest first) as undoRun does, with
 // `changes` what it did to each variable; true when its record is gone, and

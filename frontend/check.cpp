@@ -31,7 +31,7 @@ int checkRun(const std::string& root, Scope scope, Platform& platform, Console& 
           console.err(warning);
         }
       },
-      scope);
+      scope, toldWait(console));
   if (reportFailures(update.failures, platform, console)) return kCheckFailed;
   std::vector<std::string> changing;
   for (const Change& change : update.changes) {
@@ -48,8 +48,8 @@ int checkRun(const std::string& root, Scope scope, Platform& platform, Console& 
 // True when the environment holds a value or the PATH entry that a run for
 // `root` writes, which only a record could take back.
 bool holdsValuesOf(const std::string& root, Scope scope, Platform& platform,
-                   std::vector<Failure>& failures) {
-  Update update = updateEnvironment(root, platform, Mode::DryRun, {}, scope);
+                   std::vector<Failure>& failures, Console& console) {
+  Update update = updateEnvironment(root, platform, Mode::DryRun, {}, scope, toldWait(console));
   failures = std::move(update.failures);
   for (const Change& change : update.changes) {
     if (change.action == Change::Action::Unchanged) return true;
@@ -59,7 +59,7 @@ bool holdsValuesOf(const std::string& root, Scope scope, Platform& platform,
 
 int checkUndo(const std::optional<std::string>& root, Scope scope, Platform& platform,
               Console& console) {
-  const Undo undo = undoRun(root, platform, Mode::DryRun, scope);
+  const Undo undo = undoRun(root, platform, Mode::DryRun, scope, toldWait(console));
   if (reportFailures(undo.failures, platform, console)) return kCheckFailed;
   if (undo.record) {
     console.out(messages::undoWouldTakeBack(*undo.record));
@@ -67,7 +67,7 @@ int checkUndo(const std::optional<std::string>& root, Scope scope, Platform& pla
   }
   if (root) {
     std::vector<Failure> failures;
-    const bool held = holdsValuesOf(*root, scope, platform, failures);
+    const bool held = holdsValuesOf(*root, scope, platform, failures, console);
     if (reportFailures(failures, platform, console)) return kCheckFailed;
     if (held) {
       console.err(messages::recordDropped(*root, scope));

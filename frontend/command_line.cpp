@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "frontend/messages.h"
 #include "frontend/shell_messages.h"

@@ -136,7 +136,7 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
         for (const std::string& warning : treeWarnings(root, planned, platform))
           console.err(warning);
       },
-      request.scope);
+      request.scope, toldWait(console));
   if (request.dryRun) {
     for (const Change& change : update.changes) console.out(messages::plannedChange(change));
     const int status = report(update.failures, platform, console);
@@ -161,7 +161,8 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
 int runUndo(const Request& request, Platform& platform, Console& console) {
   const std::optional<std::string>& root = request.root;
   const bool dryRun = request.dryRun;
-  const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write, request.scope);
+  const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write, request.scope,
+                            toldWait(console));
   if (!undo.record && undo.failures.empty()) {
     console.out(undo.stillHeld.empty() ? messages::nothingToUndo(root)
                                        : messages::noRecordButHeld(*root, undo.stillHeld));
@@ -187,7 +188,7 @@ int runUndo(const Request& request, Platform& platform, Console& console) {
 int runList(const Request& request, Platform& platform, Console& console) {
   std::vector<Failure> failures;
   std::vector<Record> records;
-  underLock(platform, request.scope, Mode::DryRun, failures,
+  underLock(platform, request.scope, Mode::DryRun, failures, toldWait(console),
             [&] { records = readAllRecords(platform, failures); });
   if (!failures.empty()) {
     for (const Failure& failure : failures) {

@@ -251,6 +251,11 @@ std::string trailingBackslash(std::string_view root, std::string_view libraryPat
          " is probably what was meant. The values are " + std::string(asTyped(used)) + ".\n";
 }
 
+std::string waitingForLock() {
+  return "Waiting for another tandrivo to finish (at most " +
+         std::to_string(kLockTimeoutMs / 1000) + " seconds)...\n";
+}
+
 std::string broadcastTimedOut(std::uint32_t boundMs) {
   return "Warning: not every running program took the news that the environment changed within " +
          std::to_string(boundMs / 1000) + " seconds; those that did not see it after a restart.\n";

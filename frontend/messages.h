@@ -97,6 +97,8 @@ std::string missingRoot(std::string_view root, bool used);
 std::string missingBin(std::string_view root, std::string_view bin);
 std::string replacedValues(const std::vector<std::string>& variables, Scope scope);
 std::string broadcastTimedOut(std::uint32_t boundMs);
+// Another run holds the lock: said at once, before the wait.
+std::string waitingForLock();
 std::string broadcastFailed(std::string_view reason);
 
 // Mistakes on the command line, for standard error, each a whole line.

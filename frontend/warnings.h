@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "envwriter/change.h"
+#include "envwriter/environment.h"
+#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -26,6 +28,10 @@ enum class RootUse { Written, Used };
 // could wait for the network's timeout.
 std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,
                                       RootUse use = RootUse::Written);
+
+// Tells on `console`, at once, that another run holds the lock and this one
+// waits for it: for underLock.
+Waiting toldWait(Console& console);
 
 // Set-table variables that held other text, or a value that is not text,
 // which the plan replaces; the warning names the undo of `scope`.

@@ -116,7 +116,8 @@ TEST_F(DriverTest, WarnsOfRootsAndReplacedValues) {
         "values are written as typed.\n",
         "Warning: the root directory C:/ruk\\ holds /, which not every Windows program reads as "
         "\\; C:\\ruk is probably what was meant. The values are written as typed.\n"}},
-      {"C:/", {"C:/", "C:/\\bin"},
+      {"C:/",
+       {"C:/", "C:/\\bin"},
        {"Warning: the root directory C:/ holds /, which not every Windows program reads as \\; "
         "C:\\ is probably what was meant. The values are written as typed.\n"}},
       {"C:\\100%USERPROFILE%", {"C:\\100%USERPROFILE%", "C:\\100%USERPROFILE%\\bin"}, {}},
@@ -820,8 +821,9 @@ TEST_F(DriverTest, WaitsForAnotherRunThenGivesUp) {
   EXPECT_EQ(run({"C:\\ruk"}), 1);
   EXPECT_TRUE(console.printed.empty());
   EXPECT_EQ(console.errors,
-            Texts{"Error: another run of Tandrivo is still changing the environment; waited 30 "
-                  "seconds for it to finish. No changes to registry was made.\n"});
+            (Texts{"Waiting for another tandrivo to finish (at most 30 seconds)...\n",
+                   "Error: another run of Tandrivo is still changing the environment; waited 30 "
+                   "seconds for it to finish. No changes to registry was made.\n"}));
   EXPECT_TRUE(platform.writes.empty());
 }
 
@@ -834,8 +836,9 @@ TEST_F(DriverTest, DryRunThatCouldNotReadPrintsNoCount) {
     EXPECT_EQ(run(args), 1) << args[1];
     EXPECT_TRUE(console.printed.empty()) << args[1];
     EXPECT_EQ(console.errors,
-              Texts{"Error: another run of Tandrivo is still changing the environment; waited 30 "
-                    "seconds for it to finish. No changes to registry was made.\n"})
+              (Texts{"Waiting for another tandrivo to finish (at most 30 seconds)...\n",
+                     "Error: another run of Tandrivo is still changing the environment; waited 30 "
+                     "seconds for it to finish. No changes to registry was made.\n"}))
         << args[1];
   }
 
