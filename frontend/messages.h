@@ -39,6 +39,8 @@ inline constexpr std::string_view kOptions[] = {
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
     "  --version           show the program's version\n",
     "  /?, -?, -h, --help  show this text\n",
+    // One line, split to fit: the two literals are one on purpose.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     "Each option can be typed with / for -- or -, and after / in any letter case: /dry-run, "
     "/UNDO, /h.\n",
 };
