@@ -180,7 +180,7 @@ Request shellRequest(const CommandLine& line) {
   Request request;
   request.action = Request::Action::Shell;
   ShellRequest& shell = request.shell;
-  if (line.roots.size() > 1) {
+  if (line.roots.size() > 1 && !line.roots[0].empty()) {
     // Words after the root: a program meant to run, whose "--" PowerShell
     // dropped. Every word typed after the root that is no option of ours.
     std::vector<std::string> following;

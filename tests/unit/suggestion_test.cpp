@@ -88,6 +88,10 @@ TEST_F(SuggestionTest, TellsWordsAfterTheShellRootToBeAProgram) {
        "before it, typed '--' in PowerShell, which drops a bare --: tandrivo --shell C:\\Program "
        "'--' Files\\ruk. If it is part of the root, type the root in quotation marks. Nothing was "
        "started.\n"},
+      // An empty root is no root: that is the mistake told.
+      {{"--shell", "", "gcc"},
+       "Error: --shell needs the root directory, before any --: tandrivo --shell C:\\ruk "
+       "[-- PROGRAM ARGUMENTS...]. Nothing was started.\n"},
       {{"--shell", "C:\\ruk", "--dryrun"},
        "Error: unknown option --dryrun; did you mean --dry-run? tandrivo /? lists the options. No "
        "changes to registry was made.\n"},
