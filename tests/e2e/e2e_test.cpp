@@ -625,12 +625,7 @@ TEST_F(TandrivoTest, ASecondRunChangesNothing) {
 // environment built afresh from HKEY_CURRENT_USER\Environment. `program` is
 // a command line for launch.exe, which runs it as a Command Prompt would.
 Result afterRestart(const std::string& program) {
-  runProcess({WINESERVER_PROGRAM, "-k"});
-  // Gone before the next starts, and that one kept up between tests: one a
-  // program starts ends a few seconds after its last program, and a program
-  // started as it goes fails.
-  runProcess({WINESERVER_PROGRAM, "-w"});
-  runProcess({WINESERVER_PROGRAM, "-p", "30"});
+  restartWineServer();
   // Wine hands this process's environment on: none of it may show through.
   std::string command = program;
   for (const char* name :

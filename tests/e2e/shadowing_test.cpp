@@ -51,9 +51,8 @@ class ShadowingUnderWineTest : public ::testing::Test {
 
   // What `gcc`, typed by name, runs in a process started after the restart.
   static std::string gccAfterRestart() {
-    runProcess({WINESERVER_PROGRAM, "-k"});
+    restartWineServer();
     const Result result = runWine({LAUNCH_EXE, "gcc"});
-    runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
     EXPECT_EQ(result.status, 0) << result.err;
     return result.out;
   }
