@@ -12,17 +12,10 @@ namespace {
 
 class AccessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    startFrom({{"PATH", sz(u"C:\\x")}});
-    dacl_ = regtool({"sddl"});
-    while (!dacl_.empty() && (dacl_.back() == '\n' || dacl_.back() == '\r')) dacl_.pop_back();
-    ASSERT_FALSE(dacl_.empty());
-  }
-  void TearDown() override {
-    regtool({"setsddl", dacl_});
-    EXPECT_EQ(regtool({"sddl"}), dacl_ + "\r\n");
-  }
-  std::string dacl_;
+  void SetUp() override { startFrom({{"PATH", sz(u"C:\\x")}}); }
+  // Anyone may do anything with the key again, as the other tests that
+  // change its access list leave it.
+  void TearDown() override { regtool({"unlock"}); }
 };
 
 TEST_F(AccessTest, WhatWritesNothingNeedsOnlyToReadTheKey) {
