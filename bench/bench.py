@@ -24,7 +24,8 @@ touches them all alike; each is reported by its median wall time.
              tandrivo.exe --print github C:\\ruk: adds it to the files that
              GITHUB_ENV and GITHUB_PATH name, scratch files here
 
-It exits with status 1 when a target is missed.
+It exits with status 1 when a target is missed, and with a message when a
+command does not finish within its bound (TIMEOUT seconds).
 
 Every case starts with the variables deleted and no records, so that each
 run of tandrivo writes and records them all: a run that finds them already
@@ -45,6 +46,11 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "windows"
 PREFIX = ROOT / "build" / "wine-bench"
+
+# No command of the benchmark takes near this long; one that does hangs.
+TIMEOUT = 120
+# Making a prefix takes longer.
+PREFIX_TIMEOUT = 600
 
 VARIABLES = [
     ("C_INCLUDE_PATH", r"C:\ruk\include"),
@@ -85,6 +91,38 @@ def utf16_hex(text):
     return text.encode("utf-16-le").hex()
 
 
+def run(command, env, timeout=TIMEOUT, capture=False):
+    """Runs `command` to its end, or fails the benchmark once `timeout` passes."""
+    try:
+        return subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                              stderr=subprocess.PIPE if capture else subprocess.DEVNULL,
+                              text=capture, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise SystemExit(f"{' '.join(command)} did not finish within {timeout} seconds")
+
+
+def start_server(env):
+    """Makes the prefix's wineserver, and the Wine services the first program
+    starts, run from now until the benchmark ends. The services keep the
+    output of the program that started them open: started by one whose output
+    is captured, they would keep its pipe open and it would never end."""
+    if not (PREFIX / "system.reg").exists():
+        PREFIX.mkdir(parents=True, exist_ok=True)
+        if run(["wineboot", "-i"], env, PREFIX_TIMEOUT).returncode != 0:
+            raise SystemExit("wineboot could not make the prefix " + str(PREFIX))
+    # Persistent until it is ended: a warm server for the whole run, as a
+    # user's Windows session would be.
+    run(["wineserver", "-p"], env)
+    if run(["wine", "cmd", "/c", "exit"], env, PREFIX_TIMEOUT).returncode != 0:
+        raise SystemExit("Wine does not run programs in " + str(PREFIX))
+
+
+def stop_server(env):
+    run(["wineserver", "-k"], env)
+    run(["wineserver", "-w"], env)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -92,17 +130,18 @@ def main():
     args = parser.parse_args()
 
     env = dict(os.environ, WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LC_ALL="C.UTF-8")
-    if not (PREFIX / "system.reg").exists():
-        PREFIX.mkdir(parents=True, exist_ok=True)
-        subprocess.run(["wineboot", "-i"], env=env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # A warm server for the whole run, as a user's Windows session would be.
-    subprocess.run(["wineserver", "-p", "60"], env=env, check=False,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    start_server(env)
+    try:
+        medians = measure(args.rounds, env)
+    finally:
+        stop_server(env)
+    report(args.rounds, medians)
 
+
+def measure(rounds, env):
+    """Each case's median wall time, over `rounds` runs."""
     def wine(*command):
-        return subprocess.run(["wine", *command], env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        return run(["wine", *command], env).returncode
 
     with tempfile.TemporaryDirectory() as scratch:
         scratch = Path(scratch)
@@ -120,8 +159,11 @@ def main():
         regtool = str(BUILD / "regtool.exe")
         # The machine's PATH as the prefix has it, and one of 40 folders that
         # exist (and hold none of the programs), for the machine case.
-        dumped = subprocess.run(["wine", regtool, "machine", "dump"], env=env, check=True,
-                                capture_output=True, text=True).stdout
+        dumping = run(["wine", regtool, "machine", "dump"], env, capture=True)
+        if dumping.returncode != 0:
+            raise SystemExit("regtool could not read the machine's environment: " +
+                             dumping.stderr)
+        dumped = dumping.stdout
         machine_path = next(line.split()[2] for line in dumped.splitlines()
                             if line.split()[0] == utf16_hex("PATH"))
         (scratch / "machine.bin").write_bytes(bytes.fromhex(machine_path))
@@ -175,7 +217,7 @@ def main():
 
         times = {name: [] for name in cases}
         names = list(cases)
-        for round_ in range(args.rounds):
+        for round_ in range(rounds):
             # Rotate the order so that no case always follows the same one.
             for name in names[round_ % len(names):] + names[:round_ % len(names)]:
                 setup, command = cases[name]
@@ -190,8 +232,12 @@ def main():
         for step in plain + [none_set_machine]:
             step() if callable(step) else wine(*step)
 
-    medians = {name: statistics.median(values) for name, values in times.items()}
-    print(f"{args.rounds} rounds under Wine, median wall time of each case:")
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
+def report(rounds, medians):
+    """Prints the medians and the ratios; exits 1 when a target is missed."""
+    print(f"{rounds} rounds under Wine, median wall time of each case:")
     for name, median in medians.items():
         print(f"  {name:<13} {median * 1000:8.1f} ms")
     print("ratios:")

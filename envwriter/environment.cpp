@@ -164,10 +164,10 @@ bool isRefusal(SystemError error) {
 // Opens the scope's key for what `mode` does; false, with the failure added,
 // when it cannot be had.
 bool openFor(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures) {
-  // Only the machine's key is opened for reading alone: a dry run there must
-  // need no elevation. The user's own key is opened as it always was.
-  const Access access =
-      scope == Scope::Machine && mode == Mode::DryRun ? Access::Read : Access::ReadWrite;
+  // What writes nothing opens the key for reading alone: a dry run of the
+  // machine's must need no elevation, and one of a user's key that grants
+  // the user only reading must still do.
+  const Access access = mode == Mode::DryRun ? Access::Read : Access::ReadWrite;
   const SystemError error = platform.openEnvironment(scope, access);
   if (error == kSuccess) return true;
   const std::string key = environmentKeyName(scope);
@@ -185,12 +185,17 @@ Failure flushFailure(const Platform& platform, SystemError error) {
 }
 
 void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures,
-               const std::function<void()>& work) {
+               const Waiting& waiting, const std::function<void()>& work) {
   // The machine's key is opened first: whether this process may set it is
   // what decides a run or an undo there, before the lock is waited for.
   const bool machine = scope == Scope::Machine;
   if (machine && !openFor(platform, scope, mode, failures)) return;
-  const LockResult lock = platform.lockRuns(scope, kLockTimeoutMs);
+  // Tried at once first, so that a wait is told before it starts.
+  LockResult lock = platform.lockRuns(scope, 0);
+  if (lock.outcome == LockResult::Outcome::Busy) {
+    if (waiting) waiting();
+    lock = platform.lockRuns(scope, kLockTimeoutMs);
+  }
   if (lock.outcome == LockResult::Outcome::Busy) {
     failures.push_back(Failure::busy());
     return;
@@ -209,9 +214,9 @@ void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>&
 }
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
-                         const Planned& planned, Scope scope) {
+                         const Planned& planned, Scope scope, const Waiting& waiting) {
   Update update;
-  underLock(platform, scope, mode, update.failures, [&] {
+  underLock(platform, scope, mode, update.failures, waiting, [&] {
     // Read as a run reads them, by a dry run too.
     // A record it cannot read stops a run as it stops an undo: a run
     // recorded beside it could never be taken back.

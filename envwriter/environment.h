@@ -27,9 +27,12 @@ std::string finalValue(std::string_view root, const TableEntry& entry);
 // lock or the key cannot be had, `work` is not run and the failure is added
 // instead. The machine's key is opened first, for reading alone in a dry run
 // (which reads without the lock when it may not take it); a run or an undo
-// that may not set it fails with NeedsElevation.
+// that may not set it fails with NeedsElevation. `waiting`, when given, is
+// called once when another run holds the lock at the first try, before the
+// wait.
+using Waiting = std::function<void()>;
 void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures,
-               const std::function<void()>& work);
+               const Waiting& waiting, const std::function<void()>& work);
 
 // A failure to write the hive of the scope open on `platform` to disk.
 Failure flushFailure(const Platform& platform, SystemError error);
@@ -48,6 +51,7 @@ Failure flushFailure(const Platform& platform, SystemError error);
 // after its record is stored, before the first environment write.
 using Planned = std::function<void(const std::vector<Change>&)>;
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode = Mode::Write,
-                         const Planned& planned = {}, Scope scope = Scope::User);
+                         const Planned& planned = {}, Scope scope = Scope::User,
+                         const Waiting& waiting = {});
 
 }  // namespace tandrivo

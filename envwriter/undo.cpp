@@ -420,9 +420,9 @@ class Rehearsal : public Platform {
 }  // namespace
 
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope,
-             bool all) {
+             bool all, const Waiting& waiting) {
   Undo undo;
-  underLock(platform, scope, mode, undo.failures, [&] {
+  underLock(platform, scope, mode, undo.failures, waiting, [&] {
     Rehearsal rehearsal(platform);
     Platform& target = mode == Mode::DryRun ? static_cast<Platform&>(rehearsal) : platform;
     std::vector<KeptRecord> kept = readKeptRecords(target, true, undo.failures);

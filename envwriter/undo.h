@@ -54,8 +54,9 @@ struct Undo {
 // program's own keys go. Records that cannot be read or are not in the form
 // the program writes are reported and nothing is changed. A dry run changes
 // nothing: it does all this on a stand-in that keeps what it would write.
+// `waiting` is called as underLock calls it.
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode,
-             Scope scope = Scope::User, bool all = false);
+             Scope scope = Scope::User, bool all = false, const Waiting& waiting = {});
 
 // Takes back kept[index] (`kept` oldest first) as undoRun does, or with
 // `group` the parts of the start record whose root is exactly that, with

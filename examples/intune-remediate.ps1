@@ -1,5 +1,16 @@
 # Intune remediation, remediation script. Run it using the logged-on credentials,
-# in 64-bit PowerShell.
+# in 64-bit PowerShell. It exits with the program's status: 0 when the tree is
+# set, 1 when it failed or could not be run.
 $tandrivo = Join-Path $env:ProgramFiles 'Tandrivo\tandrivo.exe'
-& $tandrivo --notify C:\ruk
+if (-not (Test-Path -LiteralPath $tandrivo -PathType Leaf)) {
+    "Tandrivo is missing: $tandrivo does not exist."
+    exit 1
+}
+# Intune reports a remediation that writes to standard error as failed,
+# whatever its exit status: the program's warnings go to the output instead.
+& $tandrivo --notify C:\ruk 2>&1 | ForEach-Object { "$_" }
+# No status at all (the program did not run) is a failure too.
+if ($LASTEXITCODE -isnot [int]) {
+    exit 1
+}
 exit $LASTEXITCODE

@@ -32,7 +32,7 @@ int checkRun(const std::string& root, Scope scope, Platform& platform, Console& 
           console.err(warning);
         }
       },
-      scope);
+      scope, toldWait(console));
   if (reportFailures(update.failures, platform, console)) return kCheckFailed;
   std::vector<std::string> changing;
   for (const Change& change : update.changes) {
@@ -48,7 +48,7 @@ int checkRun(const std::string& root, Scope scope, Platform& platform, Console& 
 
 int checkUndo(const std::optional<std::string>& root, bool all, Scope scope, Platform& platform,
               Console& console) {
-  const Undo undo = undoRun(root, platform, Mode::DryRun, scope, all);
+  const Undo undo = undoRun(root, platform, Mode::DryRun, scope, all, toldWait(console));
   if (reportFailures(undo.failures, platform, console)) return kCheckFailed;
   if (undo.runs.empty()) {
     console.out(messages::nothingToUndo(root));

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "frontend/messages.h"
 #include "frontend/print_messages.h"
+#include "frontend/shell_messages.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -68,6 +70,80 @@ std::optional<Option> optionOf(std::string_view arg) {
   return std::nullopt;
 }
 
+// An unknown option's name, after the "--", "-" or "/" it was typed with,
+// and the prefix the option it is near is named with: "/" stays "/", the
+// dash forms are named with "--".
+struct TypedName {
+  std::string_view prefix;
+  std::string_view name;
+};
+TypedName typedName(std::string_view arg) {
+  if (arg.substr(0, 2) == "--") return {"--", arg.substr(2)};
+  if (arg.substr(0, 1) == "/") return {"/", arg.substr(1)};
+  return {"--", arg.substr(1)};
+}
+
+char folded(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// How many letters must be put in, taken out, changed or swapped with the
+// next to turn `a` into `b`, letter case aside; more than kNear counts as far.
+constexpr std::size_t kNear = 2;
+std::size_t editsBetween(std::string_view a, std::string_view b) {
+  const std::size_t far = kNear + 1;
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > kNear) return far;
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = folded(a[i - 1]) == folded(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && folded(a[i - 1]) == folded(b[j - 2]) &&
+          folded(a[i - 2]) == folded(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return std::min(d[a.size()][b.size()], far);
+}
+
+bool startsName(std::string_view start, std::string_view name) {
+  return start.size() <= name.size() && sameName(start, name.substr(0, start.size()));
+}
+
+// The option an unknown one was probably meant to be, with the prefix it
+// was typed with: the one nearest it, within kNear edits, or the one option
+// whose name it begins. Names shorter than three letters are too short to
+// tell one slip from another.
+std::optional<std::string> meantOption(std::string_view arg) {
+  const TypedName typed = typedName(arg);
+  if (typed.name.size() < 3) return std::nullopt;
+  const OptionName* nearest = nullptr;
+  std::size_t nearestEdits = kNear + 1;
+  bool tied = false;
+  const OptionName* begun = nullptr;
+  std::size_t begunCount = 0;
+  for (const OptionName& entry : kOptionNames) {
+    const std::size_t edits = editsBetween(typed.name, entry.name);
+    if (edits < nearestEdits) {
+      nearest = &entry, nearestEdits = edits, tied = false;
+    } else if (edits == nearestEdits && edits <= kNear) {
+      tied = true;
+    }
+    if (startsName(typed.name, entry.name)) begun = &entry, ++begunCount;
+  }
+  const OptionName* meant = nearest != nullptr && !tied ? nearest : nullptr;
+  if (meant == nullptr && begunCount == 1) meant = begun;
+  if (meant == nullptr) return std::nullopt;
+  return std::string(typed.prefix) + std::string(meant->name);
+}
+
+std::string unknownOptionLine(std::string_view arg) {
+  return messages::unknownOption(arg, meantOption(arg));
+}
+
 // A root that would not be taken for what it was meant to be: the line to
 // show, or nothing when it is fine.
 std::optional<std::string> refusal(const std::string& root) {
@@ -112,15 +188,25 @@ Request shellRequest(const CommandLine& line) {
   Request request;
   request.action = Request::Action::Shell;
   ShellRequest& shell = request.shell;
-  shell.unknownOption = line.unknownOption;
+  if (line.roots.size() > 1 && !line.roots[0].empty()) {
+    // Words after the root: a program meant to run, whose "--" PowerShell
+    // dropped. Every word typed after the root that is no option of ours.
+    std::vector<std::string> following;
+    bool afterRoot = false;
+    for (const std::string& arg : line.typed) {
+      if (optionOf(arg)) continue;
+      if (afterRoot) following.push_back(arg);
+      afterRoot = afterRoot || arg == line.roots[0];
+    }
+    shell.commandLineError = messages::shellTakesOneRoot(line.roots[0], following);
+  } else if (line.unknownOption) {
+    shell.commandLineError = unknownOptionLine(*line.unknownOption);
+  }
   for (const auto& [option, typed] : line.options) {
     if (option != Option::Shell) shell.conflicting.push_back(typed);
   }
   shell.command = line.command.value_or(std::vector<std::string>());
-  if (line.roots.size() > 1) {
-    shell.root = line.roots[0];
-    shell.rootRefusal = messages::manyRoots(line.roots, withRootsJoined(line));
-  } else if (line.roots.size() == 1) {
+  if (!line.roots.empty()) {
     shell.root = line.roots[0];
     if (!shell.root->empty()) shell.rootRefusal = refusal(*shell.root);
   }
@@ -130,7 +216,7 @@ Request shellRequest(const CommandLine& line) {
 // --print's part of the command line: every mistake in it is the command
 // line's, status 1.
 Request printRequest(const CommandLine& line) {
-  if (line.unknownOption) return refused(messages::unknownOption(*line.unknownOption));
+  if (line.unknownOption) return refused(unknownOptionLine(*line.unknownOption));
   for (const Option other : kNotWithPrint) {
     if (line.has(other)) {
       return refused(
@@ -197,7 +283,7 @@ Request decide(const CommandLine& line) {
   }
   if (line.has(Option::Print)) return printRequest(line);
   if (line.has(Option::Shell)) return shellRequest(line);
-  if (line.unknownOption) return refused(messages::unknownOption(*line.unknownOption));
+  if (line.unknownOption) return refused(unknownOptionLine(*line.unknownOption));
   for (const auto& [first, second] : kConflicts) {
     if (line.has(first) && line.has(second)) {
       return refused(messages::conflictingOptions(line.options.at(first), line.options.at(second)));

@@ -140,7 +140,7 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
         for (const std::string& warning : treeWarnings(root, planned, platform))
           console.err(warning);
       },
-      request.scope);
+      request.scope, toldWait(console));
   if (request.dryRun) {
     for (const Change& change : update.changes) console.out(messages::plannedChange(change));
     const int status = report(update.failures, platform, console);
@@ -169,8 +169,8 @@ bool givesBack(const Change& change) {
 int runUndo(const Request& request, Platform& platform, Console& console) {
   const std::optional<std::string>& root = request.root;
   const bool dryRun = request.dryRun;
-  const Undo undo =
-      undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write, request.scope, request.all);
+  const Undo undo = undoRun(root, platform, dryRun ? Mode::DryRun : Mode::Write, request.scope,
+                            request.all, toldWait(console));
   if (undo.runs.empty() && undo.failures.empty()) console.out(messages::nothingToUndo(root));
   std::vector<Change> planned;
   bool gaveBack = false;
@@ -214,7 +214,7 @@ int runUndo(const Request& request, Platform& platform, Console& console) {
 int runList(const Request& request, Platform& platform, Console& console) {
   std::vector<Failure> failures;
   std::vector<Record> records;
-  underLock(platform, request.scope, Mode::DryRun, failures,
+  underLock(platform, request.scope, Mode::DryRun, failures, toldWait(console),
             [&] { records = readAllRecords(platform, failures); });
   if (!failures.empty()) {
     for (const Failure& failure : failures) {

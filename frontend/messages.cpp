@@ -166,10 +166,12 @@ std::string noRecords(const std::optional<std::string>& root) {
   return "No runs are recorded for " + *root + ".\n";
 }
 
-std::string unknownOption(std::string_view option) {
-  std::string text =
-      "Error: unknown option " + std::string(option) + "; tandrivo /? lists the options.";
-  if (!option.empty() && option[0] == '/') {
+std::string unknownOption(std::string_view option, const std::optional<std::string>& meant) {
+  std::string text = "Error: unknown option " + std::string(option) + ";";
+  if (meant) text += " did you mean " + *meant + "?";
+  text += " tandrivo /? lists the options.";
+  // A word near no option may have been meant as a root.
+  if (!meant && !option.empty() && option[0] == '/') {
     std::string root(option);
     std::replace(root.begin(), root.end(), '/', '\\');
     text += " A root directory that begins with / can be typed with \\ instead: " + root + ".";
@@ -239,9 +241,23 @@ std::string relativeRoot(std::string_view root) {
          " is relative: every program will look for it from its own current folder or drive.\n";
 }
 
-std::string missingRoot(std::string_view root) {
+namespace {
+
+std::string_view asTyped(bool used) {
+  return used ? "used as typed" : "written as typed";
+}
+
+}  // namespace
+
+std::string missingRoot(std::string_view root, bool used) {
+  return "Warning: the root directory " + std::string(root) + " does not exist; the values are " +
+         std::string(asTyped(used)) + ".\n";
+}
+
+std::string slashInRoot(std::string_view root, std::string_view meant, bool used) {
   return "Warning: the root directory " + std::string(root) +
-         " does not exist; the values are written as typed.\n";
+         " holds /, which not every Windows program reads as \\; " + std::string(meant) +
+         " is probably what was meant. The values are " + std::string(asTyped(used)) + ".\n";
 }
 
 std::string missingBin(std::string_view root, std::string_view bin) {
@@ -260,11 +276,16 @@ std::string replacedValues(const std::vector<std::string>& variables, Scope scop
 }
 
 std::string trailingBackslash(std::string_view root, std::string_view libraryPath,
-                              std::string_view meant) {
+                              std::string_view meant, bool used) {
   return "Warning: the root directory " + std::string(root) +
          " ends with a backslash, so every value has a doubled one (LIBRARY_PATH is " +
          std::string(libraryPath) + "); " + std::string(meant) +
-         " is probably what was meant. The values are written as typed.\n";
+         " is probably what was meant. The values are " + std::string(asTyped(used)) + ".\n";
+}
+
+std::string waitingForLock() {
+  return "Waiting for another tandrivo to finish (at most " +
+         std::to_string(kLockTimeoutMs / 1000) + " seconds)...\n";
 }
 
 std::string broadcastTimedOut(std::uint32_t boundMs) {

@@ -42,7 +42,10 @@ inline constexpr std::string_view kOptions[] = {
     "                      print ROOT's environment for cmd, powershell, github or azure\n",
     "  --version           show the program's version\n",
     "  /?, -?, -h, --help  show this text\n",
-    "Each option can be typed with / for -- or -, in any letter case: /dry-run, /UNDO, /h.\n",
+    // One line, split to fit: the two literals are one on purpose.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+    "Each option can be typed with / for -- or -, and after / in any letter case: /dry-run, "
+    "/UNDO, /h.\n",
 };
 
 // "Tandrivo " and the version the program was built as.
@@ -95,16 +98,22 @@ std::string noRecords(const std::optional<std::string>& root);
 
 // Warnings for standard error, each a whole line.
 std::string relativeRoot(std::string_view root);
+// Each ends saying that the values are written as typed, or, for --shell,
+// which writes nothing, `used` as typed.
 std::string trailingBackslash(std::string_view root, std::string_view libraryPath,
-                              std::string_view meant);
-std::string missingRoot(std::string_view root);
+                              std::string_view meant, bool used);
+std::string slashInRoot(std::string_view root, std::string_view meant, bool used);
+std::string missingRoot(std::string_view root, bool used);
 std::string missingBin(std::string_view root, std::string_view bin);
 std::string replacedValues(const std::vector<std::string>& variables, Scope scope);
 std::string broadcastTimedOut(std::uint32_t boundMs);
+// Another run holds the lock: said at once, before the wait.
+std::string waitingForLock();
 std::string broadcastFailed(std::string_view reason);
 
 // Mistakes on the command line, for standard error, each a whole line.
-std::string unknownOption(std::string_view option);
+// `meant`, when given, is the option it is near, as it would be typed.
+std::string unknownOption(std::string_view option, const std::optional<std::string>& meant);
 std::string conflictingOptions(std::string_view first, std::string_view second);
 std::string endOfOptionsWithoutCommand();
 std::string emptyRootFor(std::string_view option, bool list);  // for --undo or --list

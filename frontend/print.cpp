@@ -5,6 +5,7 @@
 #include "envwriter/shell_environment.h"
 #include "envwriter/tables.h"
 #include "frontend/print_messages.h"
+#include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"
 
@@ -214,7 +215,7 @@ int runPrint(PrintFormat format, const std::string& root, Platform& platform, Pr
     console.err(messages::rootHoldsLineBreak(nameOf(format)));
     return 1;
   }
-  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+  admitTree(root, Scope::User, platform, console, RootUse::Used);
   const std::vector<Assignment> environment = treeEnvironment(root, process);
   const std::string bin = composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
   switch (format) {

@@ -35,11 +35,6 @@ bool isDrivePath(std::string_view path) {
   return path.size() > 2 && isLetter(path[0]) && path[1] == ':' && isSlash(path[2]);
 }
 
-std::string_view withoutTrailingSlashes(std::string_view folder) {
-  while (!folder.empty() && isSlash(folder.back())) folder.remove_suffix(1);
-  return folder;
-}
-
 std::string inFolder(std::string_view folder, std::string_view file) {
   std::string path(folder);
   if (path.empty() || !isSlash(path.back())) path += '\\';
@@ -56,6 +51,10 @@ std::optional<std::string> textOf(const ValueRead& value) {
   return readStoredText(value.data).text;
 }
 
+bool expands(const ValueRead& value) {
+  return value.outcome == ValueRead::Outcome::Found && value.type == ValueType::ExpandString;
+}
+
 const Change* findChange(const std::vector<Change>& planned, std::string_view variable) {
   const auto found = std::find_if(planned.begin(), planned.end(), [&](const Change& change) {
     return change.variable == variable;
@@ -67,17 +66,18 @@ const Change* findChange(const std::vector<Change>& planned, std::string_view va
 // first such folder is the one that runs them. `scopePath` is the PATH of the
 // scope the run writes, as the run leaves it; the other scope's is read as it
 // is.
-void warnOfShadowedPrograms(std::string_view scopePath, Scope scope, const std::string& treeBin,
+void warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string& treeBin,
                             MachineView& machine, std::vector<std::string>& warnings) {
   const std::vector<std::string> held = machine.filesIn(
       treeBin, std::vector<std::string>(std::begin(kTreePrograms), std::end(kTreePrograms)));
   if (held.empty()) return;
   const bool machineScope = scope == Scope::Machine;
-  const std::string otherPath =
-      textOf(machineScope ? machine.readUserValue("Path") : machine.readMachineValue("Path"))
-          .value_or("");
-  const std::string_view machinePath = machineScope ? scopePath : otherPath;
-  const std::string_view userPath = machineScope ? std::string_view(otherPath) : scopePath;
+  const ValueRead other =
+      machineScope ? machine.readUserValue("Path") : machine.readMachineValue("Path");
+  const std::string otherText = textOf(other).value_or("");
+  const StoredPath otherPath(otherText, expands(other));
+  const StoredPath machinePath = machineScope ? scopePath : otherPath;
+  const StoredPath userPath = machineScope ? otherPath : scopePath;
   std::vector<bool> shadowed(held.size(), false);
   std::size_t left = held.size();
   for (const SearchFolder& folder : searchOrder(machinePath, userPath, treeBin, machine)) {
@@ -189,18 +189,45 @@ void warnOfHidingUserValues(const std::vector<Change>& planned, MachineView& mac
 
 }  // namespace
 
-bool sameFolder(std::string_view a, std::string_view b) {
-  a = withoutTrailingSlashes(a);
-  b = withoutTrailingSlashes(b);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (isSlash(a[i]) && isSlash(b[i])) continue;
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+std::string searchedForm(std::string_view entry) {
+  std::string unquoted;
+  for (const char c : entry) {
+    if (c != '"') unquoted += isSlash(c) ? '\\' : c;
   }
-  return true;
+  // What comes before the first folder is kept as it is: "C:", or the "\\"
+  // of a network path, or nothing for one that starts with "\".
+  std::size_t start = 0;
+  while (start < unquoted.size() && unquoted[start] == '\\') ++start;
+  if (start == 0) {
+    const std::size_t slash = unquoted.find('\\');
+    start = slash == std::string::npos ? unquoted.size() : slash;
+  }
+  std::string form = unquoted.substr(0, start);
+  std::vector<std::string> segments;
+  for (std::size_t at = start; at < unquoted.size();) {
+    std::size_t end = unquoted.find('\\', at);
+    if (end == std::string::npos) end = unquoted.size();
+    const std::string segment = unquoted.substr(at, end - at);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    at = end + 1;
+  }
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0 || (!form.empty() && form.back() != '\\')) form += '\\';
+    form += segments[i];
+  }
+  // A drive's own root keeps the backslash that makes it one.
+  if (segments.empty() && start < unquoted.size() && form.size() == 2 && form[1] == ':') {
+    form += '\\';
+  }
+  return form;
+}
+
+bool sameFolder(std::string_view a, std::string_view b) {
+  return sameName(searchedForm(a), searchedForm(b));
 }
 
 std::optional<std::string> expandReferences(std::string_view text, MachineView& machine) {
@@ -227,7 +254,7 @@ std::optional<std::string> expandReferences(std::string_view text, MachineView& 
   return expanded;
 }
 
-std::vector<SearchFolder> searchOrder(std::string_view machinePath, std::string_view userPath,
+std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPath,
                                       std::string_view treeBin, MachineView& machine) {
   std::vector<SearchFolder> folders;
   std::string local;
@@ -241,21 +268,25 @@ std::vector<SearchFolder> searchOrder(std::string_view machinePath, std::string_
     return answer;
   };
   for (const bool onMachinePath : {true, false}) {
-    for (const std::string_view entry : entriesOf(onMachinePath ? machinePath : userPath)) {
-      if (entry.empty()) continue;
+    const StoredPath& path = onMachinePath ? machinePath : userPath;
+    for (const std::string_view entry : entriesOf(path.text)) {
+      if (searchedForm(entry).empty()) continue;
       // The tree's own entry counts as it is written, whatever a "%" in it.
       if (sameFolder(entry, treeBin)) {
-        folders.push_back({std::string(entry), onMachinePath, true});
+        folders.push_back({searchedForm(entry), onMachinePath, true});
         continue;
       }
-      std::optional<std::string> expanded = expandReferences(entry, machine);
+      // A REG_SZ PATH is taken as it is written: "%" in it is text.
+      const std::optional<std::string> expanded =
+          path.expands ? expandReferences(entry, machine) : std::string(entry);
       if (!expanded) continue;
-      if (sameFolder(*expanded, treeBin)) {
-        folders.push_back({std::move(*expanded), onMachinePath, true});
+      std::string folder = searchedForm(*expanded);
+      if (sameFolder(folder, treeBin)) {
+        folders.push_back({std::move(folder), onMachinePath, true});
         continue;
       }
-      if (!isDrivePath(*expanded) || isRemote((*expanded)[0])) continue;
-      folders.push_back({std::move(*expanded), onMachinePath, false});
+      if (!isDrivePath(folder) || isRemote(folder[0])) continue;
+      folders.push_back({std::move(folder), onMachinePath, false});
     }
   }
   return folders;
@@ -273,7 +304,8 @@ std::vector<std::string> treeWarnings(std::string_view root, const std::vector<C
     // Only a drive root is looked into: a relative one is found elsewhere by
     // every program, and a network one could wait for the network.
     if (isDrivePath(root)) {
-      warnOfShadowedPrograms(path->after, platform.scope(), treeBin, machine, warnings);
+      warnOfShadowedPrograms(StoredPath(path->after, path->type == ValueType::ExpandString),
+                             platform.scope(), treeBin, machine, warnings);
     }
     warnOfEarlierTrees(root, treeBin, path->after, platform, warnings);
   }

@@ -15,8 +15,13 @@
 
 namespace tandrivo {
 
-// True when `a` and `b` name the same folder however spelled: letter case,
-// "/" for "\" and trailing slashes do not count.
+// A PATH entry as the search for a program reads it: quotation marks taken
+// off, "/" read as "\", "." segments (and ".." with the segment before it)
+// and repeated or trailing separators folded.
+std::string searchedForm(std::string_view entry);
+
+// True when `a` and `b` name the same folder however spelled: their searched
+// forms are the same, letter case aside as Windows folds it.
 bool sameFolder(std::string_view a, std::string_view b);
 
 // `text` with each %NAME% replaced by that variable's value, as Windows
@@ -24,9 +29,17 @@ bool sameFolder(std::string_view a, std::string_view b);
 // "%" that no other closes is text.
 std::optional<std::string> expandReferences(std::string_view text, MachineView& machine);
 
+// A PATH as stored: its text, and whether Windows expands the %NAME%
+// references in it (REG_EXPAND_SZ) or takes them as text (REG_SZ).
+struct StoredPath {
+  StoredPath(std::string_view stored, bool expandable = true) : text(stored), expands(expandable) {}
+  std::string_view text;
+  bool expands;
+};
+
 // One folder that a new process searches for a program, in the order searched.
 struct SearchFolder {
-  std::string folder;  // the entry, its references expanded
+  std::string folder;  // the entry in its searched form, its references expanded
   bool onMachinePath = false;
   bool tree = false;  // names the tree's own bin, however spelled
   bool operator==(const SearchFolder& other) const {
@@ -34,11 +47,12 @@ struct SearchFolder {
   }
 };
 
-// The entries of the machine's PATH, then of the user's, each expanded.
-// Left out, since looking into them says nothing sure or can wait for the
-// network: empty entries, network ones (\\server\... or a drive Windows
-// reports as remote), relative ones, and ones that cannot be expanded.
-std::vector<SearchFolder> searchOrder(std::string_view machinePath, std::string_view userPath,
+// The entries of the machine's PATH, then of the user's, each expanded when
+// its PATH expands. Left out, since looking into them says nothing sure or
+// can wait for the network: empty entries, network ones (\\server\... or a
+// drive Windows reports as remote), relative ones, and ones that cannot be
+// expanded.
+std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPath,
                                       std::string_view treeBin, MachineView& machine);
 
 // Every warning about what runs once `planned` (a run's plan for `root`) is

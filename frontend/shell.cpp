@@ -14,7 +14,7 @@ namespace {
 
 // A usage error: the line that says why, or nothing.
 std::optional<std::string> usageError(const ShellRequest& request) {
-  if (request.unknownOption) return messages::unknownOption(*request.unknownOption);
+  if (request.commandLineError) return request.commandLineError;
   if (!request.conflicting.empty()) return messages::shellConflicts(request.conflicting);
   if (!request.root || request.root->empty()) return messages::shellNeedsRoot();
   if (request.rootRefusal) return request.rootRefusal;
@@ -43,7 +43,7 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
     return kShellUsage;
   }
   const std::string& root = *request.root;
-  admitTree(root, Scope::User, platform, console);
+  admitTree(root, Scope::User, platform, console, RootUse::Used);
 
   std::vector<Assignment> assignments = treeEnvironment(root, process);
   const std::optional<std::string> prompt = process.variable("PROMPT");

@@ -23,7 +23,9 @@ constexpr int kProgramNotFound = 127;
 struct ShellRequest {
   std::optional<std::string> root;         // before any "--"
   std::optional<std::string> rootRefusal;  // the driver's line refusing the root, if it does
-  std::optional<std::string> unknownOption;
+  // The driver's line for an unknown option, or for words after the root
+  // that were meant as a program to run.
+  std::optional<std::string> commandLineError;
   std::vector<std::string> conflicting;  // options given that cannot go with --shell
   std::vector<std::string> command;      // after "--": the program and its arguments
 };

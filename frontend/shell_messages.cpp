@@ -25,6 +25,17 @@ std::string shellNeedsRoot() {
          std::string(kNothingStarted);
 }
 
+std::string shellTakesOneRoot(std::string_view root, const std::vector<std::string>& following) {
+  std::string words;
+  for (const std::string& word : following) words.append(words.empty() ? "" : " ").append(word);
+  return "Error: --shell takes one root; what follows it (" + words +
+         ") is a program to run: put -- before it, typed '--' in PowerShell, which drops a bare "
+         "--: tandrivo --shell " +
+         quoteArgument(root) + " '--' " + words +
+         ". If it is part of the root, type the root in quotation marks." +
+         std::string(kNothingStarted);
+}
+
 std::string emptyProgram() {
   return "Error: the program after -- is empty." + std::string(kNothingStarted);
 }

@@ -17,6 +17,9 @@ inline constexpr std::string_view kDefaultPrompt = "$P$G";
 // Messages for standard error, each a whole line.
 std::string shellConflicts(const std::vector<std::string>& options);
 std::string shellNeedsRoot();
+// Words after the root, `following` it, without the "--" that makes them a
+// program to run.
+std::string shellTakesOneRoot(std::string_view root, const std::vector<std::string>& following);
 std::string emptyProgram();
 std::string batchFile(std::string_view root, std::string_view name);
 // `file` is the file name looked for (".exe" added), in every folder of

@@ -288,13 +288,14 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
   return check;
 }
 
-bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& console) {
+bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& console,
+               RootUse use) {
   const TreeCheck check = checkTree(root, scope, platform);
   if (check.refusal) {
     console.err(*check.refusal);
     return false;
   }
-  for (const std::string& warning : rootWarnings(root, platform)) console.err(warning);
+  for (const std::string& warning : rootWarnings(root, platform, use)) console.err(warning);
   for (const std::string& warning : check.warnings) console.err(warning);
   return true;
 }

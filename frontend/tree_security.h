@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/warnings.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 
@@ -30,7 +31,8 @@ TreeCheck checkTree(std::string_view root, Scope scope, Platform& platform);
 // What a run, a check and --shell say of the root before anything else: the
 // refusal alone, when there is one (then false), else the root's warnings
 // (warnings.h) and the tree's.
-bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& console);
+bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& console,
+               RootUse use = RootUse::Written);
 
 // The program's keys under HKEY_LOCAL_MACHINE, before a machine run or undo:
 // the refusal, when another account owns one or may change it (then false).

@@ -34,6 +34,17 @@ std::optional<std::string> meantRoot(std::string_view root) {
   return meant;
 }
 
+// The root as probably meant when it holds a "/", which a program that
+// splits paths at "\" alone reads as part of a name: each "/" a "\", and
+// no separator left at the end but a drive's own root's.
+std::optional<std::string> rootWithBackslashes(std::string_view root) {
+  if (root.find('/') == std::string_view::npos) return std::nullopt;
+  std::string meant(root);
+  for (char& c : meant) c = c == '/' ? '\\' : c;
+  if (const std::optional<std::string> trimmed = meantRoot(meant)) meant = *trimmed;
+  return meant;
+}
+
 }  // namespace
 
 bool isNetworkRoot(std::string_view root) {
@@ -45,21 +56,29 @@ bool isAbsoluteRoot(std::string_view root) {
          (root.size() > 2 && isLetter(root[0]) && root[1] == ':' && isSlash(root[2]));
 }
 
-std::vector<std::string> rootWarnings(std::string_view root, Platform& platform) {
+std::vector<std::string> rootWarnings(std::string_view root, Platform& platform, RootUse use) {
   std::vector<std::string> warnings;
+  const bool used = use == RootUse::Used;
   if (!isAbsoluteRoot(root)) warnings.push_back(messages::relativeRoot(root));
+  const std::optional<std::string> withBackslashes = rootWithBackslashes(root);
   if (const std::optional<std::string> meant = meantRoot(root)) {
     const std::string libraryPath =
         composeDirectory(root, findEntry(kSetTable, "LIBRARY_PATH")->suffix);
-    warnings.push_back(messages::trailingBackslash(root, libraryPath, *meant));
+    warnings.push_back(
+        messages::trailingBackslash(root, libraryPath, withBackslashes.value_or(*meant), used));
   }
+  if (withBackslashes) warnings.push_back(messages::slashInRoot(root, *withBackslashes, used));
   if (isNetworkRoot(root)) return warnings;
   if (!platform.directoryExists(root)) {
-    warnings.push_back(messages::missingRoot(root));
+    warnings.push_back(messages::missingRoot(root, used));
   } else if (const std::string bin = binDirectory(root); !platform.directoryExists(bin)) {
     warnings.push_back(messages::missingBin(root, bin));
   }
   return warnings;
+}
+
+Waiting toldWait(Console& console) {
+  return [&console] { console.err(messages::waitingForLock()); };
 }
 
 std::vector<std::string> planWarnings(const std::vector<Change>& changes, Scope scope) {

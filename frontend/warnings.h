@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "envwriter/change.h"
+#include "envwriter/environment.h"
+#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -17,10 +19,19 @@ namespace tandrivo {
 bool isAbsoluteRoot(std::string_view root);
 bool isNetworkRoot(std::string_view root);
 
-// A relative root; one that ends with a backslash; a root, or its bin folder,
-// that does not exist. A network root is not looked at, which could wait for
-// the network's timeout.
-std::vector<std::string> rootWarnings(std::string_view root, Platform& platform);
+// What is done with the root's values: written to the registry by a run, or
+// used by --shell for the program it starts.
+enum class RootUse { Written, Used };
+
+// A relative root; one that ends with a backslash, or holds a "/"; a root, or
+// its bin folder, that does not exist. A network root is not looked at, which
+// could wait for the network's timeout.
+std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,
+                                      RootUse use = RootUse::Written);
+
+// Tells on `console`, at once, that another run holds the lock and this one
+// waits for it: for underLock.
+Waiting toldWait(Console& console);
 
 // Set-table variables that held other text, or a value that is not text,
 // which the plan replaces; the warning names the undo of `scope`.

@@ -1,19 +1,15 @@
 #include "platform/platform.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/text.h"
 
 namespace tandrivo {
 
 bool NameLess::operator()(std::string_view a, std::string_view b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) <
-           std::toupper(static_cast<unsigned char>(y));
-  });
+  return compareIgnoringCase(a, b) < 0;
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-  return !NameLess()(a, b) && !NameLess()(b, a);
+  return compareIgnoringCase(a, b) == 0;
 }
 
 bool isText(ValueType type) {

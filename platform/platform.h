@@ -65,7 +65,7 @@ struct ValueRead {
 };
 
 // Key and value names compare as the registry compares them: letter case
-// does not count.
+// does not count, beyond ASCII too.
 struct NameLess {
   bool operator()(std::string_view a, std::string_view b) const;
 };

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include "platform/letter_case.h"
+
 namespace tandrivo {
 namespace {
 
@@ -108,6 +110,18 @@ std::size_t utf16Length(std::string_view narrow) {
   for (std::size_t pos = 0; pos < narrow.size();)
     units += decodeUtf8(narrow, pos) >= 0x10000 ? 2 : 1;
   return units;
+}
+
+int compareIgnoringCase(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = capitalOf(decodeUtf8(a, i));
+    const char32_t y = capitalOf(decodeUtf8(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  return j < b.size() ? -1 : 0;
 }
 
 StoredText readStoredText(std::string_view data) {

@@ -18,6 +18,10 @@ std::u16string toUtf16(std::string_view narrow);
 // Windows counts in characters.
 std::size_t utf16Length(std::string_view narrow);
 
+// Below 0, 0 or above 0 as `a` sorts before, with or after `b` when every
+// letter counts as its capital, as Windows compares names and paths.
+int compareIgnoringCase(std::string_view a, std::string_view b);
+
 // What registry string data of UTF-16LE bytes holds.
 struct StoredText {
   std::string text;             // UTF-8, up to the first zero character or the end

@@ -46,8 +46,8 @@ const std::string kHelp = kUsage +
                           "github or azure\r\n"
                           "  --version           show the program's version\r\n"
                           "  /?, -?, -h, --help  show this text\r\n"
-                          "Each option can be typed with / for -- or -, in any letter case: "
-                          "/dry-run, /UNDO, /h.\r\n";
+                          "Each option can be typed with / for -- or -, and after / in any "
+                          "letter case: /dry-run, /UNDO, /h.\r\n";
 const std::string kRefusal =
     "Tandrivo is useful only for NT environment.\r\n"
     "No changes to registry was made.\r\n";
@@ -198,7 +198,9 @@ TEST_F(TandrivoTest, CommandLinesDecidedBeforeAnythingIsWritten) {
       {false, "/notify \"\"", 1, kUsage, ""},
       // Unknown options.
       {false, "C:\\ruk --undo-all", 1, "", unknown("--undo-all")},
-      {false, "-dry-run C:\\ruk", 1, "", unknown("-dry-run")},
+      {false, "-dry-run C:\\ruk", 1, "",
+       "Error: unknown option -dry-run; did you mean --dry-run? tandrivo /? lists the options. No "
+       "changes to registry was made.\r\n"},
       {false, "-H", 1, "", unknown("-H")},
       {false, "-v", 1, "", unknown("-v")},
       {false, "-x C:\\ruk", 1, "", unknown("-x")},
@@ -628,12 +630,7 @@ TEST_F(TandrivoTest, ASecondRunChangesNothing) {
 // environment built afresh from HKEY_CURRENT_USER\Environment. `program` is
 // a command line for launch.exe, which runs it as a Command Prompt would.
 Result afterRestart(const std::string& program) {
-  runProcess({WINESERVER_PROGRAM, "-k"});
-  // Gone before the next starts, and that one kept up between tests: one a
-  // program starts ends a few seconds after its last program, and a program
-  // started as it goes fails.
-  runProcess({WINESERVER_PROGRAM, "-w"});
-  runProcess({WINESERVER_PROGRAM, "-p", "30"});
+  restartWineServer();
   // Wine hands this process's environment on: none of it may show through.
   std::string command = program;
   for (const char* name :

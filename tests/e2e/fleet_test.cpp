@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wine.h"
@@ -35,6 +36,36 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   }
   return count;
 }
+
+// What each Intune remediation runs: it stops with status 1 when the program
+// is missing, sends the program's standard error to its output (Intune
+// reports a remediation that writes to standard error as failed), and
+// exits 1 when the program gave no status at all.
+const std::string kRemediation =
+    "if (-not (Test-Path -LiteralPath $tandrivo -PathType Leaf)) {\n"
+    "    \"Tandrivo is missing: $tandrivo does not exist.\"\n"
+    "    exit 1\n"
+    "}\n"
+    "# Intune reports a remediation that writes to standard error as failed,\n"
+    "# whatever its exit status: the program's warnings go to the output instead.\n"
+    "& $tandrivo ";
+const std::string kStatus =
+    " 2>&1 | ForEach-Object { \"$_\" }\n"
+    "# No status at all (the program did not run) is a failure too.\n"
+    "if ($LASTEXITCODE -isnot [int]) {\n"
+    "    exit 1\n"
+    "}\n"
+    "exit $LASTEXITCODE\n";
+
+// In each play of the Ansible examples: a missing program stops it with a
+// message; the check never reports "changed" and fails on any status but 0
+// and 2; the run follows only a check that found something to change.
+const char* const kPlayLines[] = {
+    "      when: not ruk_tandrivo.stat.exists\n",
+    "      changed_when: false\n",
+    "      failed_when: ruk_check.rc not in [0, 2]\n",
+    "      when: ruk_check.rc == 2\n",
+};
 
 class FleetTest : public ::testing::Test {
  protected:
@@ -140,7 +171,7 @@ TEST_F(FleetTest, TheScriptsDecideOnTheChecksStatus) {
                 .find("& $tandrivo --check C:\\ruk\n"
                       "if ($LASTEXITCODE -eq 0) {"),
             std::string::npos);
-  EXPECT_NE(example("intune-remediate.ps1").find("& $tandrivo --notify C:\\ruk\n"),
+  EXPECT_NE(example("intune-remediate.ps1").find(kRemediation + "--notify C:\\ruk" + kStatus),
             std::string::npos);
   const std::string play = example("ruk-ansible.yml");
   for (const char* line :
@@ -148,10 +179,7 @@ TEST_F(FleetTest, TheScriptsDecideOnTheChecksStatus) {
         "tandrivo.exe C:\\ruk\n", "tandrivo.exe --undo C:\\ruk\n"}) {
     EXPECT_NE(play.find(line), std::string::npos) << line;
   }
-  for (const char* line : {"changed_when: ruk_check.rc == 2\n", "failed_when: ruk_check.rc == 1\n",
-                           " when: ruk_check.rc == 2\n"}) {
-    EXPECT_EQ(occurrences(play, line), 2u) << line;
-  }
+  for (const char* line : kPlayLines) EXPECT_EQ(occurrences(play, line), 2u) << line;
   // No script reads what the program prints.
   for (const char* name : kExamples) {
     for (const char* text : {"for /f", "findstr", "stdout", "$plan", "-eq '", "-match"}) {
@@ -181,8 +209,7 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
                       "exit 1\n"),
             std::string::npos);
   EXPECT_NE(example("intune-machine-remediate.ps1")
-                .find("& $tandrivo --machine 'C:\\Program Files\\ruk'\n"
-                      "exit $LASTEXITCODE\n"),
+                .find(kRemediation + "--machine 'C:\\Program Files\\ruk'" + kStatus),
             std::string::npos);
   const std::string play = example("ruk-ansible-machine.yml");
   const std::string program = "\"C:\\Program Files\\Tandrivo\\tandrivo.exe\" ";
@@ -192,9 +219,15 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
                            "--undo --machine \"C:\\Program Files\\ruk\"\n"}) {
     EXPECT_EQ(occurrences(play, program + line), 1u) << line;
   }
-  for (const char* line : {"changed_when: ruk_check.rc == 2\n", "failed_when: ruk_check.rc == 1\n",
-                           " when: ruk_check.rc == 2\n"}) {
-    EXPECT_EQ(occurrences(play, line), 2u) << line;
+  // The play installs the program itself, so only the play that takes the
+  // tree back looks for it first; the tree's access list is set without a
+  // "changed" either.
+  for (const auto& [line, count] : std::vector<std::pair<const char*, std::size_t>>{
+           {"      when: not ruk_tandrivo.stat.exists\n", 1},
+           {"      changed_when: false\n", 3},
+           {"      failed_when: ruk_check.rc not in [0, 2]\n", 2},
+           {"      when: ruk_check.rc == 2\n", 2}}) {
+    EXPECT_EQ(occurrences(play, line), count) << line;
   }
   // The play restricts the tree as the refusal of one that others may change says.
   EXPECT_EQ(occurrences(play,
@@ -207,7 +240,7 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
        {"intune-machine-detect.ps1", "intune-machine-remediate.ps1", "ruk-ansible-machine.yml"}) {
     const std::string text = example(name);
     EXPECT_EQ(occurrences(text, "& $tandrivo ") + occurrences(text, "tandrivo.exe\" "),
-              occurrences(text, " --machine 'C:\\Program Files\\ruk'\n") +
+              occurrences(text, " --machine 'C:\\Program Files\\ruk'") +
                   occurrences(text, " --machine \"C:\\Program Files\\ruk\"\n"))
         << name;
   }

@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,8 +12,6 @@
 
 namespace e2e {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const Values kBefore = {{"PATH", sz(u"C:\\x")}};
 
@@ -29,27 +26,55 @@ Started holdLock() {
   return holder;
 }
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+const std::string kWaiting = "Waiting for another tandrivo to finish (at most 30 seconds)...\r\n";
+
+// Waits, up to 20 seconds, until the file `path` starts with `text`.
+bool waitForText(const std::string& path, const std::string& text) {
+  for (int i = 0; i < 2000; ++i) {
+    if (slurp(path).rfind(text, 0) == 0) return true;
+    usleep(10 * 1000);
+  }
+  return false;
 }
 
-// A run waits while another process holds the lock, writing nothing, and
-// takes over the lock that process leaves when it dies holding it.
+// A run waits while another process holds the lock, saying so at once and
+// writing nothing, and takes over the lock that process leaves when it dies
+// holding it.
 TEST(LockTest, WaitsForTheLockAndTakesOverAnAbandonedOne) {
   startFrom(kBefore);
   const Started holder = holdLock();
-  const Clock::time_point started = Clock::now();
   const Started run = startProcess({WINE_PROGRAM, TANDRIVO_EXE, "C:\\ruk"});
-  sleep(1);  // how long the holder keeps the lock from the run
+  EXPECT_TRUE(waitForText(run.errPath, kWaiting)) << slurp(run.errPath);
   EXPECT_EQ(dump(), kBefore) << "the run wrote while another held the lock";
   end(holder);
   const Result result = finish(run);
-  EXPECT_GE(secondsSince(started), 1.0) << "the run did not wait for the lock";
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, kWaiting);
   Values after = completeRun(u"C:\\ruk");
   after["PATH"] = sz(u"C:\\x;C:\\ruk\\bin");
   EXPECT_EQ(dump(), after);
+}
+
+// --list waits for the lock too, and says so.
+TEST(LockTest, AListSaysThatItWaits) {
+  startFrom(kBefore);
+  const Started holder = holdLock();
+  const Started list = startProcess({WINE_PROGRAM, TANDRIVO_EXE, "--list"});
+  EXPECT_TRUE(waitForText(list.errPath, kWaiting)) << slurp(list.errPath);
+  EXPECT_EQ(slurp(list.outPath), "") << "the list did not wait for the lock";
+  end(holder);
+  const Result result = finish(list);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "No runs are recorded.\r\n");
+  EXPECT_EQ(result.err, kWaiting);
+}
+
+// A run that finds the lock free says nothing of it.
+TEST(LockTest, AFreeLockIsNotTold) {
+  startFrom(kBefore);
+  const Result result = tandrivo({"--list"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
 }
 
 // The one test that waits in earnest: a lock held past the 30 seconds a run
@@ -84,8 +109,9 @@ TEST(SlowLockTest, GivesUpOnALockHeldLongerThanItWaits) {
     EXPECT_EQ(results[i].status, 1) << names[i] << results[i].out;
     EXPECT_EQ(results[i].out, "") << names[i];
     EXPECT_EQ(results[i].err,
-              "Error: another run of Tandrivo is still changing the environment; waited 30 "
-              "seconds for it to finish. No changes to registry was made.\r\n")
+              kWaiting +
+                  "Error: another run of Tandrivo is still changing the environment; waited 30 "
+                  "seconds for it to finish. No changes to registry was made.\r\n")
         << names[i];
   }
   EXPECT_EQ(dump(), kBefore);

@@ -128,11 +128,10 @@ TEST_F(MachineTest, AProgramStartedAfterTheRestartSeesTheMachineValues) {
   const std::string placed = std::string(WINE_PREFIX) + "/drive_c/ruk/bin/rukenv.exe";
   ASSERT_EQ(runProcess({"/bin/cp", PRINTENV_EXE, placed}).status, 0);
 
-  runProcess({WINESERVER_PROGRAM, "-k"});
+  restartWineServer();
   for (const char* name : {"LIBRARY_PATH", "RUKTMPDIR", "CPLUS_INCLUDE_PATH"}) unsetenv(name);
   const Result seen =
       runWine({LAUNCH_EXE, "rukenv LIBRARY_PATH RUKTMPDIR CPLUS_INCLUDE_PATH PATH"});
-  runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
   runProcess({"/bin/rm", "-f", placed});
 
   ASSERT_EQ(seen.status, 0) << seen.err;

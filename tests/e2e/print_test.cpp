@@ -109,7 +109,7 @@ TEST_F(PrintUnderWineTest, PrintsPowerShellAndAzureLines) {
        "$env:RUKINCLUDEDIR = 'C:\\o''k\\include'\r\n"
        "$env:RUKTMPDIR = 'C:\\o''k\\tmp'\r\n"
        "$env:PATH = 'C:\\o''k\\bin;' + $env:PATH\r\n",
-       "Warning: the root directory C:\\o'k does not exist; the values are written as typed.\r\n"},
+       "Warning: the root directory C:\\o'k does not exist; the values are used as typed.\r\n"},
       {{"/PRINT", "azure", "C:\\ruk"},
        "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\ruk\\include\r\n"
        "##vso[task.setvariable "
@@ -135,7 +135,7 @@ TEST_F(PrintUnderWineTest, PrintsPowerShellAndAzureLines) {
        "##vso[task.setvariable variable=RUKINCLUDEDIR]C:\\100%AZP25\\include\r\n"
        "##vso[task.setvariable variable=RUKTMPDIR]C:\\100%AZP25\\tmp\r\n"
        "##vso[task.prependpath]C:\\100%AZP25\\bin\r\n",
-       "Warning: the root directory C:\\100% does not exist; the values are written as typed.\r\n"},
+       "Warning: the root directory C:\\100% does not exist; the values are used as typed.\r\n"},
   };
   for (const auto& c : cases) {
     const Result result = tandrivo(c.args);

@@ -78,5 +78,28 @@ TEST(ReleaseTest, PackageHoldsTheProgramAndItsDocuments) {
                    }));
 }
 
+// The README, shipped in the zip, starts with what a user of the zip needs:
+// installing and running first; building from source, whose commands the zip
+// does not hold, last, with its two commands as they were.
+TEST(ReleaseTest, TheReadmeStartsWithWhatAUserNeeds) {
+  std::istringstream lines(slurp(README_FILE));
+  std::vector<std::string> sections;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("## ", 0) == 0) sections.push_back(line);
+  }
+  ASSERT_GE(sections.size(), 4u);
+  EXPECT_EQ(sections[0], "## Installing and running");
+  EXPECT_EQ(sections[1], "## Installing with winget or Scoop");
+  EXPECT_EQ(sections[2], "## Usage and options");
+  EXPECT_EQ(sections.back(), "## Building from source");
+  const std::string readme = slurp(README_FILE);
+  EXPECT_NE(readme.find("\n## Building from source\n\nOn a Debian machine (both commands install "
+                        "what is missing with `apt-get`):\n\n```\nscripts/run 'C:\\ruk'    # "
+                        "build tandrivo.exe, run it under Wine, show the environment it left\n"
+                        "scripts/test            # build everything, the zip package too, and "
+                        "run every test\n```\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -3,6 +3,8 @@
 // new process that runs gcc by name runs the one the warning named.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -49,9 +51,8 @@ class ShadowingUnderWineTest : public ::testing::Test {
 
   // What `gcc`, typed by name, runs in a process started after the restart.
   static std::string gccAfterRestart() {
-    runProcess({WINESERVER_PROGRAM, "-k"});
+    restartWineServer();
     const Result result = runWine({LAUNCH_EXE, "gcc"});
-    runProcess({WINESERVER_PROGRAM, "-p", "30"});  // warm again for the other tests
     EXPECT_EQ(result.status, 0) << result.err;
     return result.out;
   }
@@ -137,6 +138,42 @@ TEST_F(ShadowingUnderWineTest, NamesOtherSpellingsAndHiddenMachineValues) {
             "user the value written, C:\\ruk\\lib, replaces it.\r\n");
   EXPECT_EQ(dump().at("PATH"), sz(u"c:/RUK/bin/;C:\\ruk\\bin"));
   EXPECT_EQ(dumpMachine().count("LIBRARY_PATH"), 0u);
+}
+
+// PATH entries read as the search reads them: a quoted folder is searched,
+// the tree's bin spelled with "." or other letters is the tree's, and a "%"
+// in a REG_SZ PATH is text.
+TEST_F(ShadowingUnderWineTest, ReadsEntriesAsTheSearchDoes) {
+  placeGcc("sh1");
+  placeGcc("othergcc");
+  placeGcc(u8"łódź/bin");
+  placeGcc("ruk/bin", false);
+  setenv("RUK_E2E_OTHER", "C:\\othergcc", 1);
+  std::u16string text = fromUtf16(machinePath_.data);
+  text = text.substr(0, text.find(u'\0'));
+  // REG_SZ: %RUK_E2E_OTHER% is not expanded, so names no folder there is.
+  setMachinePath(sz(text + u";%RUK_E2E_OTHER%;C:\\ruk\\.\\bin;\"C:\\sh1\""));
+  const Result result = tandrivo({"--check", "C:\\ruk"});
+  unsetenv("RUK_E2E_OTHER");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "");
+
+  setMachinePath(sz(text + u";\"C:\\sh1\""));
+  startFrom({{"PATH", sz(u"C:\\ruk\\bin\\.")}});
+  const Result quoted = tandrivo({"--check", "C:\\ruk"});
+  EXPECT_EQ(quoted.status, 2);
+  EXPECT_EQ(quoted.err,
+            "Warning: C:\\sh1\\gcc.exe comes first on the machine's PATH, so gcc runs it, not "
+            "C:\\ruk\\bin\\gcc.exe.\r\n"
+            "Warning: PATH already holds C:\\ruk\\bin\\., the same folder as C:\\ruk\\bin spelled "
+            "otherwise; entries are compared exactly, so both spellings are now on PATH.\r\n");
+
+  // The tree's bin in capitals beyond ASCII is the tree's own.
+  setMachinePath(sz(text + u";C:\\ŁÓDŹ\\BIN"));
+  startFrom({});
+  const Result capitals = tandrivo({"--check", u8"C:\\łódź"});
+  EXPECT_EQ(capitals.status, 2);
+  EXPECT_EQ(capitals.err, "");
 }
 
 }  // namespace

@@ -183,6 +183,12 @@ Result runWine(const std::vector<std::string>& args, const std::string& wineDebu
   return result;
 }
 
+void restartWineServer() {
+  runProcess({WINESERVER_PROGRAM, "-k"});
+  runProcess({WINESERVER_PROGRAM, "-w"});
+  runProcess({WINESERVER_PROGRAM, "-p", "30"});
+}
+
 std::string windowsPath(const std::string& unixPath) {
   std::string path = "Z:" + unixPath;
   for (char& c : path) c = c == '/' ? '\\' : c;

@@ -40,6 +40,13 @@ Result end(const Started& started);
 bool waitForFile(const std::string& path);
 // Starts every command, then waits for them all.
 std::vector<Result> runAtOnce(const std::vector<std::vector<std::string>>& commands);
+// Restarts the prefix's wineserver, which stands in for the restart a run asks
+// for: the old one is ended and gone, and the new one is kept up between
+// programs and tests before any program starts. (A server that a program
+// starts ends a few seconds after its last program, and whatever it held in
+// memory, a key's access list, goes with it; a program started as it goes
+// fails.)
+void restartWineServer();
 // Runs `args` (a Windows program and its arguments) under Wine, with Wine's
 // debug channels set to `wineDebug`: its traces go to standard error.
 Result runWine(const std::vector<std::string>& args, const std::string& wineDebug = "-all");

@@ -10,6 +10,7 @@
 namespace tandrivo {
 namespace {
 
+const std::string kWaiting = "Waiting for another tandrivo to finish (at most 30 seconds)...\n";
 const std::string kBusy =
     "Error: another run of Tandrivo is still changing the environment; waited 30 seconds for it "
     "to finish. No changes to registry was made.\n";
@@ -93,13 +94,13 @@ TEST_F(CheckTest, FailsWhenARunWouldFail) {
     std::function<void(MemoryPlatform&)> setUp;
     Texts errors;
   } cases[] = {
-      {"lock held", [](MemoryPlatform& p) { p.lockBusy = true; }, {kBusy}},
+      {"lock held", [](MemoryPlatform& p) { p.lockBusy = true; }, {kWaiting, kBusy}},
       {"lock failed",
        [](MemoryPlatform& p) { p.fail("lock", 5); },
        {"Error: cannot take the lock that keeps runs of Tandrivo apart: system error 5. No "
         "changes to registry was made.\n"}},
       {"key not opened",
-       [](MemoryPlatform& p) { p.fail("open", 5); },
+       [](MemoryPlatform& p) { p.fail("open for reading", 5); },
        {"Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 5\n"}},
       {"unreadable",
        [](MemoryPlatform& p) { p.fail("read LIBRARY_PATH", 5); },
@@ -194,7 +195,7 @@ TEST_F(CheckTest, TellsWhetherAnUndoWouldChangeAnything) {
 
   platform.lockBusy = true;
   EXPECT_EQ(run({"--check", "--undo"}), 1);
-  EXPECT_EQ(console.errors, Texts{kBusy});
+  EXPECT_EQ(console.errors, (Texts{kWaiting, kBusy}));
   platform.lockBusy = false;
 
   platform.fail("list Records", 5);

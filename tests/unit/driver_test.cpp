@@ -40,7 +40,10 @@ const Texts kHelp = {
     "                      print ROOT's environment for cmd, powershell, github or azure\n",
     "  --version           show the program's version\n",
     "  /?, -?, -h, --help  show this text\n",
-    "Each option can be typed with / for -- or -, in any letter case: /dry-run, /UNDO, /h.\n",
+    // One line, split to fit: the two literals are one on purpose.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+    "Each option can be typed with / for -- or -, and after / in any letter case: /dry-run, "
+    "/UNDO, /h.\n",
 };
 const Texts kUnchanged = {
     "The user environment already holds the ruk root directory: C:\\ruk\n",
@@ -102,7 +105,26 @@ TEST_F(DriverTest, WarnsOfRootsAndReplacedValues) {
         "own current folder or drive.\n",
         "Warning: the root directory \\ruk does not exist; the values are written as typed.\n"}},
       {"\\\\server\\share\\ruk", {}, {}},  // not looked at: the network may be slow
-      {"d:/ruk", {"d:/ruk", "d:/ruk\\bin"}, {}},
+      // A "/" is not read as "\\" by every program.
+      {"d:/ruk",
+       {"d:/ruk", "d:/ruk\\bin"},
+       {"Warning: the root directory d:/ruk holds /, which not every Windows program reads as \\; "
+        "d:\\ruk is probably what was meant. The values are written as typed.\n"}},
+      {"C:\\ruk/",
+       {"C:\\ruk/", "C:\\ruk/\\bin"},
+       {"Warning: the root directory C:\\ruk/ holds /, which not every Windows program reads as "
+        "\\; C:\\ruk is probably what was meant. The values are written as typed.\n"}},
+      {"C:/ruk\\",
+       {"C:/ruk\\", "C:/ruk\\\\bin"},
+       {"Warning: the root directory C:/ruk\\ ends with a backslash, so every value has a "
+        "doubled one (LIBRARY_PATH is C:/ruk\\\\lib); C:\\ruk is probably what was meant. The "
+        "values are written as typed.\n",
+        "Warning: the root directory C:/ruk\\ holds /, which not every Windows program reads as "
+        "\\; C:\\ruk is probably what was meant. The values are written as typed.\n"}},
+      {"C:/",
+       {"C:/", "C:/\\bin"},
+       {"Warning: the root directory C:/ holds /, which not every Windows program reads as \\; "
+        "C:\\ is probably what was meant. The values are written as typed.\n"}},
       {"C:\\100%USERPROFILE%", {"C:\\100%USERPROFILE%", "C:\\100%USERPROFILE%\\bin"}, {}},
       // A trailing backslash doubles the one every value's suffix starts with.
       {"C:\\ruk\\",
@@ -207,6 +229,10 @@ TEST_F(DriverTest, DecidesFromTheArgumentsAlone) {
            "with \\ instead: " +
            root + "." + noChanges;
   };
+  const auto meant = [&](const std::string& option, const std::string& named) {
+    return "Error: unknown option " + option + "; did you mean " + named +
+           "? tandrivo /? lists the options." + noChanges;
+  };
   const std::string dashes =
       "Error: -- goes only with --shell, which runs the program after it: tandrivo --shell "
       "C:\\ruk -- PROGRAM ARGUMENTS..." +
@@ -246,15 +272,15 @@ TEST_F(DriverTest, DecidesFromTheArgumentsAlone) {
       // Unknown options, named as typed: the dash forms are matched exactly.
       {{"--undo-all"}, 1, {}, unknown("--undo-all")},
       {{"C:\\ruk", "--force"}, 1, {}, unknown("--force")},
-      {{"--DRY-RUN", "C:\\ruk"}, 1, {}, unknown("--DRY-RUN")},
-      {{"-dry-run", "C:\\ruk"}, 1, {}, unknown("-dry-run")},
-      {{"-undo"}, 1, {}, unknown("-undo")},
+      {{"--DRY-RUN", "C:\\ruk"}, 1, {}, meant("--DRY-RUN", "--dry-run")},
+      {{"-dry-run", "C:\\ruk"}, 1, {}, meant("-dry-run", "--dry-run")},
+      {{"-undo"}, 1, {}, meant("-undo", "--undo")},
       {{"-H"}, 1, {}, unknown("-H")},
       {{"-v"}, 1, {}, unknown("-v")},
       {{"-"}, 1, {}, unknown("-")},
       {{"--dry-run", "--one", "C:\\ruk", "--two"}, 1, {}, unknown("--one")},
       {{"/x", "C:\\ruk"}, 1, {}, unknownSlash("/x", "\\x")},
-      {{"/dryrun", "C:\\ruk"}, 1, {}, unknownSlash("/dryrun", "\\dryrun")},
+      {{"/dryrun", "C:\\ruk"}, 1, {}, meant("/dryrun", "/dry-run")},
       {{"/ruk/bin"}, 1, {}, unknownSlash("/ruk/bin", "\\ruk\\bin")},
       {{"//server/share"}, 1, {}, unknownSlash("//server/share", "\\\\server\\share")},
       {{"/"}, 1, {}, unknownSlash("/", "\\")},
@@ -804,8 +830,9 @@ TEST_F(DriverTest, WaitsForAnotherRunThenGivesUp) {
   EXPECT_EQ(run({"C:\\ruk"}), 1);
   EXPECT_TRUE(console.printed.empty());
   EXPECT_EQ(console.errors,
-            Texts{"Error: another run of Tandrivo is still changing the environment; waited 30 "
-                  "seconds for it to finish. No changes to registry was made.\n"});
+            (Texts{"Waiting for another tandrivo to finish (at most 30 seconds)...\n",
+                   "Error: another run of Tandrivo is still changing the environment; waited 30 "
+                   "seconds for it to finish. No changes to registry was made.\n"}));
   EXPECT_TRUE(platform.writes.empty());
 }
 
@@ -818,8 +845,9 @@ TEST_F(DriverTest, DryRunThatCouldNotReadPrintsNoCount) {
     EXPECT_EQ(run(args), 1) << args[1];
     EXPECT_TRUE(console.printed.empty()) << args[1];
     EXPECT_EQ(console.errors,
-              Texts{"Error: another run of Tandrivo is still changing the environment; waited 30 "
-                    "seconds for it to finish. No changes to registry was made.\n"})
+              (Texts{"Waiting for another tandrivo to finish (at most 30 seconds)...\n",
+                     "Error: another run of Tandrivo is still changing the environment; waited 30 "
+                     "seconds for it to finish. No changes to registry was made.\n"}))
         << args[1];
   }
 

@@ -49,7 +49,6 @@ TEST_F(EnvironmentTest, WorksUnderTheLockAndFlushesLast) {
             (Calls{"lock", "open", "list Records", "read C_INCLUDE_PATH"}));
   EXPECT_EQ(Calls(platform.calls.end() - 2, platform.calls.end()), (Calls{"flush", "unlock"}));
   EXPECT_FALSE(platform.lockHeld());
-  EXPECT_EQ(platform.lockTimeoutMs, 30000u);
 }
 
 // Only what changes is written: a second run writes nothing, not even a flush.
@@ -125,13 +124,15 @@ TEST_F(EnvironmentTest, StoresLongRootsWhole) {
 }
 
 TEST_F(EnvironmentTest, NothingIsDoneWithoutTheLock) {
+  // A lock held at the first try is waited for, 30 seconds.
   const struct {
     bool busy;
     SystemError error;
     Failure::Kind kind;
+    Calls calls;
   } cases[] = {
-      {true, kSuccess, Failure::Kind::Busy},
-      {false, 5, Failure::Kind::LockFailed},
+      {true, kSuccess, Failure::Kind::Busy, {"lock", "lock"}},
+      {false, 5, Failure::Kind::LockFailed, {"lock"}},
   };
   for (const auto& c : cases) {
     platform = MemoryPlatform();
@@ -141,7 +142,10 @@ TEST_F(EnvironmentTest, NothingIsDoneWithoutTheLock) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].kind, c.kind);
     EXPECT_EQ(failures[0].error, c.error);
-    EXPECT_EQ(platform.calls, Calls{"lock"});
+    EXPECT_EQ(platform.calls, c.calls);
+    if (c.busy) {
+      EXPECT_EQ(platform.lockTimeoutMs, 30000u);
+    }
   }
 }
 

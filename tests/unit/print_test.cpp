@@ -296,7 +296,7 @@ TEST_F(PrintTest, WarnsOfTheRootOnStandardError) {
   EXPECT_EQ(console.errors,
             (Texts{"Warning: the root directory ruk is relative: every program will look for it "
                    "from its own current folder or drive.\n",
-                   "Warning: the root directory ruk does not exist; the values are written as "
+                   "Warning: the root directory ruk does not exist; the values are used as "
                    "typed.\n"}));
   EXPECT_EQ(console.printed.front(), "C_INCLUDE_PATH=ruk\\include\n");
   EXPECT_EQ(console.printed.back(), "PATH=ruk\\bin;C:\\windows;C:\\RUK\\BIN\\;C:\\tools\n");

@@ -17,16 +17,53 @@ TEST(ShadowingTest, SameFolderIgnoresCaseSlashesAndTrailingSlashes) {
     const char* b;
     bool same;
   } cases[] = {
-      {"C:\\ruk\\bin", "C:\\ruk\\bin", true},    {"C:\\RUK\\BIN", "C:\\ruk\\bin", true},
-      {"C:/ruk/bin", "C:\\ruk\\bin", true},      {"C:\\ruk\\bin\\", "C:\\ruk\\bin", true},
-      {"C:\\ruk\\bin\\\\", "c:/ruk/bin/", true}, {"C:\\ruk\\binx", "C:\\ruk\\bin", false},
-      {"C:\\ruk\\bi", "C:\\ruk\\bin", false},    {"D:\\ruk\\bin", "C:\\ruk\\bin", false},
+      {"C:\\ruk\\bin", "C:\\ruk\\bin", true},
+      {"C:\\RUK\\BIN", "C:\\ruk\\bin", true},
+      {"C:/ruk/bin", "C:\\ruk\\bin", true},
+      {"C:\\ruk\\bin\\", "C:\\ruk\\bin", true},
+      {"C:\\ruk\\bin\\\\", "c:/ruk/bin/", true},
+      {"C:\\ruk\\binx", "C:\\ruk\\bin", false},
+      {"C:\\ruk\\bi", "C:\\ruk\\bin", false},
+      {"D:\\ruk\\bin", "C:\\ruk\\bin", false},
       {"C:\\ruk bin", "C:\\ruk\\bin", false},
+      // As the search reads an entry: quotes off, "." and ".." folded, and
+      // letter case folded beyond ASCII too.
+      {"\"C:\\ruk\\bin\"", "C:\\ruk\\bin", true},
+      {"C:\\ruk\\bin\\.", "C:\\ruk\\bin", true},
+      {"C:\\ruk\\.\\bin", "C:\\ruk\\bin", true},
+      {"C:\\ruk\\lib\\..\\bin", "C:\\ruk\\bin", true},
+      {"C:\\ruk\\bin\\..", "C:\\ruk\\bin", false},
+      {u8"C:\\ŁÓDŹ\\RUK\\BIN", u8"c:\\łódź\\ruk\\bin", true},
+      {u8"C:\\ÉTÉ\\bin", u8"C:\\été\\bin", true},
+      {u8"C:\\Łódź\\bin", "C:\\Lodz\\bin", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sameFolder(c.a, c.b), c.same) << c.a << " | " << c.b;
     EXPECT_EQ(sameFolder(c.b, c.a), c.same) << c.b << " | " << c.a;
   }
+}
+
+TEST(ShadowingTest, ReadsAnEntryAsTheSearchDoes) {
+  const struct {
+    const char* entry;
+    const char* searched;
+  } cases[] = {
+      {"C:\\sh1", "C:\\sh1"},
+      {"\"C:\\sh1\"", "C:\\sh1"},
+      {"\"C:\\Program Files\"\\x", "C:\\Program Files\\x"},
+      {"C:/ruk/bin/", "C:\\ruk\\bin"},
+      {"C:\\ruk\\\\bin\\.\\", "C:\\ruk\\bin"},
+      {"C:\\a\\..\\..\\b", "C:\\b"},
+      {"C:\\", "C:\\"},
+      {"C:\\.", "C:\\"},
+      {"C:", "C:"},
+      {"C:ruk\\bin", "C:ruk\\bin"},
+      {"\\\\server\\share\\bin\\", "\\\\server\\share\\bin"},
+      {"\\ruk\\bin", "\\ruk\\bin"},
+      {"relative\\.\\bin", "relative\\bin"},
+      {"\"\"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(searchedForm(c.entry), c.searched) << c.entry;
 }
 
 TEST(ShadowingTest, ExpandsReferencesAsWindowsDoes) {
@@ -55,14 +92,14 @@ TEST(ShadowingTest, SearchesTheMachinesPathThenTheUsers) {
   MemoryMachine machine;
   machine.remoteDrives = "N";
   const std::vector<SearchFolder> folders = searchOrder(
-      "%SystemRoot%\\system32;;\\\\server\\share\\bin;n:\\tools;relative\\bin;"
-      "%NOT_SET%\\bin;C:\\Strawberry\\c\\bin",
-      "%USERPROFILE%\\bin;c:/RUK/BIN/;N:\\more;D:\\after", "C:\\ruk\\bin", machine);
+      StoredPath("%SystemRoot%\\system32;;\\\\server\\share\\bin;n:\\tools;relative\\bin;"
+                 "%NOT_SET%\\bin;C:\\Strawberry\\c\\bin"),
+      StoredPath("%USERPROFILE%\\bin;c:/RUK/BIN/;N:\\more;D:\\after"), "C:\\ruk\\bin", machine);
   const std::vector<SearchFolder> expected = {
       {"C:\\Windows\\system32", true, false},
       {"C:\\Strawberry\\c\\bin", true, false},
       {"C:\\Users\\dev\\bin", false, false},
-      {"c:/RUK/BIN/", false, true},
+      {"c:\\RUK\\BIN", false, true},
       {"D:\\after", false, false},
   };
   ASSERT_EQ(folders.size(), expected.size());
@@ -74,16 +111,32 @@ TEST(ShadowingTest, SearchesTheMachinesPathThenTheUsers) {
   for (const std::string& call : machine.calls) EXPECT_EQ(call.find("server"), std::string::npos);
 }
 
+// A quoted entry is searched, and a REG_SZ PATH keeps its "%" as text.
+TEST(ShadowingTest, SearchesQuotedEntriesAndExpandsOnlyAnExpandablePath) {
+  MemoryMachine machine;
+  machine.variables = {{"TOOLS", "D:\\tools"}};
+  const std::vector<SearchFolder> folders =
+      searchOrder(StoredPath("\"C:\\sh1\";%TOOLS%\\bin", false),
+                  StoredPath("%TOOLS%\\more;C:\\ruk\\bin\\.", true), "C:\\ruk\\bin", machine);
+  const std::vector<SearchFolder> expected = {
+      {"C:\\sh1", true, false},
+      {"D:\\tools\\more", false, false},
+      {"C:\\ruk\\bin", false, true},
+  };
+  EXPECT_EQ(folders, expected);
+}
+
 TEST(ShadowingTest, ATreeEntryThatExpandsToTheTreeIsTheTrees) {
   MemoryMachine machine;
   machine.variables = {{"RUK", "C:\\ruk"}};
-  const std::vector<SearchFolder> folders = searchOrder("", "%RUK%\\bin", "C:\\ruk\\bin", machine);
+  const std::vector<SearchFolder> folders =
+      searchOrder(StoredPath(""), StoredPath("%RUK%\\bin"), "C:\\ruk\\bin", machine);
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(folders[0], (SearchFolder{"C:\\ruk\\bin", false, true}));
   // A root is written as typed, a "%" in it too: its entry is the tree's
   // even when it names a variable that is not set.
-  const std::vector<SearchFolder> literal =
-      searchOrder("", "C:\\a%NOT_SET%b\\bin", "C:\\a%NOT_SET%b\\bin", machine);
+  const std::vector<SearchFolder> literal = searchOrder(
+      StoredPath(""), StoredPath("C:\\a%NOT_SET%b\\bin"), "C:\\a%NOT_SET%b\\bin", machine);
   ASSERT_EQ(literal.size(), 1u);
   EXPECT_EQ(literal[0], (SearchFolder{"C:\\a%NOT_SET%b\\bin", false, true}));
 }

@@ -367,7 +367,7 @@ TEST_F(ShellTest, WarnsOfTheRootAndGoesAhead) {
   EXPECT_EQ(console.errors,
             (Texts{"Warning: the root directory ruk is relative: every program will look for it "
                    "from its own current folder or drive.\n",
-                   "Warning: the root directory ruk does not exist; the values are written as "
+                   "Warning: the root directory ruk does not exist; the values are used as "
                    "typed.\n"}));
   ASSERT_EQ(process.runs.size(), 1u);
   EXPECT_EQ(process.runs[0].path, "ruk\\bin\\gcc.exe");

@@ -310,7 +310,7 @@ TEST_F(UndoTest, DryRunPredictsTheUndo) {
   EXPECT_EQ(platform.keys, keys);
   for (const std::string& call : platform.calls) {
     EXPECT_TRUE(call.rfind("read", 0) == 0 || call.rfind("list", 0) == 0 || call == "lock" ||
-                call == "unlock" || call == "open")
+                call == "unlock" || call == "open for reading")
         << call;
   }
   const Undo done = undo("C:\\a");
@@ -329,11 +329,11 @@ TEST_F(UndoTest, HoldsTheLockThroughout) {
   undo();
   EXPECT_EQ(platform.calls.front(), "lock");
   EXPECT_EQ(platform.calls.back(), "unlock");
-  EXPECT_EQ(platform.lockTimeoutMs, 30000u);
   platform.lockBusy = true;
   const Undo busy = undo();
   ASSERT_EQ(busy.failures.size(), 1u);
   EXPECT_EQ(busy.failures[0].kind, Failure::Kind::Busy);
+  EXPECT_EQ(platform.lockTimeoutMs, 30000u);
 }
 
 // Fault A: a run cut short after its record was stored, run again, then the
