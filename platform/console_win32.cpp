@@ -70,18 +70,22 @@ class Win32Console : public Console {
  public:
   void out(std::string_view text) override { writeTo(STD_OUTPUT_HANDLE, text); }
   void err(std::string_view text) override { writeTo(STD_ERROR_HANDLE, text); }
+  // Judged in the code page that writeTo writes redirected output in; those
+  // that hold every character (UTF-8, UTF-7, GB18030) lack nothing.
   bool reachesOutputWhole(std::string_view text) override {
     const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
+    const UINT codePage = outputCodePage();
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) ||
-        GetACP() == CP_UTF8) {
+        codePage == CP_UTF8 || codePage == CP_UTF7 || codePage == 54936) {
       return true;
     }
     const std::wstring wide = toWide(text);
     BOOL lacking = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                        nullptr, 0, nullptr, &lacking);
-    return lacking == FALSE;
+    const int size =
+        WideCharToMultiByte(codePage, conversionFlags(codePage), wide.data(),
+                            static_cast<int>(wide.size()), nullptr, 0, nullptr, &lacking);
+    return size > 0 && lacking == FALSE;
   }
 };
 

@@ -48,6 +48,28 @@ TEST_F(CodePageTest, RedirectedOutputIsInTheConsolesCodePage) {
       << listed;
 }
 
+// --print, which refuses a value the output's code page lacks, judges the
+// code page it writes in: under "chcp 65001" a root outside the ANSI code
+// page is printed whole, in UTF-8.
+TEST_F(CodePageTest, PrintJudgesTheCodePageItWritesIn) {
+  char file[] = "/tmp/tandrivo-e2e-print-XXXXXX";
+  close(mkstemp(file));
+  const std::string command = "chcp 65001 >nul && " + windowsPath(TANDRIVO_EXE) +
+                              u8" --print cmd D:\\Łódź\\ruk > " + windowsPath(file);
+  setenv("WINEPREFIX", winePrefix().c_str(), 1);
+  setenv("WINEDEBUG", "-all", 1);
+  // Wine reads its command line in the locale's character set.
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const Result result =
+      runProcess({"/usr/bin/script", "-qec",
+                  quotedForSh(WINE_PROGRAM) + " cmd /c " + quotedForSh(command), "/dev/null"});
+  const std::string printed = slurp(file);
+  unsetenv("LC_ALL");
+  std::remove(file);
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(printed.find(u8"LIBRARY_PATH=D:\\Łódź\\ruk\\lib\r\n"), std::string::npos) << printed;
+}
+
 // Without a console, the ANSI code page: what it lacks becomes "?".
 TEST_F(CodePageTest, WithoutAConsoleTheAnsiCodePage) {
   const Result result = tandrivo({"--list"});
