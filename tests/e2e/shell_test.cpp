@@ -285,7 +285,7 @@ TEST_F(ShellTest, TellsWhatCouldNotBeStarted) {
   expectNothingWritten(before, time);
 }
 
-TEST_F(ShellTest, RefusesWhatCannotGoTogether) {
+TEST_F(ShellTest, RefusesUnderWineWhatCannotGoTogether) {
   const Values before = dump();
   const std::string time = regtool({"time"});
   const struct {
