@@ -120,6 +120,25 @@ SecurityDescriptor descriptorOf(PSECURITY_DESCRIPTOR raw, PSID owner, PACL dacl)
   return descriptor;
 }
 
+// The owner and access list of the object `name` into `read`: Read with its
+// descriptor, or Failed with the system's error.
+void readSecurity(const std::wstring& name, SE_OBJECT_TYPE type, FolderRead& read) {
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  const DWORD status = GetNamedSecurityInfoW(name.c_str(), type,
+                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                             &owner, nullptr, &dacl, nullptr, &raw);
+  const std::unique_ptr<void, LocalFreer> descriptor(raw);
+  if (status != ERROR_SUCCESS) {
+    read.outcome = FolderRead::Outcome::Failed;
+    read.error = status;
+    return;
+  }
+  read.outcome = FolderRead::Outcome::Read;
+  read.descriptor = descriptorOf(raw, owner, dacl);
+}
+
 class Win32FolderSecurity : public FolderSecurity {
  public:
   FolderRead readFolder(std::string_view path) override {
@@ -132,20 +151,8 @@ class Win32FolderSecurity : public FolderSecurity {
       read.error = error;
       return read;
     }
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    const DWORD status = GetNamedSecurityInfoW(
-        wide.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-        &owner, nullptr, &dacl, nullptr, &raw);
-    const std::unique_ptr<void, LocalFreer> descriptor(raw);
-    if (status != ERROR_SUCCESS) {
-      read.outcome = FolderRead::Outcome::Failed;
-      read.error = status;
-      return read;
-    }
-    read.outcome = FolderRead::Outcome::Read;
-    read.descriptor = descriptorOf(raw, owner, dacl);
+    readSecurity(wide, SE_FILE_OBJECT, read);
+    if (read.outcome != FolderRead::Outcome::Read) return read;
     read.realPath = finalPath(wide);
     const std::wstring real = read.realPath.empty() ? wide : toWide(read.realPath);
     std::wstring volume(MAX_PATH + 1, L'\0');
@@ -160,22 +167,10 @@ class Win32FolderSecurity : public FolderSecurity {
 
   FolderRead readMachineKey(std::string_view path) override {
     FolderRead read;
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    const std::wstring name = L"MACHINE\\" + toWide(path);
-    const DWORD status = GetNamedSecurityInfoW(
-        name.c_str(), SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-        &owner, nullptr, &dacl, nullptr, &raw);
-    const std::unique_ptr<void, LocalFreer> descriptor(raw);
-    if (status == ERROR_FILE_NOT_FOUND) return read;
-    if (status != ERROR_SUCCESS) {
-      read.outcome = FolderRead::Outcome::Failed;
-      read.error = status;
-      return read;
+    readSecurity(L"MACHINE\\" + toWide(path), SE_REGISTRY_KEY, read);
+    if (read.outcome == FolderRead::Outcome::Failed && read.error == ERROR_FILE_NOT_FOUND) {
+      return FolderRead{};
     }
-    read.outcome = FolderRead::Outcome::Read;
-    read.descriptor = descriptorOf(raw, owner, dacl);
     return read;
   }
 
