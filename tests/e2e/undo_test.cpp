@@ -15,15 +15,6 @@ const char* const kManaged[] = {
     "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
     "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",       "PATH",
 };
-const std::string kRecords = "Software\\Tandrivo\\Records";
-const std::string kRestart =
-    std::string(61, '*') + "\r\n!!! RESTART YOUR COMPUTER to validate the changes, please !!!\r\n" +
-    std::string(61, '*') + "\r\n";
-
-Value dword(std::uint32_t number) {
-  return {4, std::string{static_cast<char>(number), '\0', '\0', '\0'}};
-}
-
 std::u16string longPath() {
   std::u16string path;
   for (char16_t digit = u'0'; path.size() < 30000; digit = digit == u'9' ? u'0' : digit + 1) {

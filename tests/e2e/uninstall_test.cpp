@@ -12,15 +12,6 @@
 namespace e2e {
 namespace {
 
-const std::string kRecords = "Software\\Tandrivo\\Records";
-const std::string kRestart =
-    std::string(61, '*') + "\r\n!!! RESTART YOUR COMPUTER to validate the changes, please !!!\r\n" +
-    std::string(61, '*') + "\r\n";
-
-Value dword(std::uint32_t number) {
-  return {4, std::string{static_cast<char>(number), '\0', '\0', '\0'}};
-}
-
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }

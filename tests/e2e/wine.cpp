@@ -232,6 +232,9 @@ Value sz(std::u16string_view text) {
 Value expandSz(std::u16string_view text) {
   return {kRegExpandSz, utf16(text)};
 }
+Value dword(std::uint32_t number) {
+  return {4, std::string{static_cast<char>(number), '\0', '\0', '\0'}};
+}
 
 namespace {
 

@@ -77,6 +77,14 @@ std::string utf16(std::u16string_view text, bool terminated = true);
 std::u16string fromUtf16(const std::string& bytes);
 Value sz(std::u16string_view text);
 Value expandSz(std::u16string_view text);
+Value dword(std::uint32_t number);
+
+// Where the user's records are kept, under HKEY_CURRENT_USER.
+inline const std::string kRecords = "Software\\Tandrivo\\Records";
+// The banner a run or an undo that changed something ends with, as printed.
+inline const std::string kRestart =
+    std::string(61, '*') + "\r\n!!! RESTART YOUR COMPUTER to validate the changes, please !!!\r\n" +
+    std::string(61, '*') + "\r\n";
 
 // Runs regtool with `ops` (see regtool_win32.cpp); fails the test on error.
 std::string regtool(const std::vector<std::string>& ops);
