@@ -307,6 +307,10 @@ TEST_F(PrintTest, RefusesMistakesOnTheCommandLine) {
   const std::string formats =
       "; it is one of cmd, powershell, github or azure: tandrivo --print cmd C:\\ruk. Nothing was "
       "printed.\n";
+  const auto conflict = [](const std::string& other) {
+    return "Error: --print and " + other +
+           " cannot go together; tandrivo /? lists the options. No changes to registry was made.\n";
+  };
   const struct {
     Texts args;
     std::string error;
@@ -334,30 +338,14 @@ TEST_F(PrintTest, RefusesMistakesOnTheCommandLine) {
       {{"--print", "cmd", "C:\\ruk", "--force"},
        "Error: unknown option --force; tandrivo /? lists the options. No changes to registry was "
        "made.\n"},
-      {{"--print", "--machine", "C:\\ruk"},
-       "Error: --print and --machine cannot go together; tandrivo /? lists the options. No "
-       "changes to registry was made.\n"},
-      {{"/Undo", "--print", "cmd", "C:\\ruk"},
-       "Error: --print and /Undo cannot go together; tandrivo /? lists the options. No changes "
-       "to registry was made.\n"},
-      {{"--print", "cmd", "C:\\ruk", "--dry-run"},
-       "Error: --print and --dry-run cannot go together; tandrivo /? lists the options. No "
-       "changes to registry was made.\n"},
-      {{"--check", "--print", "cmd", "C:\\ruk"},
-       "Error: --print and --check cannot go together; tandrivo /? lists the options. No changes "
-       "to registry was made.\n"},
-      {{"--print", "cmd", "C:\\ruk", "--notify"},
-       "Error: --print and --notify cannot go together; tandrivo /? lists the options. No "
-       "changes to registry was made.\n"},
-      {{"--list", "--print", "cmd"},
-       "Error: --print and --list cannot go together; tandrivo /? lists the options. No changes "
-       "to registry was made.\n"},
-      {{"--print", "cmd", "C:\\ruk", "--all"},
-       "Error: --print and --all cannot go together; tandrivo /? lists the options. No changes "
-       "to registry was made.\n"},
-      {{"--shell", "C:\\ruk", "--print", "cmd", "--", "gcc"},
-       "Error: --print and --shell cannot go together; tandrivo /? lists the options. No changes "
-       "to registry was made.\n"},
+      {{"--print", "--machine", "C:\\ruk"}, conflict("--machine")},
+      {{"/Undo", "--print", "cmd", "C:\\ruk"}, conflict("/Undo")},
+      {{"--print", "cmd", "C:\\ruk", "--dry-run"}, conflict("--dry-run")},
+      {{"--check", "--print", "cmd", "C:\\ruk"}, conflict("--check")},
+      {{"--print", "cmd", "C:\\ruk", "--notify"}, conflict("--notify")},
+      {{"--list", "--print", "cmd"}, conflict("--list")},
+      {{"--print", "cmd", "C:\\ruk", "--all"}, conflict("--all")},
+      {{"--shell", "C:\\ruk", "--print", "cmd", "--", "gcc"}, conflict("--shell")},
   };
   for (const auto& c : cases) {
     reset();
