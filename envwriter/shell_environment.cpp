@@ -5,13 +5,10 @@
 #include "envwriter/environment.h"
 #include "envwriter/path_list.h"
 #include "envwriter/tables.h"
+#include "platform/text.h"
 
 namespace tandrivo {
 namespace {
-
-bool isSlash(char c) {
-  return c == '\\' || c == '/';
-}
 
 // A PATH entry spelled one way for every spelling of its folder.
 std::string folderKey(std::string_view entry) {

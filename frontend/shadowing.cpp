@@ -22,14 +22,6 @@ constexpr const char* kTreePrograms[] = {
 // More programs than this shadowed from one folder are told in one line.
 constexpr std::size_t kNamedOneByOne = 3;
 
-bool isSlash(char c) {
-  return c == '\\' || c == '/';
-}
-
-bool isLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // "X:\..." (or "X:/..."): what can be looked into without asking the network.
 bool isDrivePath(std::string_view path) {
   return path.size() > 2 && isLetter(path[0]) && path[1] == ':' && isSlash(path[2]);

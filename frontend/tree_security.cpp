@@ -9,15 +9,12 @@
 #include "frontend/warnings.h"
 #include "platform/folder_security.h"
 #include "platform/machine.h"
+#include "platform/text.h"
 
 namespace tandrivo {
 namespace {
 
 using messages::FolderRole;
-
-bool isLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // One spelling of a path: backslashes, none doubled (but a network path's
 // two), none at the end (but a drive's own root's).

@@ -9,14 +9,6 @@
 namespace tandrivo {
 namespace {
 
-bool isSlash(char c) {
-  return c == '\\' || c == '/';
-}
-
-bool isLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // The directory that PATH gains.
 std::string binDirectory(std::string_view root) {
   return composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);

@@ -22,6 +22,16 @@ std::size_t utf16Length(std::string_view narrow);
 // letter counts as its capital, as Windows compares names and paths.
 int compareIgnoringCase(std::string_view a, std::string_view b);
 
+// What Windows takes for a separator in a path: "\" or "/".
+constexpr bool isSlash(char c) {
+  return c == '\\' || c == '/';
+}
+
+// An ASCII letter, as a drive's is.
+constexpr bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // What registry string data of UTF-16LE bytes holds.
 struct StoredText {
   std::string text;             // UTF-8, up to the first zero character or the end
