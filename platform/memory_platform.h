@@ -40,7 +40,9 @@ class MemoryPlatform : public SelfServedPlatform {
   // "write NAME" (a text or exact data), "delete NAME", "flush", and for the
   // program's own keys "list PATH", "read-key PATH", "create-key PATH" (before
   // the first value written to a key that is not there), "write-key PATH" (one
-  // value), "delete-key-value PATH" (one value) and "delete-key PATH".
+  // value), "delete-key-value PATH" (one value) and "delete-key PATH". In a
+  // scope other than the user's, "lock", "open" and "flush" carry the hive's
+  // name after them: "open HKEY_LOCAL_MACHINE".
   std::vector<std::string> calls;
   // Every successful write, in order, with what was written.
   std::vector<std::pair<std::string, Value>> writes;
