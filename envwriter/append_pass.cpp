@@ -30,14 +30,14 @@ Change planList(const std::string& name, const std::string& directory, ValueRead
   return change;
 }
 
-void writeList(Change& change, Platform& platform, std::vector<Failure>& failures,
+void writeList(Change& change, EnvironmentKey& environment, std::vector<Failure>& failures,
                const Replanned& replanned) {
   for (int attempt = 0; attempt < kListAttempts; ++attempt) {
     if (change.action != Change::Action::Appended) return;
-    ValueRead again = platform.readValue(change.variable);
+    ValueRead again = environment.readValue(change.variable);
     if (again == change.before) {
       if (const SystemError error =
-              platform.writeValue(change.variable, change.type, change.after)) {
+              environment.writeValue(change.variable, change.type, change.after)) {
         failures.push_back(Failure::writeValue(change.variable, error));
       }
       return;

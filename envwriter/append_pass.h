@@ -29,7 +29,7 @@ Change planList(const std::string& name, const std::string& directory, ValueRead
 // returns false (it has reported why), the list is left as it is. `change`
 // ends as what was done.
 using Replanned = std::function<bool(const Change&)>;
-void writeList(Change& change, Platform& platform, std::vector<Failure>& failures,
+void writeList(Change& change, EnvironmentKey& environment, std::vector<Failure>& failures,
                const Replanned& replanned = {});
 
 }  // namespace tandrivo

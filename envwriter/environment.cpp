@@ -1,6 +1,8 @@
 #include "envwriter/environment.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "envwriter/append_pass.h"
 #include "envwriter/reconcile.h"
@@ -24,11 +26,11 @@ std::string finalValue(std::string_view root, const TableEntry& entry) {
 namespace {
 
 // Only reads: what each variable holds and what it is to hold.
-std::vector<Change> plan(std::string_view root, Platform& platform,
+std::vector<Change> plan(std::string_view root, EnvironmentKey& environment,
                          std::vector<Failure>& failures) {
   std::vector<Change> changes;
   for (const TableEntry* entry = kSetTable; entry->name != nullptr; ++entry) {
-    Change change{entry->name,       Change::Action::Set,      platform.readValue(entry->name),
+    Change change{entry->name,       Change::Action::Set,      environment.readValue(entry->name),
                   ValueType::String, finalValue(root, *entry), {}};
     // Exactly its final value, as REG_SZ with its terminating zero: not written.
     if (change.before.outcome == ValueRead::Outcome::Found &&
@@ -45,7 +47,7 @@ std::vector<Change> plan(std::string_view root, Platform& platform,
   for (const TableEntry* list = kAppendTable; list->name != nullptr; ++list) {
     if (findEntry(kSetTable, list->name) != nullptr) continue;
     changes.push_back(planList(list->name, composeDirectory(root, list->suffix),
-                               platform.readValue(list->name), failures));
+                               environment.readValue(list->name), failures));
   }
   return changes;
 }
@@ -65,7 +67,7 @@ Record recordOf(std::string_view root, const std::vector<Change>& changes, std::
 }
 
 // Makes the record say what is now planned for a list, or done with it.
-bool amendRecord(KeptRecord& kept, const Change& change, Platform& platform,
+bool amendRecord(KeptRecord& kept, const Change& change, EnvironmentKey& environment,
                  std::vector<Failure>& failures) {
   Record record = kept.record;
   std::vector<RecordedList> lists;
@@ -77,54 +79,55 @@ bool amendRecord(KeptRecord& kept, const Change& change, Platform& platform,
   }
   if (lists == record.lists) return true;
   record.lists = std::move(lists);
-  const std::string key = recordKey(platform.scope(), record.number);
+  const std::string key = recordKey(environment.scope(), record.number);
   SystemError error = kSuccess;
   if (record.variables.empty() && record.lists.empty()) {
-    error = platform.deleteKey(key);  // the run changes nothing after all
+    error = environment.ownKeys().deleteKey(key);  // the run changes nothing after all
     if (error == kSuccess) kept.record = record;
   } else {
-    error = rewriteRecord(platform, kept, record);
+    error = rewriteRecord(environment, kept, record);
   }
-  if (error == kSuccess) error = platform.flushHive();
+  if (error == kSuccess) error = environment.flushHive();
   if (error == kSuccess) return true;
-  failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error, change.variable));
+  failures.push_back(Failure::amendRecord(ownKeyName(environment, key), error, change.variable));
   return false;
 }
 
 void write(std::string_view root, std::vector<Change>& changes, std::vector<KeptRecord>& kept,
-           Platform& platform, std::vector<Failure>& failures, const Planned& planned) {
+           EnvironmentKey& environment, Clock& clock, std::vector<Failure>& failures,
+           const Planned& planned) {
   if (std::none_of(changes.begin(), changes.end(), tandrivo::changes)) {
-    if (planned) planned(changes);
+    if (planned) planned(changes, environment);
     return;  // nothing is written, nothing recorded, and the hive is left alone
   }
-  Record record = recordOf(root, changes, platform.currentTime());
+  Record record = recordOf(root, changes, clock.currentTime());
   std::string failedKey;
-  if (const SystemError error = storeRecord(platform, kept, record, failedKey)) {
+  if (const SystemError error = storeRecord(environment, kept, record, failedKey)) {
     failures.push_back(Failure::storeRecord(failedKey, error));
     for (Change& change : changes) {
       if (tandrivo::changes(change)) change.action = Change::Action::Left;
     }
     return;
   }
-  if (planned) planned(changes);
+  if (planned) planned(changes, environment);
   KeptRecord& stored = kept.back();
   const std::size_t firstWriteFailure = failures.size();
   for (Change& change : changes) {
     if (change.action == Change::Action::Appended) {
       bool amended = true;
-      writeList(change, platform, failures, [&](const Change& replanned) {
+      writeList(change, environment, failures, [&](const Change& replanned) {
         if (replanned.action == Change::Action::Appended) {
-          amended = amendRecord(stored, replanned, platform, failures);
+          amended = amendRecord(stored, replanned, environment, failures);
         }
         return amended;
       });
       // A list left as it was after all is not claimed by the record.
       if (amended && change.action != Change::Action::Appended) {
-        amendRecord(stored, change, platform, failures);
+        amendRecord(stored, change, environment, failures);
       }
     } else if (change.action == Change::Action::Set) {
       if (const SystemError error =
-              platform.writeValue(change.variable, change.type, change.after)) {
+              environment.writeValue(change.variable, change.type, change.after)) {
         failures.push_back(Failure::writeValue(change.variable, error));
       }
     }
@@ -142,15 +145,15 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
                          done.variables.end());
     done.lists.erase(std::remove_if(done.lists.begin(), done.lists.end(), named), done.lists.end());
   }
-  const std::string key = recordKey(platform.scope(), done.number);
+  const std::string key = recordKey(environment.scope(), done.number);
   const bool claimed = !stored.record.variables.empty() || !stored.record.lists.empty();
   if (claimed && done.variables.empty() && done.lists.empty()) {
-    platform.deleteKey(key);
+    static_cast<void>(environment.ownKeys().deleteKey(key));
   } else if (claimed) {
-    rewriteRecord(platform, stored, done);
+    static_cast<void>(rewriteRecord(environment, stored, done));
   }
-  if (const SystemError error = platform.flushHive()) {
-    failures.push_back(flushFailure(platform, error));
+  if (const SystemError error = environment.flushHive()) {
+    failures.push_back(flushFailure(environment, error));
   }
 }
 
@@ -161,40 +164,43 @@ bool isRefusal(SystemError error) {
          || error == 1314;  // ERROR_PRIVILEGE_NOT_HELD
 }
 
-// Opens the scope's key for what `mode` does; false, with the failure added,
+// Opens the scope's key for what `mode` does; null, with the failure added,
 // when it cannot be had.
-bool openFor(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures) {
+std::unique_ptr<EnvironmentKey> openFor(Platform& platform, Scope scope, Mode mode,
+                                        std::vector<Failure>& failures) {
   // What writes nothing opens the key for reading alone: a dry run of the
   // machine's must need no elevation, and one of a user's key that grants
   // the user only reading must still do.
   const Access access = mode == Mode::DryRun ? Access::Read : Access::ReadWrite;
-  const SystemError error = platform.openEnvironment(scope, access);
-  if (error == kSuccess) return true;
+  OpenedEnvironment opened = platform.environments().openEnvironment(scope, access);
+  if (opened.error == kSuccess) return std::move(opened.key);
   const std::string key = environmentKeyName(scope);
-  failures.push_back(scope == Scope::Machine && access == Access::ReadWrite && isRefusal(error)
-                         ? Failure::needsElevation(key, error)
-                         : Failure::openKey(key, error));
-  return false;
+  failures.push_back(scope->administered && access == Access::ReadWrite && isRefusal(opened.error)
+                         ? Failure::needsElevation(key, opened.error)
+                         : Failure::openKey(key, opened.error));
+  return nullptr;
 }
 
 }  // namespace
 
-Failure flushFailure(const Platform& platform, SystemError error) {
+Failure flushFailure(const EnvironmentKey& environment, SystemError error) {
   // The hive, as messages name it.
-  return Failure::flush(std::string(keysOf(platform.scope()).hiveName), error);
+  return Failure::flush(std::string(environment.scope()->hiveName), error);
 }
 
 void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures,
-               const Waiting& waiting, const std::function<void()>& work) {
-  // The machine's key is opened first: whether this process may set it is
-  // what decides a run or an undo there, before the lock is waited for.
-  const bool machine = scope == Scope::Machine;
-  if (machine && !openFor(platform, scope, mode, failures)) return;
+               const Waiting& waiting, const std::function<void(EnvironmentKey&)>& work) {
+  // An administered scope's key is opened first: whether this process may
+  // set it is what decides a run or an undo there, before the lock is
+  // waited for.
+  const bool opensFirst = scope->administered;
+  std::unique_ptr<EnvironmentKey> environment;
+  if (opensFirst && !(environment = openFor(platform, scope, mode, failures))) return;
   // Tried at once first, so that a wait is told before it starts.
-  LockResult lock = platform.lockRuns(scope, 0);
+  LockResult lock = platform.locks().lockRuns(scope, 0);
   if (lock.outcome == LockResult::Outcome::Busy) {
     if (waiting) waiting();
-    lock = platform.lockRuns(scope, kLockTimeoutMs);
+    lock = platform.locks().lockRuns(scope, kLockTimeoutMs);
   }
   if (lock.outcome == LockResult::Outcome::Busy) {
     failures.push_back(Failure::busy());
@@ -202,26 +208,28 @@ void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>&
   }
   // The machine's lock is for administrators alone: one who only reads and
   // may not take it reads without it, as nothing is written.
-  const bool readsWithoutLock = machine && mode == Mode::DryRun &&
+  const bool readsWithoutLock = scope->administered && mode == Mode::DryRun &&
                                 lock.outcome == LockResult::Outcome::Failed &&
                                 isRefusal(lock.error);
   if (lock.outcome == LockResult::Outcome::Failed && !readsWithoutLock) {
     failures.push_back(Failure::lockFailed(lock.error));
     return;
   }
-  const HeldRunLock held(platform);
-  if (machine || openFor(platform, scope, mode, failures)) work();
+  // Lets the next run go ahead however `work` ends.
+  const std::unique_ptr<RunLockGuard> held = std::move(lock.guard);
+  if (!opensFirst) environment = openFor(platform, scope, mode, failures);
+  if (environment) work(*environment);
 }
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
                          const Planned& planned, Scope scope, const Waiting& waiting) {
   Update update;
-  underLock(platform, scope, mode, update.failures, waiting, [&] {
+  underLock(platform, scope, mode, update.failures, waiting, [&](EnvironmentKey& environment) {
     // Read as a run reads them, by a dry run too.
     // A record it cannot read stops a run as it stops an undo: a run
     // recorded beside it could never be taken back.
     std::vector<Failure> unread;
-    std::vector<KeptRecord> kept = readKeptRecords(platform, true, unread);
+    std::vector<KeptRecord> kept = readKeptRecords(environment, true, unread);
     if (!unread.empty()) {
       if (mode == Mode::Write && unread[0].kind == Failure::Kind::ReadRecords) {
         // No record of the run could be stored: nothing is written.
@@ -232,12 +240,12 @@ Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
       return;
     }
     // Over records that do not say what was done, nothing is changed.
-    if (mode == Mode::Write && !reconcileRecords(kept, platform, update.failures)) return;
-    update.changes = plan(root, platform, update.failures);
+    if (mode == Mode::Write && !reconcileRecords(kept, environment, update.failures)) return;
+    update.changes = plan(root, environment, update.failures);
     if (mode == Mode::DryRun) {
-      if (planned) planned(update.changes);
+      if (planned) planned(update.changes, environment);
     } else {
-      write(root, update.changes, kept, platform, update.failures, planned);
+      write(root, update.changes, kept, environment, platform.clock(), update.failures, planned);
     }
   });
   return update;

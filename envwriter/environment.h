@@ -23,19 +23,18 @@ struct TableEntry;
 std::string finalValue(std::string_view root, const TableEntry& entry);
 
 // Waits for the lock that keeps runs in `scope` apart and opens the scope's
-// environment key, runs `work`, then lets the next run go ahead. When the
+// environment key, runs `work` with the key, then lets the next run go ahead. When the
 // lock or the key cannot be had, `work` is not run and the failure is added
-// instead. The machine's key is opened first, for reading alone in a dry run
-// (which reads without the lock when it may not take it); a run or an undo
-// that may not set it fails with NeedsElevation. `waiting`, when given, is
-// called once when another run holds the lock at the first try, before the
-// wait.
+// instead. An administered scope's key (the machine's) is opened first, for
+// reading alone in a dry run (which reads without the lock when it may not
+// take it); a run or an undo that may not set it fails with NeedsElevation. `waiting`, when given,
+// is called once when another run holds the lock at the first try, before the wait.
 using Waiting = std::function<void()>;
 void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures,
-               const Waiting& waiting, const std::function<void()>& work);
+               const Waiting& waiting, const std::function<void(EnvironmentKey&)>& work);
 
-// A failure to write the hive of the scope open on `platform` to disk.
-Failure flushFailure(const Platform& platform, SystemError error);
+// A failure to write the hive of the scope of `environment` to disk.
+Failure flushFailure(const EnvironmentKey& environment, SystemError error);
 
 // Waits for the lock, opens the scope's environment key and plans every
 // variable: the set table's get root + suffix (and a set variable that is a
@@ -49,7 +48,8 @@ Failure flushFailure(const Platform& platform, SystemError error);
 // envwriter/record.h); when that fails, nothing is written.
 // `planned`, when given, is shown the plan once the run is sure to go ahead:
 // after its record is stored, before the first environment write.
-using Planned = std::function<void(const std::vector<Change>&)>;
+// It is given the opened key too, for what it reads.
+using Planned = std::function<void(const std::vector<Change>&, EnvironmentKey&)>;
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode = Mode::Write,
                          const Planned& planned = {}, Scope scope = Scope::User,
                          const Waiting& waiting = {});

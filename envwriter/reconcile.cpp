@@ -14,7 +14,7 @@ bool holds(const ValueRead& value, const std::string& text) {
 }
 
 // A record whose run was cut short keeps what the variables show it did.
-void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
+void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, EnvironmentKey& environment,
                   std::vector<Failure>& failures) {
   KeptRecord& cut = kept[index];
   Record updated = cut.record;
@@ -30,20 +30,21 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, Platform& pl
     return true;
   };
   for (const RecordedVariable& variable : cut.record.variables) {
-    const ValueRead now = platform.readValue(variable.name);
+    const ValueRead now = environment.readValue(variable.name);
     if (unread(variable.name, now)) return;
     if (holds(now, variable.after)) updated.variables.push_back(variable);
   }
   for (const RecordedList& list : cut.record.lists) {
-    const ValueRead now = platform.readValue(list.name);
+    const ValueRead now = environment.readValue(list.name);
     if (unread(list.name, now)) return;
     if (listHolds(now, list.entry)) updated.lists.push_back(list);
   }
-  const std::string key = recordKey(platform.scope(), updated.number);
+  const std::string key = recordKey(environment.scope(), updated.number);
   const bool empty = updated.variables.empty() && updated.lists.empty();
-  const SystemError error = empty ? platform.deleteKey(key) : rewriteRecord(platform, cut, updated);
+  const SystemError error =
+      empty ? environment.ownKeys().deleteKey(key) : rewriteRecord(environment, cut, updated);
   if (error != kSuccess) {
-    failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error));
+    failures.push_back(Failure::amendRecord(ownKeyName(environment, key), error));
     return;
   }
   if (empty) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
@@ -59,7 +60,7 @@ bool putRight(const std::vector<Failure>& failures, std::size_t first) {
 
 // A fold's copy that is whole replaces the start record before it and the
 // run's record it took in.
-void finishFold(std::vector<KeptRecord>& kept, std::size_t index, Platform& platform,
+void finishFold(std::vector<KeptRecord>& kept, std::size_t index, EnvironmentKey& environment,
                 std::vector<Failure>& failures) {
   const Record copy = kept[index].record;
   for (std::size_t i = 0; i < kept.size();) {
@@ -68,9 +69,9 @@ void finishFold(std::vector<KeptRecord>& kept, std::size_t index, Platform& plat
       ++i;
       continue;
     }
-    const std::string key = recordKey(platform.scope(), other.number);
-    if (const SystemError error = platform.deleteKey(key)) {
-      failures.push_back(Failure::removeRecord(ownKeyName(platform, key), error));
+    const std::string key = recordKey(environment.scope(), other.number);
+    if (const SystemError error = environment.ownKeys().deleteKey(key)) {
+      failures.push_back(Failure::removeRecord(ownKeyName(environment, key), error));
       return;
     }
     kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
@@ -79,24 +80,24 @@ void finishFold(std::vector<KeptRecord>& kept, std::size_t index, Platform& plat
   Record settled = copy;
   settled.pending = Record::Pending::None;
   settled.replaces = 0;
-  if (const SystemError error = rewriteRecord(platform, kept[index], settled)) {
+  if (const SystemError error = rewriteRecord(environment, kept[index], settled)) {
     failures.push_back(Failure::amendRecord(
-        ownKeyName(platform, recordKey(platform.scope(), settled.number)), error));
+        ownKeyName(environment, recordKey(environment.scope(), settled.number)), error));
   }
 }
 }  // namespace
 
-bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
+bool reconcileCutShort(std::vector<KeptRecord>& kept, EnvironmentKey& environment,
                        std::vector<Failure>& failures) {
   const std::size_t first = failures.size();
   for (std::size_t i = 0; i < kept.size();) {
     KeptRecord& record = kept[i];
     if (record.cutShort) {
       // Nothing was changed yet when it was cut short: it says nothing.
-      if (const SystemError error =
-              platform.deleteKey(recordKey(platform.scope(), record.record.number))) {
+      if (const SystemError error = environment.ownKeys().deleteKey(
+              recordKey(environment.scope(), record.record.number))) {
         failures.push_back(Failure::removeRecord(
-            ownKeyName(platform, recordKey(platform.scope(), record.record.number)), error));
+            ownKeyName(environment, recordKey(environment.scope(), record.record.number)), error));
         ++i;
       } else {
         kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
@@ -109,9 +110,9 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
     }
     const std::size_t size = kept.size();
     if (record.record.pending == Record::Pending::Run) {
-      reconcileRun(kept, i, platform, failures);
+      reconcileRun(kept, i, environment, failures);
     } else if (record.record.pending == Record::Pending::Copy && record.record.replaces != 0) {
-      finishFold(kept, i, platform, failures);
+      finishFold(kept, i, environment, failures);
       if (!putRight(failures, first)) return false;
       i = 0;  // the records before it may have gone
       continue;
@@ -120,15 +121,16 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
           i + 1 < kept.size() && kept[i + 1].inForm && kept[i + 1].record.sameRuns(record.record);
       SystemError error = kSuccess;
       if (original) {
-        error = platform.deleteKey(recordKey(platform.scope(), kept[i + 1].record.number));
+        error = environment.ownKeys().deleteKey(
+            recordKey(environment.scope(), kept[i + 1].record.number));
         if (error == kSuccess) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       }
       Record updated = kept[i].record;
       updated.pending = Record::Pending::None;
-      if (error == kSuccess) error = rewriteRecord(platform, kept[i], updated);
+      if (error == kSuccess) error = rewriteRecord(environment, kept[i], updated);
       if (error != kSuccess) {
         failures.push_back(Failure::amendRecord(
-            ownKeyName(platform, recordKey(platform.scope(), updated.number)), error));
+            ownKeyName(environment, recordKey(environment.scope(), updated.number)), error));
       }
     }
     if (kept.size() == size) ++i;
@@ -136,14 +138,14 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, Platform& platform,
   return putRight(failures, first);
 }
 
-bool reconcileRecords(std::vector<KeptRecord>& kept, Platform& platform,
+bool reconcileRecords(std::vector<KeptRecord>& kept, EnvironmentKey& environment,
                       std::vector<Failure>& failures) {
-  if (!reconcileCutShort(kept, platform, failures)) return false;
-  return finishUndos(kept, {}, platform, failures);
+  if (!reconcileCutShort(kept, environment, failures)) return false;
+  return finishUndos(kept, {}, environment, failures);
 }
 
 bool finishUndos(std::vector<KeptRecord>& kept, const std::optional<std::string>& except,
-                 Platform& platform, std::vector<Failure>& failures) {
+                 EnvironmentKey& environment, std::vector<Failure>& failures) {
   const std::size_t first = failures.size();
   for (std::size_t i = 0; i < kept.size();) {
     const KeptRecord& record = kept[i];
@@ -156,7 +158,7 @@ bool finishUndos(std::vector<KeptRecord>& kept, const std::optional<std::string>
     std::vector<Change> changes;
     const std::optional<std::string> group =
         record.record.start ? std::optional<std::string>(record.record.undoRoot) : std::nullopt;
-    if (!takeBackKept(kept, i, group, platform, changes, failures)) return false;
+    if (!takeBackKept(kept, i, group, environment, changes, failures)) return false;
   }
   return putRight(failures, first);
 }

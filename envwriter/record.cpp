@@ -524,9 +524,9 @@ bool sameRoot(std::string_view recorded, std::string_view root) {
   return sameName(trimmed(recorded), trimmed(root));
 }
 
-std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& failures) {
+std::vector<Record> readAllRecords(EnvironmentKey& environment, std::vector<Failure>& failures) {
   std::vector<Record> records;
-  std::vector<KeptRecord> kept = readKeptRecords(platform, true, failures);
+  std::vector<KeptRecord> kept = readKeptRecords(environment, true, failures);
   settleView(kept);
   records.reserve(kept.size());
   for (KeptRecord& record : kept) records.push_back(std::move(record.record));

@@ -169,7 +169,7 @@ std::optional<std::uint32_t> recordNumber(std::string_view keyName);
 // Every kept record, newest first (the start record last), as settleView
 // leaves them. When the records cannot be read, or one is not in the form
 // the program writes, `failures` says why and the result is empty.
-std::vector<Record> readAllRecords(Platform& platform, std::vector<Failure>& failures);
+std::vector<Record> readAllRecords(EnvironmentKey& environment, std::vector<Failure>& failures);
 // Whether a recorded root names the same folder as `root`: letter case does not count, and
 // neither does one trailing backslash (c:\ruk, C:\RUK and C:\ruk\ all name C:\ruk).
 bool sameRoot(std::string_view recorded, std::string_view root);

@@ -26,27 +26,27 @@ std::optional<std::uint64_t> dwordOf(const NamedValue& value) {
 
 }  // namespace
 
-std::string ownKeyName(const Platform& platform, std::string_view path) {
-  return programKeyName(platform.scope(), path);
+std::string ownKeyName(const EnvironmentKey& environment, std::string_view path) {
+  return programKeyName(environment.scope(), path);
 }
 
-std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
+std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment, bool strict,
                                         std::vector<Failure>& failures) {
   std::vector<std::string> keys;
-  const SystemError error = platform.listKeys(recordsKey(platform.scope()), keys);
+  const SystemError error = environment.ownKeys().listKeys(recordsKey(environment.scope()), keys);
   if (error == kNotFound) return {};
   if (error != kSuccess) {
     failures.push_back(
-        Failure::readRecords(ownKeyName(platform, recordsKey(platform.scope())), error));
+        Failure::readRecords(ownKeyName(environment, recordsKey(environment.scope())), error));
     return {};
   }
   const auto bad = [&](const std::string& path, const std::string& problem) {
-    failures.push_back(Failure::badRecord(ownKeyName(platform, path), problem));
+    failures.push_back(Failure::badRecord(ownKeyName(environment, path), problem));
     return std::vector<KeptRecord>();
   };
   std::vector<std::pair<std::uint32_t, std::string>> numbered;
   for (const std::string& key : keys) {
-    const std::string path = recordsKey(platform.scope()) + "\\" + key;
+    const std::string path = recordsKey(environment.scope()) + "\\" + key;
     const std::optional<std::uint32_t> number = recordNumber(key);
     if (number) {
       numbered.emplace_back(*number, key);
@@ -57,10 +57,10 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
   std::sort(numbered.begin(), numbered.end());
   std::vector<KeptRecord> kept;
   for (const auto& [number, name] : numbered) {
-    const std::string path = recordsKey(platform.scope()) + "\\" + name;
+    const std::string path = recordsKey(environment.scope()) + "\\" + name;
     KeptRecord record;
     record.record.number = number;
-    if (const SystemError readError = platform.readKey(path, record.stored)) {
+    if (const SystemError readError = environment.ownKeys().readKey(path, record.stored)) {
       if (!strict) {
         // Its number is still taken.
         record.inForm = false;
@@ -68,7 +68,7 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
         kept.push_back(std::move(record));
         continue;
       }
-      failures.push_back(Failure::readRecords(ownKeyName(platform, path), readError));
+      failures.push_back(Failure::readRecords(ownKeyName(environment, path), readError));
       return {};
     }
     DecodedRecord decoded = decodeRecord(name, record.stored);
@@ -77,7 +77,7 @@ std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
     } else if (decoded.cutShort) {
       record.cutShort = true;
     } else if (strict && decoded.newer) {
-      failures.push_back(Failure::newerRecord(ownKeyName(platform, path)));
+      failures.push_back(Failure::newerRecord(ownKeyName(environment, path)));
       return {};
     } else if (strict) {
       return bad(path, decoded.problem);
@@ -108,8 +108,8 @@ void settleView(std::vector<KeptRecord>& kept) {
              kept.end());
 }
 
-SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& updated) {
-  const std::string key = recordKey(platform.scope(), updated.number);
+SystemError rewriteRecord(EnvironmentKey& environment, KeptRecord& kept, const Record& updated) {
+  const std::string key = recordKey(environment.scope(), updated.number);
   std::vector<NamedValue> target = encodeRecord(updated);
   const auto rank = [&](const NamedValue& value) {
     if (sameName(value.name, kUndoRootValue)) return -1;
@@ -128,7 +128,7 @@ SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& up
     if (now != stored.end() && now->second->type == value.type && now->second->data == value.data) {
       continue;
     }
-    if (const SystemError error = platform.writeOwnValue(key, value)) return error;
+    if (const SystemError error = environment.ownKeys().writeOwnValue(key, value)) return error;
   }
   // Then what is no longer needed, Pending last of all but the root of the
   // undo it marked.
@@ -148,7 +148,7 @@ SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& up
   if (pendingGoes) unneeded.emplace_back(kPendingValue);
   if (undoRootGoes) unneeded.emplace_back(kUndoRootValue);
   for (const std::string& name : unneeded) {
-    const SystemError error = platform.deleteOwnValue(key, name);
+    const SystemError error = environment.ownKeys().deleteOwnValue(key, name);
     if (error != kSuccess && error != kNotFound) return error;
   }
   kept.record = updated;
@@ -163,36 +163,37 @@ namespace {
 // Gives the kept records the numbers 1, 2, ... in their order. Each is
 // copied marked Pending::Copy, its old key deleted, and the mark cleared: a
 // copy found beside its original is the one that goes.
-SystemError renumber(Platform& platform, std::vector<KeptRecord>& kept, std::string& failedKey) {
+SystemError renumber(EnvironmentKey& environment, std::vector<KeptRecord>& kept,
+                     std::string& failedKey) {
   std::uint32_t number = 0;
   for (KeptRecord& record : kept) {
     ++number;
     if (record.record.number == number) continue;
-    const std::string from = recordKey(platform.scope(), record.record.number);
-    const std::string to = recordKey(platform.scope(), number);
+    const std::string from = recordKey(environment.scope(), record.record.number);
+    const std::string to = recordKey(environment.scope(), number);
     KeptRecord copy;
     SystemError error = kSuccess;
     if (record.inForm && !record.cutShort) {
       Record marked = record.record;
       marked.number = number;
       marked.pending = Record::Pending::Copy;
-      error = rewriteRecord(platform, copy, marked);
-      if (error == kSuccess) error = platform.deleteKey(from);
+      error = rewriteRecord(environment, copy, marked);
+      if (error == kSuccess) error = environment.ownKeys().deleteKey(from);
       marked.pending = record.record.pending;
-      if (error == kSuccess) error = rewriteRecord(platform, copy, marked);
+      if (error == kSuccess) error = rewriteRecord(environment, copy, marked);
     } else if (record.stored.empty()) {
       error = 13;  // ERROR_INVALID_DATA: what it holds could not be read, so it is not moved
     } else {
       // Not the program's to read: carried over as it is.
       for (const NamedValue& value : record.stored) {
-        if (error == kSuccess) error = platform.writeOwnValue(to, value);
+        if (error == kSuccess) error = environment.ownKeys().writeOwnValue(to, value);
       }
-      if (error == kSuccess) error = platform.deleteKey(from);
+      if (error == kSuccess) error = environment.ownKeys().deleteKey(from);
       copy = record;
       copy.record.number = number;
     }
     if (error != kSuccess) {
-      failedKey = ownKeyName(platform, to);
+      failedKey = ownKeyName(environment, to);
       return error;
     }
     record = std::move(copy);
@@ -206,7 +207,7 @@ SystemError renumber(Platform& platform, std::vector<KeptRecord>& kept, std::str
 // marks are cleared; cut short anywhere, the next run or undo finishes it or
 // deletes the copy (see reconcile.h). False when it could not be done; the
 // records then still say what was done, one more of them kept.
-bool foldOldest(Platform& platform, std::vector<KeptRecord>& kept) {
+bool foldOldest(EnvironmentKey& environment, std::vector<KeptRecord>& kept) {
   const bool hasStart = !kept.empty() && kept.front().record.start;
   const std::size_t oldest = hasStart ? 1 : 0;
   if (oldest >= kept.size()) return false;
@@ -220,28 +221,29 @@ bool foldOldest(Platform& platform, std::vector<KeptRecord>& kept) {
   }
   if (next >= UINT32_MAX) return false;  // renumbered by the next run first
   Record merged = foldRecord(hasStart ? kept.front().record : Record{}, run,
-                             [&](const std::string& name) { return platform.readValue(name); });
+                             [&](const std::string& name) { return environment.readValue(name); });
   merged.number = static_cast<std::uint32_t>(next);
   merged.pending = Record::Pending::Copy;
   merged.replaces = run.number;
-  const std::string key = recordKey(platform.scope(), merged.number);
-  if (platform.writeOwnValue("", {std::string(kNextRecord), ValueType::Dword, dword(next + 1)}) !=
-      kSuccess) {
+  const std::string key = recordKey(environment.scope(), merged.number);
+  if (environment.ownKeys().writeOwnValue(
+          "", {std::string(kNextRecord), ValueType::Dword, dword(next + 1)}) != kSuccess) {
     return false;
   }
   KeptRecord copy;
-  if (rewriteRecord(platform, copy, merged) != kSuccess || platform.flushHive() != kSuccess) {
-    platform.deleteKey(key);
+  if (rewriteRecord(environment, copy, merged) != kSuccess || environment.flushHive() != kSuccess) {
+    static_cast<void>(environment.ownKeys().deleteKey(key));  // the copy is read as cut short
     return false;
   }
-  if (hasStart &&
-      platform.deleteKey(recordKey(platform.scope(), kept.front().record.number)) != kSuccess) {
+  if (hasStart && environment.ownKeys().deleteKey(
+                      recordKey(environment.scope(), kept.front().record.number)) != kSuccess) {
     return false;
   }
-  if (platform.deleteKey(recordKey(platform.scope(), run.number)) != kSuccess) return false;
+  if (environment.ownKeys().deleteKey(recordKey(environment.scope(), run.number)) != kSuccess)
+    return false;
   merged.pending = Record::Pending::None;
   merged.replaces = 0;
-  if (rewriteRecord(platform, copy, merged) != kSuccess) return false;
+  if (rewriteRecord(environment, copy, merged) != kSuccess) return false;
   kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(oldest) + 1);
   kept.insert(kept.begin(), std::move(copy));
   return true;
@@ -249,13 +251,13 @@ bool foldOldest(Platform& platform, std::vector<KeptRecord>& kept) {
 
 }  // namespace
 
-SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,
+SystemError storeRecord(EnvironmentKey& environment, std::vector<KeptRecord>& kept, Record& record,
                         std::string& failedKey) {
   std::uint64_t next = 1;
   std::vector<NamedValue> own;
-  SystemError error = platform.readKey("", own);
+  SystemError error = environment.ownKeys().readKey("", own);
   if (error != kSuccess && error != kNotFound) {
-    failedKey = ownKeyName(platform);
+    failedKey = ownKeyName(environment);
     return error;
   }
   for (const NamedValue& value : own) {
@@ -266,25 +268,26 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
   if (!kept.empty())
     next = std::max<std::uint64_t>(next, kept.back().record.number + std::uint64_t{1});
   if (next > UINT32_MAX) {
-    if ((error = renumber(platform, kept, failedKey))) return error;
+    if ((error = renumber(environment, kept, failedKey))) return error;
     next = kept.size() + 1;
   }
   record.number = static_cast<std::uint32_t>(next);
   record.pending = Record::Pending::Run;
-  const std::string key = recordKey(platform.scope(), record.number);
+  const std::string key = recordKey(environment.scope(), record.number);
 
-  error = platform.writeOwnValue("", {std::string(kNextRecord), ValueType::Dword,
-                                      dword(std::min<std::uint64_t>(next + 1, UINT32_MAX))});
+  error = environment.ownKeys().writeOwnValue(
+      "", {std::string(kNextRecord), ValueType::Dword,
+           dword(std::min<std::uint64_t>(next + 1, UINT32_MAX))});
   if (error != kSuccess) {
-    failedKey = ownKeyName(platform);
+    failedKey = ownKeyName(environment);
     return error;
   }
   KeptRecord stored;
-  error = rewriteRecord(platform, stored, record);
-  if (error == kSuccess) error = platform.flushHive();
+  error = rewriteRecord(environment, stored, record);
+  if (error == kSuccess) error = environment.flushHive();
   if (error != kSuccess) {
-    platform.deleteKey(key);
-    failedKey = ownKeyName(platform, key);
+    static_cast<void>(environment.ownKeys().deleteKey(key));  // a key left is read as cut short
+    failedKey = ownKeyName(environment, key);
     return error;
   }
   // Only now that the new one is safe on disk is the oldest folded in.
@@ -293,27 +296,28 @@ SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Recor
     return static_cast<std::size_t>(std::count_if(
         kept.begin(), kept.end(), [](const KeptRecord& one) { return !one.record.start; }));
   };
-  while (runs() > kRecordsKept && foldOldest(platform, kept)) {
+  while (runs() > kRecordsKept && foldOldest(environment, kept)) {
   }
   return kSuccess;
 }
 
-void removeOwnKeysWhenUnused(Platform& platform) {
+void removeOwnKeysWhenUnused(EnvironmentKey& environment) {
+  OwnKeys& own = environment.ownKeys();
   std::vector<std::string> names;
-  const SystemError listed = platform.listKeys(recordsKey(platform.scope()), names);
+  const SystemError listed = own.listKeys(recordsKey(environment.scope()), names);
   if (listed != kSuccess && listed != kNotFound) return;
   if (listed == kSuccess) {
     if (!names.empty()) return;
     std::vector<NamedValue> values;
-    if (platform.readKey(recordsKey(platform.scope()), values) != kSuccess || !values.empty())
-      return;
-    if (platform.deleteKey(recordsKey(platform.scope())) != kSuccess) return;
+    if (own.readKey(recordsKey(environment.scope()), values) != kSuccess || !values.empty()) return;
+    if (own.deleteKey(recordsKey(environment.scope())) != kSuccess) return;
   }
-  platform.deleteOwnValue("", kNextRecord);
+  // What cannot be deleted is left, as unused keys are: harmless.
+  static_cast<void>(own.deleteOwnValue("", kNextRecord));
   std::vector<NamedValue> values;
-  if (platform.listKeys("", names) != kSuccess || !names.empty()) return;
-  if (platform.readKey("", values) != kSuccess || !values.empty()) return;
-  platform.deleteKey("");
+  if (own.listKeys("", names) != kSuccess || !names.empty()) return;
+  if (own.readKey("", values) != kSuccess || !values.empty()) return;
+  static_cast<void>(own.deleteKey(""));
 }
 
 }  // namespace tandrivo

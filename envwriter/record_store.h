@@ -21,7 +21,7 @@ struct KeptRecord {
 
 // The full name of the program's key at `path` in the scope open on
 // `platform`, for messages.
-std::string ownKeyName(const Platform& platform, std::string_view path = {});
+std::string ownKeyName(const EnvironmentKey& environment, std::string_view path = {});
 
 // Every kept record, oldest first (the start record first of all), with its
 // values as stored. With `strict`
@@ -29,7 +29,7 @@ std::string ownKeyName(const Platform& platform, std::string_view path = {});
 // and the result is empty; without it such a record is kept, not inForm, so
 // that its number stays taken. A key Records that does not exist holds no
 // records.
-std::vector<KeptRecord> readKeptRecords(Platform& platform, bool strict,
+std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment, bool strict,
                                         std::vector<Failure>& failures);
 
 // What readKeptRecords gives as a run or an undo would leave it once it has
@@ -41,7 +41,8 @@ void settleView(std::vector<KeptRecord>& kept);
 // cut short is never taken for a finished one: Pending first when `updated`
 // has it, a list's checksum after its other numbers, Variables after the
 // values it names, and the values no longer needed deleted after it.
-SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& updated);
+[[nodiscard]] SystemError rewriteRecord(EnvironmentKey& environment, KeptRecord& kept,
+                                        const Record& updated);
 
 // Stores `record` (marked Pending::Run) under the next number, which it is
 // given: one more than the highest of the counter and the kept records, the
@@ -51,11 +52,11 @@ SystemError rewriteRecord(Platform& platform, KeptRecord& kept, const Record& up
 // by a later run. On failure
 // `failedKey` names the key that could not be written, and no record of the
 // run is left.
-SystemError storeRecord(Platform& platform, std::vector<KeptRecord>& kept, Record& record,
-                        std::string& failedKey);
+[[nodiscard]] SystemError storeRecord(EnvironmentKey& environment, std::vector<KeptRecord>& kept,
+                                      Record& record, std::string& failedKey);
 
 // Once no record is kept: deletes the program's own values and keys, and its
 // own key itself when nothing else is left in it.
-void removeOwnKeysWhenUnused(Platform& platform);
+void removeOwnKeysWhenUnused(EnvironmentKey& environment);
 
 }  // namespace tandrivo

@@ -51,19 +51,19 @@ Change planListUndo(const RecordedList& list, ValueRead current, std::vector<Fai
 }
 
 // Gives a variable back, or deletes it, as `change` says.
-SystemError giveBack(const Change& change, Platform& platform) {
+SystemError giveBack(const Change& change, EnvironmentKey& environment) {
   if (change.action == Change::Action::Deleted) {
-    const SystemError error = platform.deleteValue(change.variable);
+    const SystemError error = environment.deleteValue(change.variable);
     return error == kNotFound ? kSuccess : error;
   }
-  return platform.writeData(change.variable, change.given.type, change.given.data);
+  return environment.writeData(change.variable, change.given.type, change.given.data);
 }
 
-void giveBack(Change& change, Platform& platform, std::vector<Failure>& failures) {
+void giveBack(Change& change, EnvironmentKey& environment, std::vector<Failure>& failures) {
   if (change.action != Change::Action::Restored && change.action != Change::Action::Deleted) {
     return;
   }
-  if (const SystemError error = giveBack(change, platform)) {
+  if (const SystemError error = giveBack(change, environment)) {
     failures.push_back(change.action == Change::Action::Deleted
                            ? Failure::deleteValue(change.variable, error)
                            : Failure::writeValue(change.variable, error));
@@ -73,15 +73,15 @@ void giveBack(Change& change, Platform& platform, std::vector<Failure>& failures
 
 // As for a run's lists, another program may have changed the list since it
 // was read: it is read again first and planned afresh when it changed.
-void giveBackList(const RecordedList& list, Change& change, Platform& platform,
+void giveBackList(const RecordedList& list, Change& change, EnvironmentKey& environment,
                   std::vector<Failure>& failures) {
   for (int attempt = 0; attempt < kListAttempts; ++attempt) {
     if (change.action != Change::Action::Restored && change.action != Change::Action::Deleted) {
       return;
     }
-    ValueRead again = platform.readValue(list.name);
+    ValueRead again = environment.readValue(list.name);
     if (again == change.before) {
-      giveBack(change, platform, failures);
+      giveBack(change, environment, failures);
       return;
     }
     change = planListUndo(list, std::move(again), failures);
@@ -113,7 +113,7 @@ struct Chain {
 };
 
 // Applies the rules to one variable the run set: see undoRun.
-Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Platform& platform,
+Change planVariableUndo(const RecordedVariable& variable, Chain& chain, EnvironmentKey& environment,
                         std::vector<Failure>& failures) {
   const ValueRead after = written(variable.after);
   const ValueRead& before = variable.before;
@@ -133,7 +133,7 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Platform
 
   Change change{variable.name,
                 Change::Action::Left,
-                platform.readValue(variable.name),
+                environment.readValue(variable.name),
                 ValueType::String,
                 {},
                 {}};
@@ -208,14 +208,15 @@ void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain&
   }
 }
 
-std::vector<Change> planUndo(Chain& chain, Platform& platform, std::vector<Failure>& failures) {
+std::vector<Change> planUndo(Chain& chain, EnvironmentKey& environment,
+                             std::vector<Failure>& failures) {
   std::vector<Change> changes;
   const Record taken = chain.view();
   for (const RecordedVariable& variable : taken.variables) {
-    changes.push_back(planVariableUndo(variable, chain, platform, failures));
+    changes.push_back(planVariableUndo(variable, chain, environment, failures));
   }
   for (const RecordedList& list : taken.lists) {
-    changes.push_back(planListUndo(list, platform.readValue(list.name), failures));
+    changes.push_back(planListUndo(list, environment.readValue(list.name), failures));
     amendLaterLists(list, changes.back().before, chain);
   }
   return changes;
@@ -232,18 +233,18 @@ void leaveAll(std::vector<Change>& changes) {
 // undo; the later records are amended next, so that once a variable is given
 // back they already say what taking them back should give.
 // `first` is the first of `failures` met while planning it.
-bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
+bool takeBack(Chain& chain, std::vector<Change>& changes, EnvironmentKey& environment,
               std::vector<Failure>& failures, std::size_t first) {
   KeptRecord& taken = chain.kept[chain.taken];
   const Record view = chain.view();
-  const std::string key = recordKey(platform.scope(), taken.record.number);
+  const std::string key = recordKey(environment.scope(), taken.record.number);
   const std::string undoRoot = chain.group ? *chain.group : std::string();
   if (taken.record.pending != Record::Pending::Undo || taken.record.undoRoot != undoRoot) {
     Record marked = taken.record;
     marked.pending = Record::Pending::Undo;
     marked.undoRoot = undoRoot;
-    if (const SystemError error = rewriteRecord(platform, taken, marked)) {
-      failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error));
+    if (const SystemError error = rewriteRecord(environment, taken, marked)) {
+      failures.push_back(Failure::amendRecord(ownKeyName(environment, key), error));
       leaveAll(changes);
       return false;
     }
@@ -251,24 +252,24 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
   for (std::size_t i = 0; i < chain.kept.size(); ++i) {
     if (!chain.amended[i]) continue;
     const Record updated = chain.kept[i].record;
-    if (const SystemError error = rewriteRecord(platform, chain.kept[i], updated)) {
+    if (const SystemError error = rewriteRecord(environment, chain.kept[i], updated)) {
       failures.push_back(Failure::amendRecord(
-          ownKeyName(platform, recordKey(platform.scope(), updated.number)), error));
+          ownKeyName(environment, recordKey(environment.scope(), updated.number)), error));
       leaveAll(changes);
       return false;
     }
   }
-  if (const SystemError error = platform.flushHive()) {
-    failures.push_back(flushFailure(platform, error));
+  if (const SystemError error = environment.flushHive()) {
+    failures.push_back(flushFailure(environment, error));
     leaveAll(changes);
     return false;
   }
   std::size_t index = 0;
   for (; index < view.variables.size(); ++index) {
-    giveBack(changes[index], platform, failures);
+    giveBack(changes[index], environment, failures);
   }
   for (const RecordedList& list : view.lists) {
-    giveBackList(list, changes[index++], platform, failures);
+    giveBackList(list, changes[index++], environment, failures);
   }
   // A value that could not be read or given back keeps the record, still
   // marked, so that the next run or undo finishes the job.
@@ -294,13 +295,13 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
     }
     const bool keeps = chain.group && (!rest.variables.empty() || !rest.lists.empty());
     if (keeps) {
-      if (const SystemError error = rewriteRecord(platform, taken, rest)) {
-        failures.push_back(Failure::amendRecord(ownKeyName(platform, key), error));
+      if (const SystemError error = rewriteRecord(environment, taken, rest)) {
+        failures.push_back(Failure::amendRecord(ownKeyName(environment, key), error));
       } else {
         removed = true;
       }
-    } else if (const SystemError error = platform.deleteKey(key)) {
-      failures.push_back(Failure::removeRecord(ownKeyName(platform, key), error));
+    } else if (const SystemError error = environment.ownKeys().deleteKey(key)) {
+      failures.push_back(Failure::removeRecord(ownKeyName(environment, key), error));
     } else {
       removed = true;
       taken.record.variables.clear();
@@ -308,8 +309,8 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
     }
   }
   // Once its record is gone the run is taken back, even when this flush fails.
-  if (const SystemError error = platform.flushHive()) {
-    failures.push_back(flushFailure(platform, error));
+  if (const SystemError error = environment.flushHive()) {
+    failures.push_back(flushFailure(environment, error));
   }
   return removed;
 }
@@ -317,12 +318,12 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, Platform& platform,
 }  // namespace
 
 bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index,
-                  const std::optional<std::string>& group, Platform& platform,
+                  const std::optional<std::string>& group, EnvironmentKey& environment,
                   std::vector<Change>& changes, std::vector<Failure>& failures) {
   Chain chain{kept, index, std::vector<bool>(kept.size(), false), group};
   const std::size_t first = failures.size();
-  changes = planUndo(chain, platform, failures);
-  const bool removed = takeBack(chain, changes, platform, failures, first);
+  changes = planUndo(chain, environment, failures);
+  const bool removed = takeBack(chain, changes, environment, failures, first);
   const Record& left = kept[index].record;
   if (removed && left.variables.empty() && left.lists.empty()) {
     kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
@@ -364,19 +365,12 @@ std::optional<Next> nextToTakeBack(const std::vector<KeptRecord>& kept,
   return std::nullopt;
 }
 
-// A dry run's platform: what an undo writes to the environment is kept here
-// and read back, what it writes to its records goes nowhere, and nothing
-// reaches the registry.
-class Rehearsal : public Platform {
+// A dry run's environment key: what an undo writes to the environment is
+// kept here and read back, what it writes to its records goes nowhere, and
+// nothing reaches the registry.
+class Rehearsal : public EnvironmentKey, public OwnKeys {
  public:
-  explicit Rehearsal(Platform& real) : real_(real) {}
-  bool isWindowsNT() override { return real_.isWindowsNT(); }
-  bool runsAsSystemAccount() override { return real_.runsAsSystemAccount(); }
-  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override {
-    return real_.lockRuns(scope, timeoutMs);
-  }
-  void unlockRuns() override {}
-  SystemError openEnvironment(Scope, Access) override { return kSuccess; }
+  explicit Rehearsal(EnvironmentKey& real) : real_(real) {}
   Scope scope() const override { return real_.scope(); }
   ValueRead readValue(std::string_view name) override {
     const auto found = written_.find(std::string(name));
@@ -394,26 +388,20 @@ class Rehearsal : public Platform {
     return kSuccess;
   }
   SystemError flushHive() override { return kSuccess; }
+  OwnKeys& ownKeys() override { return *this; }
+
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
-    return real_.listKeys(path, names);
+    return real_.ownKeys().listKeys(path, names);
   }
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
-    return real_.readKey(path, values);
+    return real_.ownKeys().readKey(path, values);
   }
   SystemError writeOwnValue(std::string_view, const NamedValue&) override { return kSuccess; }
   SystemError deleteOwnValue(std::string_view, std::string_view) override { return kSuccess; }
   SystemError deleteKey(std::string_view) override { return kSuccess; }
-  std::string currentTime() override { return real_.currentTime(); }
-  bool directoryExists(std::string_view path) override { return real_.directoryExists(path); }
-  BroadcastResult broadcastEnvironmentChange(std::uint32_t) override {
-    return {BroadcastResult::Outcome::Delivered, kSuccess};
-  }
-  std::string describeError(SystemError error) override { return real_.describeError(error); }
-  MachineView& machine() override { return real_.machine(); }
-  FolderSecurity& folders() override { return real_.folders(); }
 
  private:
-  Platform& real_;
+  EnvironmentKey& real_;
   std::map<std::string, ValueRead, NameLess> written_;
 };
 
@@ -422,9 +410,10 @@ class Rehearsal : public Platform {
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope,
              bool all, const Waiting& waiting) {
   Undo undo;
-  underLock(platform, scope, mode, undo.failures, waiting, [&] {
-    Rehearsal rehearsal(platform);
-    Platform& target = mode == Mode::DryRun ? static_cast<Platform&>(rehearsal) : platform;
+  underLock(platform, scope, mode, undo.failures, waiting, [&](EnvironmentKey& environment) {
+    Rehearsal rehearsal(environment);
+    EnvironmentKey& target =
+        mode == Mode::DryRun ? static_cast<EnvironmentKey&>(rehearsal) : environment;
     std::vector<KeptRecord> kept = readKeptRecords(target, true, undo.failures);
     if (!undo.failures.empty()) return;
     // Over records that do not say what was done, nothing is changed. An
@@ -459,7 +448,7 @@ Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mo
       undo.removed = undo.runs.front().removed;
     }
     // What a run or an undo cut short left may have been the last record.
-    if (mode == Mode::Write && kept.empty()) removeOwnKeysWhenUnused(platform);
+    if (mode == Mode::Write && kept.empty()) removeOwnKeysWhenUnused(environment);
   });
   return undo;
 }

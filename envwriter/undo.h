@@ -63,7 +63,7 @@ Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mo
 // `changes` what it did to each variable; true when they are gone from the
 // record, and then a record with nothing left is no longer in `kept`.
 bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index,
-                  const std::optional<std::string>& group, Platform& platform,
+                  const std::optional<std::string>& group, EnvironmentKey& environment,
                   std::vector<Change>& changes, std::vector<Failure>& failures);
 
 }  // namespace tandrivo

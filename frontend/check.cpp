@@ -16,7 +16,7 @@ namespace {
 bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Console& console) {
   for (const Failure& failure : failures) {
     const std::string reason =
-        failure.error != kSuccess ? platform.describeError(failure.error) : "";
+        failure.error != kSuccess ? platform.host().describeError(failure.error) : "";
     console.err(messages::failure(failure, reason));
   }
   return !failures.empty();
@@ -26,9 +26,9 @@ int checkRun(const std::string& root, Scope scope, Platform& platform, Console& 
   if (!admitTree(root, scope, platform, console)) return kCheckFailed;
   const Update update = updateEnvironment(
       root, platform, Mode::DryRun,
-      [&](const std::vector<Change>& planned) {
+      [&](const std::vector<Change>& planned, EnvironmentKey& environment) {
         for (const std::string& warning : planWarnings(planned, scope)) console.err(warning);
-        for (const std::string& warning : treeWarnings(root, planned, platform)) {
+        for (const std::string& warning : treeWarnings(root, planned, platform, environment)) {
           console.err(warning);
         }
       },

@@ -27,7 +27,7 @@ void print(Console& console, const std::string_view (&texts)[N]) {
 }
 
 std::string reasonOf(const Failure& failure, Platform& platform) {
-  return failure.error != kSuccess ? platform.describeError(failure.error) : "";
+  return failure.error != kSuccess ? platform.host().describeError(failure.error) : "";
 }
 
 // Any failure is reported; returns the exit status.
@@ -98,10 +98,10 @@ void closeFailedRun(const Update& update, Scope scope, Console& console) {
 // (with a warning said) when they could not all be told.
 bool notify(const Request& request, Platform& platform, Console& console) {
   if (!request.notify) return false;
-  const BroadcastResult result = platform.broadcastEnvironmentChange(kNotifyBoundMs);
+  const BroadcastResult result = platform.notifier().broadcastEnvironmentChange(kNotifyBoundMs);
   // The system account's windows are in a session of its own, which no one
   // signed in sees: they are told, the users' are not.
-  const bool reachesUsers = !platform.runsAsSystemAccount();
+  const bool reachesUsers = !platform.host().runsAsSystemAccount();
   if (!reachesUsers) console.err(messages::notifyFromSystemAccount());
   switch (result.outcome) {
     case BroadcastResult::Outcome::Delivered:
@@ -110,7 +110,7 @@ bool notify(const Request& request, Platform& platform, Console& console) {
       console.err(messages::broadcastTimedOut(kNotifyBoundMs));
       return false;
     case BroadcastResult::Outcome::Failed:
-      console.err(messages::broadcastFailed(platform.describeError(result.error)));
+      console.err(messages::broadcastFailed(platform.host().describeError(result.error)));
       return false;
   }
   return false;
@@ -133,11 +133,11 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
   if (!admitTree(root, request.scope, platform, console)) return 1;
   const Update update = updateEnvironment(
       root, platform, request.dryRun ? Mode::DryRun : Mode::Write,
-      [&](const std::vector<Change>& planned) {
+      [&](const std::vector<Change>& planned, EnvironmentKey& environment) {
         for (const std::string& warning : planWarnings(planned, request.scope)) {
           console.err(warning);
         }
-        for (const std::string& warning : treeWarnings(root, planned, platform))
+        for (const std::string& warning : treeWarnings(root, planned, platform, environment))
           console.err(warning);
       },
       request.scope, toldWait(console));
@@ -215,7 +215,7 @@ int runList(const Request& request, Platform& platform, Console& console) {
   std::vector<Failure> failures;
   std::vector<Record> records;
   underLock(platform, request.scope, Mode::DryRun, failures, toldWait(console),
-            [&] { records = readAllRecords(platform, failures); });
+            [&](EnvironmentKey& environment) { records = readAllRecords(environment, failures); });
   if (!failures.empty()) {
     for (const Failure& failure : failures) {
       console.err(messages::listFailure(failure, reasonOf(failure, platform)));
@@ -250,7 +250,7 @@ int runList(const Request& request, Platform& platform, Console& console) {
 // Fleet tools run scripts as the system account: without --machine, what
 // is changed is that account's own environment, which reaches nobody.
 void warnOfSystemAccount(const Request& request, Platform& platform, Console& console) {
-  if (request.scope == Scope::User && platform.runsAsSystemAccount()) {
+  if (request.scope->warnsOfSystemAccount && platform.host().runsAsSystemAccount()) {
     console.err(messages::systemAccountsOwnEnvironment());
   }
 }
@@ -259,7 +259,7 @@ void warnOfSystemAccount(const Request& request, Platform& platform, Console& co
 
 int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console,
                 Process& process) {
-  if (!platform.isWindowsNT()) {
+  if (!platform.host().isWindowsNT()) {
     print(console, messages::kRefusal);
     return 1;
   }
@@ -280,12 +280,12 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       return 1;
     case Request::Action::Run:
       warnOfSystemAccount(request, platform, console);
-      if (request.scope == Scope::Machine && !admitMachineKeys(platform, console)) return 1;
+      if (request.scope->administered && !admitOwnKeys(request.scope, platform, console)) return 1;
       if (request.check) return runCheck(request.root, false, request.scope, platform, console);
       return runUpdate(request, platform, console);
     case Request::Action::Undo:
       warnOfSystemAccount(request, platform, console);
-      if (request.scope == Scope::Machine && !admitMachineKeys(platform, console)) return 1;
+      if (request.scope->administered && !admitOwnKeys(request.scope, platform, console)) return 1;
       if (request.check) {
         return runCheck(request.root, true, request.scope, platform, console, request.all);
       }

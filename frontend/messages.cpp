@@ -24,7 +24,7 @@ std::string listed(const std::vector<std::string>& names) {
 
 // What takes a run back in `scope`, as the user types it.
 std::string undoCommand(Scope scope) {
-  return scope == Scope::Machine ? "tandrivo --undo --machine" : "tandrivo --undo";
+  return std::string(scope->undoCommand);
 }
 
 std::string capitalised(std::string_view text) {
@@ -448,7 +448,7 @@ std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
   const std::string earlier(earlierRoot);
   return "Warning: " + std::string(entry) + ", of the earlier run for " + earlier +
          ", comes before " + std::string(treeBin) + " on " +
-         std::string(pathOf(scope == Scope::Machine)) + ", so the programs of " + earlier +
+         std::string(pathOf(scope->machineWide)) + ", so the programs of " + earlier +
          " run, not those of " + std::string(root) + "; " + undoCommand(scope) + " " + earlier +
          " takes it away.\n";
 }

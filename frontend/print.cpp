@@ -165,12 +165,13 @@ int writeGitHub(const std::vector<Assignment>& environment, std::string_view bin
     entries += githubEnvironmentEntry(assignment.name, assignment.value);
   }
   if (const SystemError error = process.appendToFile(files.environment, entries)) {
-    console.err(
-        messages::cannotAppendTo("GITHUB_ENV", files.environment, platform.describeError(error)));
+    console.err(messages::cannotAppendTo("GITHUB_ENV", files.environment,
+                                         platform.host().describeError(error)));
     return 1;
   }
   if (const SystemError error = process.appendToFile(files.path, std::string(bin) + "\n")) {
-    console.err(messages::cannotAppendTo("GITHUB_PATH", files.path, platform.describeError(error)));
+    console.err(
+        messages::cannotAppendTo("GITHUB_PATH", files.path, platform.host().describeError(error)));
     return 1;
   }
   console.out(messages::kGithubHeading);

@@ -63,7 +63,7 @@ void warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string
   const std::vector<std::string> held = machine.filesIn(
       treeBin, std::vector<std::string>(std::begin(kTreePrograms), std::end(kTreePrograms)));
   if (held.empty()) return;
-  const bool machineScope = scope == Scope::Machine;
+  const bool machineScope = scope->machineWide;
   const ValueRead other =
       machineScope ? machine.readUserValue("Path") : machine.readMachineValue("Path");
   const std::string otherText = textOf(other).value_or("");
@@ -103,7 +103,7 @@ void warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string
 // before this one's on the scope's PATH: that tree's programs run, mixed with
 // this tree's variables.
 void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
-                        std::string_view scopePath, Platform& platform,
+                        std::string_view scopePath, EnvironmentKey& environment,
                         std::vector<std::string>& warnings) {
   std::vector<std::string_view> before;
   for (const std::string_view entry : entriesOf(scopePath)) {
@@ -117,7 +117,7 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
   std::vector<std::string> named;
   const std::string_view suffix = findEntry(kAppendTable, "PATH")->suffix;
   std::vector<std::string> roots;
-  for (const Record& record : readAllRecords(platform, unread)) {
+  for (const Record& record : readAllRecords(environment, unread)) {
     if (!record.start) roots.push_back(record.root);
     // The start record's entries still on PATH, each of its own root.
     for (const RecordedList& part : record.start ? record.lists : std::vector<RecordedList>()) {
@@ -133,7 +133,7 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
                                   [&](const std::string& other) { return sameFolder(other, bin); });
     if (told) continue;
     named.push_back(bin);
-    warnings.push_back(messages::earlierTree(*entry, recorded, treeBin, root, platform.scope()));
+    warnings.push_back(messages::earlierTree(*entry, recorded, treeBin, root, environment.scope()));
   }
 }
 
@@ -285,7 +285,7 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
 }
 
 std::vector<std::string> treeWarnings(std::string_view root, const std::vector<Change>& planned,
-                                      Platform& platform) {
+                                      Platform& platform, EnvironmentKey& environment) {
   std::vector<std::string> warnings;
   MachineView& machine = platform.machine();
   const std::string treeBin = composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
@@ -297,12 +297,12 @@ std::vector<std::string> treeWarnings(std::string_view root, const std::vector<C
     // every program, and a network one could wait for the network.
     if (isDrivePath(root)) {
       warnOfShadowedPrograms(StoredPath(path->after, path->type == ValueType::ExpandString),
-                             platform.scope(), treeBin, machine, warnings);
+                             environment.scope(), treeBin, machine, warnings);
     }
-    warnOfEarlierTrees(root, treeBin, path->after, platform, warnings);
+    warnOfEarlierTrees(root, treeBin, path->after, environment, warnings);
   }
   warnOfOtherSpellings(planned, warnings);
-  if (platform.scope() == Scope::Machine) {
+  if (environment.scope()->machineWide) {
     warnOfHidingUserValues(planned, machine, warnings);
   } else {
     warnOfHiddenMachineValues(planned, machine, warnings);

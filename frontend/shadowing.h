@@ -60,8 +60,8 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
 // of another recorded root that comes before this one's on the scope's PATH,
 // the tree's folder already on a list in another spelling, and machine values
 // that the user's hide (with --machine: user values that hide the machine's).
-// Needs the lock held and the scope's key open.
+// Needs the lock held; `environment` is the scope's key, open.
 std::vector<std::string> treeWarnings(std::string_view root, const std::vector<Change>& planned,
-                                      Platform& platform);
+                                      Platform& platform, EnvironmentKey& environment);
 
 }  // namespace tandrivo

@@ -84,7 +84,8 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
   }
   for (const Assignment& assignment : assignments) {
     if (const SystemError error = process.setVariable(assignment.name, assignment.value)) {
-      console.err(messages::cannotSetVariable(assignment.name, platform.describeError(error)));
+      console.err(
+          messages::cannotSetVariable(assignment.name, platform.host().describeError(error)));
       return kCannotStart;
     }
   }
@@ -99,7 +100,7 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
       break;
   }
   // Some system texts name the file as "%1" ("%1 is not a valid Win32 application").
-  std::string reason = platform.describeError(run.error);
+  std::string reason = platform.host().describeError(run.error);
   if (const std::size_t at = reason.find("%1"); at != std::string::npos) {
     reason.replace(at, 2, file.path);
   }

@@ -134,7 +134,7 @@ class Walk {
       finding.kind = Finding::Kind::Unreadable;
       finding.role = role;
       finding.folder = path;
-      finding.reason = platform_.describeError(folder.error);
+      finding.reason = platform_.host().describeError(folder.error);
       findings.push_back(finding);
       return false;
     }
@@ -182,7 +182,7 @@ class Walk {
 
 std::string messageOf(const Finding& finding, const std::string& root, Scope scope,
                       FolderSecurity& folders) {
-  const bool machine = scope == Scope::Machine && finding.refuses();
+  const bool machine = scope->refusesUntrustedTree && finding.refuses();
   switch (finding.kind) {
     case Finding::Kind::Unreadable:
       return messages::machineUnreadable(finding.folder, finding.reason);
@@ -227,7 +227,7 @@ bool onRemoteDrive(std::string_view root, Platform& platform) {
 
 TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform) {
   TreeCheck check;
-  const bool machine = scope == Scope::Machine;
+  const bool machine = scope->refusesUntrustedTree;
   if (!isAbsoluteRoot(typedRoot)) {
     if (machine) check.refusal = messages::machineRelativeRoot(typedRoot);
     return check;
@@ -236,7 +236,7 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
     if (machine) check.refusal = messages::machineNetworkRoot(typedRoot, {});
     return check;
   }
-  if (!platform.directoryExists(typedRoot)) {
+  if (!platform.host().directoryExists(typedRoot)) {
     if (machine) check.refusal = messages::machineMissingRoot(typedRoot);
     return check;
   }
@@ -297,15 +297,15 @@ bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& 
   return true;
 }
 
-bool admitMachineKeys(Platform& platform, Console& console) {
-  const ScopeKeys& keys = keysOf(Scope::Machine);
+bool admitOwnKeys(Scope scope, Platform& platform, Console& console) {
+  const ScopeKeys& keys = scope.keys();
   const std::string program(keys.program);
   for (const std::string& path : {program, program + "\\" + std::string(keys.records)}) {
     const FolderRead key = platform.folders().readMachineKey(path);
     if (key.outcome == FolderRead::Outcome::NotFound) continue;
     const std::string name = std::string(keys.hiveName) + "\\" + path;
     if (key.outcome == FolderRead::Outcome::Failed) {
-      console.err(messages::unreadableMachineKey(name, platform.describeError(key.error)));
+      console.err(messages::unreadableMachineKey(name, platform.host().describeError(key.error)));
       return false;
     }
     const Judgement judgement = judgeMachineKey(key.descriptor);

@@ -34,8 +34,9 @@ TreeCheck checkTree(std::string_view root, Scope scope, Platform& platform);
 bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& console,
                RootUse use = RootUse::Written);
 
-// The program's keys under HKEY_LOCAL_MACHINE, before a machine run or undo:
-// the refusal, when another account owns one or may change it (then false).
-bool admitMachineKeys(Platform& platform, Console& console);
+// The program's keys of an administered scope (those under
+// HKEY_LOCAL_MACHINE), before a run or undo there: the refusal, when another
+// account owns one or may change it (then false).
+bool admitOwnKeys(Scope scope, Platform& platform, Console& console);
 
 }  // namespace tandrivo

@@ -61,9 +61,9 @@ std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,
   }
   if (withBackslashes) warnings.push_back(messages::slashInRoot(root, *withBackslashes, used));
   if (isNetworkRoot(root)) return warnings;
-  if (!platform.directoryExists(root)) {
+  if (!platform.host().directoryExists(root)) {
     warnings.push_back(messages::missingRoot(root, used));
-  } else if (const std::string bin = binDirectory(root); !platform.directoryExists(bin)) {
+  } else if (const std::string bin = binDirectory(root); !platform.host().directoryExists(bin)) {
     warnings.push_back(messages::missingBin(root, bin));
   }
   return warnings;

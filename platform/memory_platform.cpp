@@ -7,8 +7,20 @@
 
 namespace tandrivo {
 
-std::string MemoryPlatform::scoped(const std::string& call, Scope scope) {
-  return scope == Scope::User ? call : call + " " + std::string(keysOf(scope).hiveName);
+MemoryPlatform::Place MemoryPlatform::placeOf(Scope scope) {
+  // The user's and the machine's state are the members that tests set and
+  // read; any other scope row gets a state of its own.
+  const std::pair<Scope, Place> bound[] = {
+      {Scope::User, {&values_, nullptr, &keys, ""}},
+      {Scope::Machine,
+       {nullptr, &outside.machineValues, &machineKeys,
+        " " + std::string(Scope::Machine->hiveName)}},
+  };
+  for (const auto& [known, place] : bound) {
+    if (known == scope) return place;
+  }
+  ScopeState& state = stateOf(scope);
+  return {&state.values, nullptr, &state.keys, " " + std::string(scope->hiveName)};
 }
 
 SystemError MemoryPlatform::record(const std::string& call) {
@@ -57,13 +69,187 @@ bool MemoryPlatform::isWindowsNT() {
   return record("version") == kSuccess && nt;
 }
 
+// A key of one scope, opened for one access: every call acts on the state
+// of that scope.
+class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
+ public:
+  MemoryEnvironmentKey(MemoryPlatform& platform, Scope scope, Access access)
+      : platform_(platform), scope_(scope), access_(access) {}
+
+  Scope scope() const override { return scope_; }
+  OwnKeys& ownKeys() override { return *this; }
+
+  ValueRead readValue(std::string_view name) override {
+    platform_.requireKey(access_, "read");
+    if (const SystemError error = platform_.record("read " + std::string(name)))
+      return ValueRead::failed(error);
+    const MemoryPlatform::Place place = platform_.placeOf(scope_);
+    if (place.viewValues != nullptr) {
+      const auto found = place.viewValues->find(std::string(name));
+      return found == place.viewValues->end() ? ValueRead::notFound() : found->second;
+    }
+    const auto found = place.values->find(std::string(name));
+    if (found == place.values->end()) return ValueRead::notFound();
+    return ValueRead::found(found->second.type, found->second.data);
+  }
+
+  SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override {
+    platform_.requireWritable(access_, "write");
+    if (const SystemError error = platform_.record("write " + std::string(name))) return error;
+    platform_.writes.emplace_back(std::string(name),
+                                  MemoryPlatform::Value{type, std::string(text)});
+    store(std::string(name), type, storedData(text));
+    return kSuccess;
+  }
+
+  SystemError writeData(std::string_view name, ValueType type, std::string_view data) override {
+    platform_.requireWritable(access_, "write");
+    if (const SystemError error = platform_.record("write " + std::string(name))) return error;
+    const std::string text = isText(type) ? readStoredText(data).text : std::string(data);
+    platform_.writes.emplace_back(std::string(name), MemoryPlatform::Value{type, text});
+    store(std::string(name), type, std::string(data));
+    return kSuccess;
+  }
+
+  SystemError deleteValue(std::string_view name) override {
+    platform_.requireWritable(access_, "delete");
+    if (const SystemError error = platform_.record("delete " + std::string(name))) return error;
+    const MemoryPlatform::Place place = platform_.placeOf(scope_);
+    const std::size_t erased = place.viewValues != nullptr
+                                   ? place.viewValues->erase(std::string(name))
+                                   : place.values->erase(std::string(name));
+    return erased == 1 ? kSuccess : kNotFound;
+  }
+
+  SystemError flushHive() override {
+    platform_.requireWritable(access_, "flush");
+    return platform_.record("flush" + platform_.placeOf(scope_).suffix);
+  }
+
+  SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
+    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    platform_.requireLock(access_, "list");
+    names.clear();
+    if (const SystemError error = platform_.record("list " + std::string(path))) return error;
+    const std::string under = std::string(path) + (path.empty() ? "" : "\\");
+    if (own.find(std::string(path)) == own.end()) return kNotFound;
+    for (const auto& [key, values] : own) {
+      if (key.size() <= under.size() || !sameName(key.substr(0, under.size()), under)) continue;
+      const std::string rest = key.substr(under.size());
+      if (rest.find('\\') == std::string::npos) names.push_back(rest);
+    }
+    return kSuccess;
+  }
+
+  SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
+    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    platform_.requireLock(access_, "read-key");
+    values.clear();
+    if (const SystemError error = platform_.record("read-key " + std::string(path))) return error;
+    const auto found = own.find(std::string(path));
+    if (found == own.end()) return kNotFound;
+    for (const auto& [name, value] : found->second) {
+      values.push_back({name, value.type, value.data});
+    }
+    return kSuccess;
+  }
+
+  SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
+    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    platform_.requireWritable(access_, "write-key");
+    // As the registry does, the key (and every key on the way) is created
+    // first, a step of its own that can fail or be cut short.
+    if (own.find(std::string(path)) == own.end()) {
+      if (const SystemError error = platform_.record("create-key " + std::string(path)))
+        return error;
+      own[""];
+      for (std::size_t end = path.find('\\'); end != std::string_view::npos;
+           end = path.find('\\', end + 1)) {
+        own[std::string(path.substr(0, end))];
+      }
+      own[std::string(path)];
+    }
+    if (const SystemError error = platform_.record("write-key " + std::string(path))) return error;
+    MemoryPlatform::Values& key = own[std::string(path)];
+    const auto found = key.find(value.name);
+    if (found == key.end()) {
+      key.emplace(value.name, MemoryPlatform::Stored{value.type, value.data});
+    } else {
+      found->second = MemoryPlatform::Stored{value.type, value.data};  // keeps the stored spelling
+    }
+    return kSuccess;
+  }
+
+  SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
+    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    platform_.requireWritable(access_, "delete-key-value");
+    if (const SystemError error = platform_.record("delete-key-value " + std::string(path)))
+      return error;
+    const auto key = own.find(std::string(path));
+    if (key == own.end()) return kNotFound;
+    return key->second.erase(std::string(name)) == 1 ? kSuccess : kNotFound;
+  }
+
+  SystemError deleteKey(std::string_view path) override {
+    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    platform_.requireWritable(access_, "delete-key");
+    if (const SystemError error = platform_.record("delete-key " + std::string(path))) return error;
+    const auto key = own.find(std::string(path));
+    if (key == own.end()) return kNotFound;
+    const std::string under = std::string(path) + "\\";
+    for (const auto& [other, values] : own) {
+      if (other.size() > under.size() && sameName(other.substr(0, under.size()), under)) {
+        return 5;  // ERROR_ACCESS_DENIED, as the registry answers for a key with subkeys
+      }
+    }
+    own.erase(key);
+    return kSuccess;
+  }
+
+ private:
+  void store(const std::string& name, ValueType type, std::string data) {
+    const MemoryPlatform::Place place = platform_.placeOf(scope_);
+    if (place.viewValues != nullptr) {
+      (*place.viewValues)[name] = ValueRead::found(type, std::move(data));
+      return;
+    }
+    const auto found = place.values->find(name);
+    if (found == place.values->end()) {
+      place.values->emplace(name, MemoryPlatform::Stored{type, std::move(data)});
+    } else {
+      found->second = MemoryPlatform::Stored{type, std::move(data)};  // keeps the stored spelling
+    }
+  }
+
+  MemoryPlatform& platform_;
+  Scope scope_;
+  Access access_;
+};
+
+namespace {
+
+class MemoryLockGuard : public RunLockGuard {
+ public:
+  explicit MemoryLockGuard(MemoryPlatform& platform) : platform_(platform) {}
+  ~MemoryLockGuard() override { platform_.unlockRuns(); }
+  MemoryLockGuard(const MemoryLockGuard&) = delete;
+  MemoryLockGuard& operator=(const MemoryLockGuard&) = delete;
+  MemoryLockGuard(MemoryLockGuard&&) = delete;
+  MemoryLockGuard& operator=(MemoryLockGuard&&) = delete;
+
+ private:
+  MemoryPlatform& platform_;
+};
+
+}  // namespace
+
 LockResult MemoryPlatform::lockRuns(Scope scope, std::uint32_t timeoutMs) {
   lockTimeoutMs = timeoutMs;
-  if (const SystemError error = record(scoped("lock", scope)))
-    return {LockResult::Outcome::Failed, error};
-  if (lockBusy) return {LockResult::Outcome::Busy, kSuccess};
+  if (const SystemError error = record("lock" + placeOf(scope).suffix))
+    return {LockResult::Outcome::Failed, error, nullptr};
+  if (lockBusy) return {LockResult::Outcome::Busy, kSuccess, nullptr};
   lockHeld_ = true;
-  return {LockResult::Outcome::Held, kSuccess};
+  return {LockResult::Outcome::Held, kSuccess, std::make_unique<MemoryLockGuard>(*this)};
 }
 
 void MemoryPlatform::unlockRuns() {
@@ -75,13 +261,11 @@ void MemoryPlatform::unlockRuns() {
   lockHeld_ = false;
 }
 
-SystemError MemoryPlatform::openEnvironment(Scope scope, Access access) {
-  scope_ = scope;
-  access_ = access;
+OpenedEnvironment MemoryPlatform::openEnvironment(Scope scope, Access access) {
   const SystemError error =
-      record(scoped("open", scope) + (access == Access::Read ? " for reading" : ""));
-  open_ = error == kSuccess;
-  return error;
+      record("open" + placeOf(scope).suffix + (access == Access::Read ? " for reading" : ""));
+  if (error != kSuccess) return {nullptr, error};
+  return {std::make_unique<MemoryEnvironmentKey>(*this, scope, access), kSuccess};
 }
 
 MachineView& MemoryPlatform::machine() {
@@ -94,151 +278,26 @@ MachineView& MemoryPlatform::machine() {
   return outside;
 }
 
-void MemoryPlatform::requireKey(const char* what) const {
+void MemoryPlatform::requireKey(Access access, const char* what) const {
   // A key opened for reading alone may be read without the lock: that is
   // what a user who may not take the machine's lock does.
-  if (!open_ || (!lockHeld_ && access_ != Access::Read)) {
+  if (!lockHeld_ && access != Access::Read) {
     throw std::logic_error(std::string(what) + " without the key open and the lock held");
   }
 }
 
-void MemoryPlatform::requireWritable(const char* what) const {
-  if (!open_ || !lockHeld_) {
+void MemoryPlatform::requireWritable(Access access, const char* what) const {
+  if (!lockHeld_) {
     throw std::logic_error(std::string(what) + " without the key open and the lock held");
   }
-  if (access_ == Access::Read)
+  if (access == Access::Read)
     throw std::logic_error(std::string(what) + " to a key opened for reading");
 }
 
-void MemoryPlatform::setScoped(const std::string& name, ValueType type, std::string data) {
-  if (scope_ == Scope::Machine) {
-    outside.machineValues[name] = ValueRead::found(type, std::move(data));
-  } else {
-    setData(name, type, std::move(data));
-  }
-}
-
-ValueRead MemoryPlatform::readValue(std::string_view name) {
-  requireKey("read");
-  if (const SystemError error = record("read " + std::string(name)))
-    return ValueRead::failed(error);
-  if (scope_ == Scope::Machine) return outside.readMachineValue(name);
-  const std::optional<Stored> value = stored(std::string(name));
-  if (!value) return ValueRead::notFound();
-  return ValueRead::found(value->type, value->data);
-}
-
-SystemError MemoryPlatform::writeValue(std::string_view name, ValueType type,
-                                       std::string_view text) {
-  requireWritable("write");
-  if (const SystemError error = record("write " + std::string(name))) return error;
-  writes.emplace_back(std::string(name), Value{type, std::string(text)});
-  setScoped(std::string(name), type, storedData(text));
-  return kSuccess;
-}
-
-SystemError MemoryPlatform::writeData(std::string_view name, ValueType type,
-                                      std::string_view data) {
-  requireWritable("write");
-  if (const SystemError error = record("write " + std::string(name))) return error;
-  const std::string text = isText(type) ? readStoredText(data).text : std::string(data);
-  writes.emplace_back(std::string(name), Value{type, text});
-  setScoped(std::string(name), type, std::string(data));
-  return kSuccess;
-}
-
-SystemError MemoryPlatform::deleteValue(std::string_view name) {
-  requireWritable("delete");
-  if (const SystemError error = record("delete " + std::string(name))) return error;
-  if (scope_ == Scope::Machine) {
-    return outside.machineValues.erase(std::string(name)) == 1 ? kSuccess : kNotFound;
-  }
-  const auto found = values_.find(std::string(name));
-  if (found == values_.end()) return kNotFound;
-  values_.erase(found);
-  return kSuccess;
-}
-
-void MemoryPlatform::requireLock(const char* what) const {
-  if (!lockHeld_ && !(open_ && access_ == Access::Read)) {
+void MemoryPlatform::requireLock(Access access, const char* what) const {
+  if (!lockHeld_ && access != Access::Read) {
     throw std::logic_error(std::string(what) + " without the lock held");
   }
-}
-
-SystemError MemoryPlatform::listKeys(std::string_view path, std::vector<std::string>& names) {
-  Keys& own = ownKeys();
-  requireLock("list");
-  names.clear();
-  if (const SystemError error = record("list " + std::string(path))) return error;
-  const std::string under = std::string(path) + (path.empty() ? "" : "\\");
-  if (own.find(std::string(path)) == own.end()) return kNotFound;
-  for (const auto& [key, values] : own) {
-    if (key.size() <= under.size() || !sameName(key.substr(0, under.size()), under)) continue;
-    const std::string rest = key.substr(under.size());
-    if (rest.find('\\') == std::string::npos) names.push_back(rest);
-  }
-  return kSuccess;
-}
-
-SystemError MemoryPlatform::readKey(std::string_view path, std::vector<NamedValue>& values) {
-  Keys& own = ownKeys();
-  requireLock("read-key");
-  values.clear();
-  if (const SystemError error = record("read-key " + std::string(path))) return error;
-  const auto found = own.find(std::string(path));
-  if (found == own.end()) return kNotFound;
-  for (const auto& [name, value] : found->second) values.push_back({name, value.type, value.data});
-  return kSuccess;
-}
-
-SystemError MemoryPlatform::writeOwnValue(std::string_view path, const NamedValue& value) {
-  Keys& own = ownKeys();
-  requireWritable("write-key");
-  // As the registry does, the key (and every key on the way) is created
-  // first, a step of its own that can fail or be cut short.
-  if (own.find(std::string(path)) == own.end()) {
-    if (const SystemError error = record("create-key " + std::string(path))) return error;
-    own[""];
-    for (std::size_t end = path.find('\\'); end != std::string_view::npos;
-         end = path.find('\\', end + 1)) {
-      own[std::string(path.substr(0, end))];
-    }
-    own[std::string(path)];
-  }
-  if (const SystemError error = record("write-key " + std::string(path))) return error;
-  Values& key = own[std::string(path)];
-  const auto found = key.find(value.name);
-  if (found == key.end()) {
-    key.emplace(value.name, Stored{value.type, value.data});
-  } else {
-    found->second = Stored{value.type, value.data};  // keeps the stored spelling of the name
-  }
-  return kSuccess;
-}
-
-SystemError MemoryPlatform::deleteOwnValue(std::string_view path, std::string_view name) {
-  Keys& own = ownKeys();
-  requireWritable("delete-key-value");
-  if (const SystemError error = record("delete-key-value " + std::string(path))) return error;
-  const auto key = own.find(std::string(path));
-  if (key == own.end()) return kNotFound;
-  return key->second.erase(std::string(name)) == 1 ? kSuccess : kNotFound;
-}
-
-SystemError MemoryPlatform::deleteKey(std::string_view path) {
-  Keys& own = ownKeys();
-  requireWritable("delete-key");
-  if (const SystemError error = record("delete-key " + std::string(path))) return error;
-  const auto key = own.find(std::string(path));
-  if (key == own.end()) return kNotFound;
-  const std::string under = std::string(path) + "\\";
-  for (const auto& [other, values] : own) {
-    if (other.size() > under.size() && sameName(other.substr(0, under.size()), under)) {
-      return 5;  // ERROR_ACCESS_DENIED, as the registry answers for a key with subkeys
-    }
-  }
-  own.erase(key);
-  return kSuccess;
 }
 
 bool MemoryPlatform::directoryExists(std::string_view path) {
@@ -247,17 +306,12 @@ bool MemoryPlatform::directoryExists(std::string_view path) {
 
 BroadcastResult MemoryPlatform::broadcastEnvironmentChange(std::uint32_t) {
   if (lockHeld_) throw std::logic_error("broadcast with the lock held");
-  record("broadcast");
+  static_cast<void>(record("broadcast"));
   return broadcast;
 }
 
 std::string MemoryPlatform::currentTime() {
   return now;
-}
-
-SystemError MemoryPlatform::flushHive() {
-  requireWritable("flush");
-  return record(scoped("flush", scope_));
 }
 
 std::string MemoryPlatform::describeError(SystemError error) {

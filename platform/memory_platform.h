@@ -1,7 +1,9 @@
-// An in-memory stand-in for Windows, for tests. It keeps the values of one
-// environment key (whichever scope opens it) as stored bytes, records every
-// call in order, can be told to fail any one of them, and can run a test's
-// code at any call, to play another program changing the registry meanwhile.
+// An in-memory stand-in for Windows, for tests. It implements each of the
+// platform's seams itself and hands out keys that act on the state of the
+// scope they were opened in: the user's values and keys, the machine's, or,
+// for any other scope row, a state of that scope's own. It records every call
+// in order, can be told to fail any one of them, and can run a test's code at
+// any call, to play another program changing the registry meanwhile.
 #pragma once
 
 #include <functional>
@@ -16,7 +18,7 @@
 
 namespace tandrivo {
 
-class MemoryPlatform : public Platform {
+class MemoryPlatform : public SelfServedPlatform {
  public:
   // A value as a test sees it: for the string types, its text up to the first
   // zero character; for other types, its bytes.
@@ -38,7 +40,9 @@ class MemoryPlatform : public Platform {
   // "write NAME" (a text or exact data), "delete NAME", "flush", and for the
   // program's own keys "list PATH", "read-key PATH", "create-key PATH" (before
   // the first value written to a key that is not there), "write-key PATH" (one
-  // value), "delete-key-value PATH" (one value) and "delete-key PATH".
+  // value), "delete-key-value PATH" (one value) and "delete-key PATH". In a
+  // scope other than the user's, "lock", "open" and "flush" carry the hive's
+  // name after them: "open HKEY_LOCAL_MACHINE".
   std::vector<std::string> calls;
   // Every successful write, in order, with what was written.
   std::vector<std::pair<std::string, Value>> writes;
@@ -99,26 +103,19 @@ class MemoryPlatform : public Platform {
   // recorded.
   MemoryFolderSecurity folderSecurity;
 
-  bool isWindowsNT() override;
-  bool runsAsSystemAccount() override { return systemAccount; }
-  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override;
-  void unlockRuns() override;
-  SystemError openEnvironment(Scope scope, Access access) override;
-  Scope scope() const override { return scope_; }
-  ValueRead readValue(std::string_view name) override;
-  SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override;
-  SystemError writeData(std::string_view name, ValueType type, std::string_view data) override;
-  SystemError deleteValue(std::string_view name) override;
-  SystemError flushHive() override;
-  SystemError listKeys(std::string_view path, std::vector<std::string>& names) override;
-  SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override;
-  SystemError writeOwnValue(std::string_view path, const NamedValue& value) override;
-  SystemError deleteOwnValue(std::string_view path, std::string_view name) override;
-  SystemError deleteKey(std::string_view path) override;
-  std::string currentTime() override;
-  bool directoryExists(std::string_view path) override;
-  BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override;
-  std::string describeError(SystemError error) override;
+  // The state of a scope that is neither the user's nor the machine's (a
+  // test's own scope row): its environment's values and its own keys, made
+  // when first used.
+  struct ScopeState {
+    Values values;
+    Keys keys;
+  };
+  ScopeState& stateOf(Scope scope) { return others_[&scope.keys()]; }
+
+  // Lets the lock go, as Windows does for a process that died holding it;
+  // does nothing unless it is held.
+  void unlockRuns();
+
   // The machine view; its user values are this platform's own.
   MachineView& machine() override;
   FolderSecurity& folders() override {
@@ -126,24 +123,40 @@ class MemoryPlatform : public Platform {
     return folderSecurity;
   }
 
+  bool isWindowsNT() override;
+  bool runsAsSystemAccount() override { return systemAccount; }
+  bool directoryExists(std::string_view path) override;
+  std::string describeError(SystemError error) override;
+  OpenedEnvironment openEnvironment(Scope scope, Access access) override;
+  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override;
+  BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override;
+  std::string currentTime() override;
+
  private:
+  friend class MemoryEnvironmentKey;
+
+  // Where one scope's state lives, and what its "open", "lock" and "flush"
+  // calls carry after them: nothing for the user's, the hive's name for
+  // another ("open HKEY_LOCAL_MACHINE"). The machine's values are those the
+  // machine view reads; every other scope's are kept as the user's are.
+  struct Place {
+    Values* values;
+    std::map<std::string, ValueRead, NameLess>* viewValues;
+    Keys* keys;
+    std::string suffix;
+  };
+  Place placeOf(Scope scope);
+
   SystemError record(const std::string& call);
-  // "lock", "open" and "flush" for the user's scope; for another, with its
-  // hive's name after them: "open HKEY_LOCAL_MACHINE".
-  static std::string scoped(const std::string& call, Scope scope);
-  void requireLock(const char* what) const;
-  void requireKey(const char* what) const;
-  void requireWritable(const char* what) const;
-  void setScoped(const std::string& name, ValueType type, std::string data);
-  Keys& ownKeys() { return scope_ == Scope::Machine ? machineKeys : keys; }
+  void requireLock(Access access, const char* what) const;
+  void requireKey(Access access, const char* what) const;
+  void requireWritable(Access access, const char* what) const;
 
   Values values_;
+  std::map<const ScopeKeys*, ScopeState> others_;
   std::map<std::string, std::pair<SystemError, int>> failures_;
   std::map<std::string, std::function<void(int)>> actions_;
   std::map<std::string, int> counts_;
-  bool open_ = false;
-  Scope scope_ = Scope::User;
-  Access access_ = Access::ReadWrite;
   bool lockHeld_ = false;
 };
 

@@ -1,10 +1,13 @@
-// The narrow seam between the program and Windows: the platform query, the
-// lock that keeps runs of the program apart, and the environment key of a
-// scope (platform/scope.h). Everything behind it lives in *_win32.cpp; tests use
+// The narrow seams between the program and Windows: the environment key of a
+// scope (platform/scope.h), opened and held as an object, with the program's
+// own keys beside it; the lock that keeps runs apart, held by a guard; the
+// notifier, the clock and the host's queries. None of them remembers a
+// current scope. Everything behind them lives in *_win32.cpp; tests use
 // MemoryPlatform instead.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,11 +84,25 @@ struct NamedValue {
   }
 };
 
+// Lets the lock that keeps runs apart go when it is destroyed, however the
+// code that holds it ends.
+class RunLockGuard {
+ public:
+  RunLockGuard() = default;
+  virtual ~RunLockGuard() = default;
+  RunLockGuard(const RunLockGuard&) = delete;
+  RunLockGuard& operator=(const RunLockGuard&) = delete;
+  RunLockGuard(RunLockGuard&&) = delete;
+  RunLockGuard& operator=(RunLockGuard&&) = delete;
+};
+
 // The outcome of waiting for the lock that keeps runs of the program apart.
 struct LockResult {
   enum class Outcome { Held, Busy, Failed };
   Outcome outcome = Outcome::Failed;
   SystemError error = kSuccess;  // set when outcome is Failed
+  // Set when outcome is Held: the lock is held while this lives.
+  std::unique_ptr<RunLockGuard> guard;
 };
 
 // The outcome of telling running programs that the environment changed.
@@ -99,96 +116,152 @@ struct BroadcastResult {
 // a list), or reading and setting values.
 enum class Access { Read, ReadWrite };
 
-class MachineView;
-class FolderSecurity;
-
-class Platform {
+// The program's own key in one scope (ScopeKeys::program), and the keys
+// below it, each named by its path under it ("" is the key itself).
+class OwnKeys {
  public:
-  virtual ~Platform() = default;
-
-  // True when the version query succeeds and reports the Windows NT platform.
-  virtual bool isWindowsNT() = 0;
-
-  // True when this process runs as the computer's system account (its
-  // token's user is S-1-5-18), as fleet tools run their scripts; false when
-  // that cannot be told.
-  virtual bool runsAsSystemAccount() = 0;
-
-  // Waits up to `timeoutMs` milliseconds for the lock that one run of the
-  // program at a time holds in `scope` (per user, for the user's); Busy when
-  // another run still held it then. A lock left by a run that died is taken
-  // over.
-  virtual LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) = 0;
-  // Lets the next run go ahead; does nothing unless the lock is held.
-  virtual void unlockRuns() = 0;
-
-  // Opens the environment key of `scope` (never creates it), for `access`.
-  // Until the next open, the calls below read and write that key, the
-  // program's own keys are that scope's, and flushHive writes that scope's
-  // hive. Opened for Read, nothing is written.
-  virtual SystemError openEnvironment(Scope scope, Access access) = 0;
-  // The scope last opened; the user's before any.
-  virtual Scope scope() const = 0;
-  virtual ValueRead readValue(std::string_view name) = 0;
-  // Stores `text` whole, with its terminating zero, as a value of `type`.
-  virtual SystemError writeValue(std::string_view name, ValueType type, std::string_view text) = 0;
-  // Stores `data` byte for byte, adding nothing: a value read before comes
-  // back exactly, with or without its terminating zero.
-  virtual SystemError writeData(std::string_view name, ValueType type, std::string_view data) = 0;
-  virtual SystemError deleteValue(std::string_view name) = 0;
-  // Writes the scope's registry hive to disk.
-  virtual SystemError flushHive() = 0;
-
-  // The program's own key in the scope (ScopeKeys::program), and the keys
-  // below it, each named by its path under it ("" is the key itself). A key
-  // that does not exist gives kNotFound when read or listed.
-  virtual SystemError listKeys(std::string_view path, std::vector<std::string>& names) = 0;
-  virtual SystemError readKey(std::string_view path, std::vector<NamedValue>& values) = 0;
+  virtual ~OwnKeys() = default;
+  // The names of the key's subkeys; kNotFound when the key does not exist.
+  [[nodiscard]] virtual SystemError listKeys(std::string_view path,
+                                             std::vector<std::string>& names) = 0;
+  // The key's values; kNotFound when the key does not exist.
+  [[nodiscard]] virtual SystemError readKey(std::string_view path,
+                                            std::vector<NamedValue>& values) = 0;
   // Stores one value byte for byte, creating the key (and those on the way)
-  // if it is missing; the key's other values stay as they are.
-  virtual SystemError writeOwnValue(std::string_view path, const NamedValue& value) = 0;
+  // if it is missing; the key's other values stay as they are. Never
+  // kNotFound.
+  [[nodiscard]] virtual SystemError writeOwnValue(std::string_view path,
+                                                  const NamedValue& value) = 0;
   // Deletes one value of the key; kNotFound when it or the key does not exist.
-  virtual SystemError deleteOwnValue(std::string_view path, std::string_view name) = 0;
-  // Deletes a key that has no subkeys, with its values.
-  virtual SystemError deleteKey(std::string_view path) = 0;
+  [[nodiscard]] virtual SystemError deleteOwnValue(std::string_view path,
+                                                   std::string_view name) = 0;
+  // Deletes a key that has no subkeys, with its values; kNotFound when it
+  // does not exist.
+  [[nodiscard]] virtual SystemError deleteKey(std::string_view path) = 0;
+};
 
-  // The time now, in UTC, as "2026-12-18 19:20:05 UTC".
-  virtual std::string currentTime() = 0;
+// The environment key of one scope, opened for an Access: what it acts on
+// is fixed when it is opened, and it is closed when it is destroyed. Opened
+// for Read, nothing is written.
+class EnvironmentKey {
+ public:
+  virtual ~EnvironmentKey() = default;
+  // The scope it was opened in.
+  [[nodiscard]] virtual Scope scope() const = 0;
+  // A value that does not exist is ValueRead::notFound().
+  [[nodiscard]] virtual ValueRead readValue(std::string_view name) = 0;
+  // Stores `text` whole, with its terminating zero, as a value of `type`.
+  // Never kNotFound.
+  [[nodiscard]] virtual SystemError writeValue(std::string_view name, ValueType type,
+                                               std::string_view text) = 0;
+  // Stores `data` byte for byte, adding nothing: a value read before comes
+  // back exactly, with or without its terminating zero. Never kNotFound.
+  [[nodiscard]] virtual SystemError writeData(std::string_view name, ValueType type,
+                                              std::string_view data) = 0;
+  // kNotFound when the value does not exist.
+  [[nodiscard]] virtual SystemError deleteValue(std::string_view name) = 0;
+  // Writes the scope's registry hive to disk. Never kNotFound.
+  [[nodiscard]] virtual SystemError flushHive() = 0;
+  // The program's own keys in the same scope, for as long as this lives.
+  [[nodiscard]] virtual OwnKeys& ownKeys() = 0;
+};
 
-  // True when `path` names a directory that exists; a relative path is taken
-  // from the current folder.
-  virtual bool directoryExists(std::string_view path) = 0;
+// The outcome of opening a scope's environment key: the key, or the error.
+struct OpenedEnvironment {
+  std::unique_ptr<EnvironmentKey> key;  // null when error is set
+  SystemError error = kSuccess;         // kNotFound when the key does not exist
+};
 
+// Opens scopes' environment keys; remembers nothing between calls.
+class Environments {
+ public:
+  virtual ~Environments() = default;
+  // Opens the environment key of `scope` (never creates it), for `access`.
+  [[nodiscard]] virtual OpenedEnvironment openEnvironment(Scope scope, Access access) = 0;
+};
+
+// The lock that one run of the program at a time holds in a scope.
+class RunLocks {
+ public:
+  virtual ~RunLocks() = default;
+  // Waits up to `timeoutMs` milliseconds for the lock of `scope` (per user,
+  // for a per-user one); Busy when another run still held it then. A lock
+  // left by a run that died is taken over. There is no "not found": the
+  // lock is made when it does not exist.
+  [[nodiscard]] virtual LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) = 0;
+};
+
+// Tells running programs that the environment changed.
+class Notifier {
+ public:
+  virtual ~Notifier() = default;
   // Sends WM_SETTINGCHANGE with "Environment" to every top-level window, so
   // that Explorer reloads the environment. Returns by `boundMs` milliseconds
   // however many windows do not answer: TimedOut when some had not by then.
-  virtual BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) = 0;
+  [[nodiscard]] virtual BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) = 0;
+};
 
-  // The system's own description of an error, one line without a full stop.
-  virtual std::string describeError(SystemError error) = 0;
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // The time now, in UTC, as "2026-12-18 19:20:05 UTC".
+  [[nodiscard]] virtual std::string currentTime() = 0;
+};
 
+// What the program asks of the computer it runs on.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // True when the version query succeeds and reports the Windows NT
+  // platform; false when it fails.
+  [[nodiscard]] virtual bool isWindowsNT() = 0;
+  // True when this process runs as the computer's system account (its
+  // token's user is S-1-5-18), as fleet tools run their scripts; false when
+  // that cannot be told.
+  [[nodiscard]] virtual bool runsAsSystemAccount() = 0;
+  // True when `path` names a directory that exists; false when it does not,
+  // or is not a directory. A relative path is taken from the current folder.
+  [[nodiscard]] virtual bool directoryExists(std::string_view path) = 0;
+  // The system's own description of an error, one line without a full stop;
+  // "system error N" for one the system does not describe.
+  [[nodiscard]] virtual std::string describeError(SystemError error) = 0;
+};
+
+class MachineView;
+class FolderSecurity;
+
+// What the program is handed: each of the seams above. It has no behaviour
+// of its own.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual Host& host() = 0;
+  virtual Environments& environments() = 0;
+  virtual RunLocks& locks() = 0;
+  virtual Notifier& notifier() = 0;
+  virtual Clock& clock() = 0;
   // What lies outside the user's environment key, for the warnings about
   // which programs a new process runs (platform/machine.h).
   virtual MachineView& machine() = 0;
-
   // Who may change a folder, for the check of the tree
   // (platform/folder_security.h).
   virtual FolderSecurity& folders() = 0;
 };
 
-// Holds the lock that keeps runs apart, taken with Platform::lockRuns, and
-// lets the next run go ahead however the scope that holds it ends.
-class HeldRunLock {
+// A platform that serves the host, the environment keys, the lock, the
+// notifier and the clock itself, as the Win32 one and the stand-in do.
+class SelfServedPlatform : public Platform,
+                           public Host,
+                           public Environments,
+                           public RunLocks,
+                           public Notifier,
+                           public Clock {
  public:
-  explicit HeldRunLock(Platform& platform) : platform_(platform) {}
-  ~HeldRunLock() { platform_.unlockRuns(); }
-  HeldRunLock(const HeldRunLock&) = delete;
-  HeldRunLock& operator=(const HeldRunLock&) = delete;
-  HeldRunLock(HeldRunLock&&) = delete;
-  HeldRunLock& operator=(HeldRunLock&&) = delete;
-
- private:
-  Platform& platform_;
+  Host& host() final { return *this; }
+  Environments& environments() final { return *this; }
+  RunLocks& locks() final { return *this; }
+  Notifier& notifier() final { return *this; }
+  Clock& clock() final { return *this; }
 };
 
 }  // namespace tandrivo

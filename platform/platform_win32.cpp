@@ -130,7 +130,7 @@ std::vector<unsigned char> tokenUser(SystemError& error) {
 // The lock of the user running this process. Local\ is the logon session's
 // own namespace, so no other user can create it first and block the program;
 // the SID keeps two users of one session apart.
-UniqueHandle userRunLock(SystemError& error) {
+UniqueHandle userRunLock(Scope scope, SystemError& error) {
   const std::vector<unsigned char> user = tokenUser(error);
   if (user.empty()) return nullptr;
   wchar_t* rawSid = nullptr;
@@ -140,7 +140,7 @@ UniqueHandle userRunLock(SystemError& error) {
     return nullptr;
   }
   const LocalMemory<wchar_t> sid(rawSid);
-  const std::wstring name = toWide(keysOf(Scope::User).lockName) + sid.get();
+  const std::wstring name = toWide(scope->lockName) + sid.get();
   // The default security: only this user (and the system) may open it.
   UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
   if (!mutex) error = GetLastError();
@@ -167,7 +167,7 @@ bool ownedByAdministratorsOrSystem(HANDLE object, SystemError& error) {
 // machine run off, or hold the lock itself: so the mutex is made owned by
 // the Administrators group and open to Administrators and SYSTEM alone, and
 // one that exists already is used only when its owner is one of them.
-UniqueHandle machineRunLock(SystemError& error) {
+UniqueHandle machineRunLock(Scope scope, SystemError& error) {
   PSECURITY_DESCRIPTOR raw = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:P(A;;GA;;;BA)(A;;GA;;;SY)",
                                                             SDDL_REVISION_1, &raw, nullptr)) {
@@ -176,8 +176,7 @@ UniqueHandle machineRunLock(SystemError& error) {
   }
   const LocalMemory<void> descriptor(raw);
   SECURITY_ATTRIBUTES attributes{sizeof attributes, raw, FALSE};
-  UniqueHandle mutex(
-      CreateMutexW(&attributes, FALSE, toWide(keysOf(Scope::Machine).lockName).c_str()));
+  UniqueHandle mutex(CreateMutexW(&attributes, FALSE, toWide(scope->lockName).c_str()));
   if (!mutex) {
     error = GetLastError();
     return nullptr;
@@ -190,63 +189,24 @@ UniqueHandle machineRunLock(SystemError& error) {
   return mutex;
 }
 
-class Win32Platform : public Platform {
+// A held lock: given back when the guard goes.
+class Win32LockGuard : public RunLockGuard {
  public:
-  explicit Win32Platform(Win32Keys keys) : keys_(std::move(keys)) {}
-  Win32Platform(const Win32Platform&) = delete;
-  Win32Platform& operator=(const Win32Platform&) = delete;
-  Win32Platform(Win32Platform&&) = default;
-  Win32Platform& operator=(Win32Platform&&) = default;
-  ~Win32Platform() override = default;  // the lock, if held, goes back
+  explicit Win32LockGuard(HANDLE mutex) : mutex_(mutex) {}
 
-  bool isWindowsNT() override {
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    return GetVersionExA(&info) != FALSE && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
-  }
+ private:
+  HeldMutex mutex_;
+};
 
-  bool runsAsSystemAccount() override {
-    SystemError error = kSuccess;
-    const std::vector<unsigned char> user = tokenUser(error);
-    return !user.empty() &&
-           IsWellKnownSid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid,
-                          WinLocalSystemSid) != FALSE;
-  }
-
-  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override {
-    SystemError error = kSuccess;
-    UniqueHandle mutex = keysOf(scope).lockPerUser ? userRunLock(error) : machineRunLock(error);
-    if (!mutex) return {LockResult::Outcome::Failed, error};
-    switch (WaitForSingleObject(mutex.get(), timeoutMs)) {
-      case WAIT_OBJECT_0:
-      case WAIT_ABANDONED:  // its last owner died; what it left is read afresh
-        lock_.reset(mutex.release());
-        return {LockResult::Outcome::Held, kSuccess};
-      case WAIT_TIMEOUT:
-        return {LockResult::Outcome::Busy, kSuccess};
-      default:
-        return {LockResult::Outcome::Failed, GetLastError()};
-    }
-  }
-
-  void unlockRuns() override { lock_.reset(); }
-
-  SystemError openEnvironment(Scope scope, Access access) override {
-    scope_ = scope;
-    key_.reset();
-    // Only what a run does: read and set values. A key that grants reading
-    // and writing, but not full control, must still do; one that grants only
-    // reading does for reading alone.
-    HKEY key = nullptr;
-    const REGSAM rights =
-        access == Access::Read ? KEY_QUERY_VALUE : KEY_QUERY_VALUE | KEY_SET_VALUE;
-    const LONG status =
-        RegOpenKeyExW(hiveOf(scope), environmentPath(keys_, scope).c_str(), 0, rights, &key);
-    if (status == ERROR_SUCCESS) key_.reset(key);
-    return static_cast<SystemError>(status);
-  }
+// The environment key of one scope, opened, and the program's own keys of
+// that scope beside it.
+class Win32EnvironmentKey : public EnvironmentKey, public OwnKeys {
+ public:
+  Win32EnvironmentKey(const Win32Keys& keys, Scope scope, HKEY key)
+      : keys_(keys), scope_(scope), key_(key) {}
 
   Scope scope() const override { return scope_; }
+  OwnKeys& ownKeys() override { return *this; }
 
   ValueRead readValue(std::string_view name) override { return queryValue(key_.get(), name); }
 
@@ -266,6 +226,8 @@ class Win32Platform : public Platform {
   SystemError deleteValue(std::string_view name) override {
     return static_cast<SystemError>(RegDeleteValueW(key_.get(), toWide(name).c_str()));
   }
+
+  SystemError flushHive() override { return static_cast<SystemError>(RegFlushKey(hiveOf(scope_))); }
 
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
     names.clear();
@@ -315,9 +277,8 @@ class Win32Platform : public Platform {
 
   SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
     UniqueKey key;
-    const LONG status = keysOf(scope_).hive == Hive::LocalMachine
-                            ? createMachineKeys(path, key)
-                            : createKey(ownKeyPath(keys_, scope_, path), key);
+    const LONG status = scope_->administered ? createMachineKeys(path, key)
+                                             : createKey(ownKeyPath(keys_, scope_, path), key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     return static_cast<SystemError>(
         setExactly(key.get(), toWide(value.name), value.type, value.data));
@@ -334,59 +295,6 @@ class Win32Platform : public Platform {
     return static_cast<SystemError>(
         RegDeleteKeyW(hiveOf(scope_), ownKeyPath(keys_, scope_, path).c_str()));
   }
-
-  bool directoryExists(std::string_view path) override {
-    std::wstring wide = toWide(path);
-    // Past MAX_PATH a drive path is only found in its long form.
-    if (wide.size() >= MAX_PATH && wide.size() > 2 && wide[1] == L':') wide = L"\\\\?\\" + wide;
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  }
-
-  BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override {
-    const auto broadcast = std::make_shared<Broadcast>();
-    if (!broadcast->done) return {BroadcastResult::Outcome::Failed, GetLastError()};
-    auto share = std::make_unique<BroadcastShare>(broadcast);
-    const UniqueHandle thread(CreateThread(nullptr, 0, broadcastChange, share.get(), 0, nullptr));
-    if (!thread) return {BroadcastResult::Outcome::Failed, GetLastError()};
-    static_cast<void>(share.release());  // the thread's now
-    if (WaitForSingleObject(broadcast->done.get(), boundMs) != WAIT_OBJECT_0) {
-      return {BroadcastResult::Outcome::TimedOut, kSuccess};  // left to the thread
-    }
-    WaitForSingleObject(thread.get(), INFINITE);
-    if (broadcast->delivered) return {BroadcastResult::Outcome::Delivered, kSuccess};
-    if (broadcast->error == ERROR_TIMEOUT) return {BroadcastResult::Outcome::TimedOut, kSuccess};
-    return {BroadcastResult::Outcome::Failed, broadcast->error};
-  }
-
-  std::string currentTime() override {
-    SYSTEMTIME now{};
-    GetSystemTime(&now);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u UTC", now.wYear, now.wMonth,
-                  now.wDay, now.wHour, now.wMinute, now.wSecond);
-    return text;
-  }
-
-  SystemError flushHive() override { return static_cast<SystemError>(RegFlushKey(hiveOf(scope_))); }
-
-  std::string describeError(SystemError error) override {
-    wchar_t* raw = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-    const LocalMemory<wchar_t> message(raw);
-    std::string text = length > 0 ? fromWide(std::wstring_view(raw, length)) : std::string();
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.')) {
-      text.pop_back();
-    }
-    if (text.empty()) text = "system error " + std::to_string(error);
-    return text;
-  }
-
-  MachineView& machine() override { return *machine_; }
-  FolderSecurity& folders() override { return *folders_; }
 
  private:
   LONG createKey(const std::wstring& path, UniqueKey& key, REGSAM extra = 0,
@@ -436,9 +344,111 @@ class Win32Platform : public Platform {
   }
 
   Win32Keys keys_;
-  Scope scope_ = Scope::User;
+  Scope scope_;
   UniqueKey key_;
-  HeldMutex lock_;
+};
+
+class Win32Platform : public SelfServedPlatform {
+ public:
+  explicit Win32Platform(Win32Keys keys) : keys_(std::move(keys)) {}
+
+  MachineView& machine() override { return *machine_; }
+  FolderSecurity& folders() override { return *folders_; }
+
+  bool isWindowsNT() override {
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    return GetVersionExA(&info) != FALSE && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  }
+
+  bool runsAsSystemAccount() override {
+    SystemError error = kSuccess;
+    const std::vector<unsigned char> user = tokenUser(error);
+    return !user.empty() &&
+           IsWellKnownSid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid,
+                          WinLocalSystemSid) != FALSE;
+  }
+
+  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override {
+    SystemError error = kSuccess;
+    UniqueHandle mutex =
+        scope->lockPerUser ? userRunLock(scope, error) : machineRunLock(scope, error);
+    if (!mutex) return {LockResult::Outcome::Failed, error, nullptr};
+    switch (WaitForSingleObject(mutex.get(), timeoutMs)) {
+      case WAIT_OBJECT_0:
+      case WAIT_ABANDONED:  // its last owner died; what it left is read afresh
+        return {LockResult::Outcome::Held, kSuccess,
+                std::make_unique<Win32LockGuard>(mutex.release())};
+      case WAIT_TIMEOUT:
+        return {LockResult::Outcome::Busy, kSuccess, nullptr};
+      default:
+        return {LockResult::Outcome::Failed, GetLastError(), nullptr};
+    }
+  }
+
+  OpenedEnvironment openEnvironment(Scope scope, Access access) override {
+    // Only what a run does: read and set values. A key that grants reading
+    // and writing, but not full control, must still do; one that grants only
+    // reading does for reading alone.
+    HKEY key = nullptr;
+    const REGSAM rights =
+        access == Access::Read ? KEY_QUERY_VALUE : KEY_QUERY_VALUE | KEY_SET_VALUE;
+    const LONG status =
+        RegOpenKeyExW(hiveOf(scope), environmentPath(keys_, scope).c_str(), 0, rights, &key);
+    if (status != ERROR_SUCCESS) return {nullptr, static_cast<SystemError>(status)};
+    return {std::make_unique<Win32EnvironmentKey>(keys_, scope, key), kSuccess};
+  }
+
+  bool directoryExists(std::string_view path) override {
+    std::wstring wide = toWide(path);
+    // Past MAX_PATH a drive path is only found in its long form.
+    if (wide.size() >= MAX_PATH && wide.size() > 2 && wide[1] == L':') wide = L"\\\\?\\" + wide;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override {
+    const auto broadcast = std::make_shared<Broadcast>();
+    if (!broadcast->done) return {BroadcastResult::Outcome::Failed, GetLastError()};
+    auto share = std::make_unique<BroadcastShare>(broadcast);
+    const UniqueHandle thread(CreateThread(nullptr, 0, broadcastChange, share.get(), 0, nullptr));
+    if (!thread) return {BroadcastResult::Outcome::Failed, GetLastError()};
+    static_cast<void>(share.release());  // the thread's now
+    if (WaitForSingleObject(broadcast->done.get(), boundMs) != WAIT_OBJECT_0) {
+      return {BroadcastResult::Outcome::TimedOut, kSuccess};  // left to the thread
+    }
+    WaitForSingleObject(thread.get(), INFINITE);
+    if (broadcast->delivered) return {BroadcastResult::Outcome::Delivered, kSuccess};
+    if (broadcast->error == ERROR_TIMEOUT) return {BroadcastResult::Outcome::TimedOut, kSuccess};
+    return {BroadcastResult::Outcome::Failed, broadcast->error};
+  }
+
+  std::string currentTime() override {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u UTC", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond);
+    return text;
+  }
+
+  std::string describeError(SystemError error) override {
+    wchar_t* raw = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+    const LocalMemory<wchar_t> message(raw);
+    std::string text = length > 0 ? fromWide(std::wstring_view(raw, length)) : std::string();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '.')) {
+      text.pop_back();
+    }
+    if (text.empty()) text = "system error " + std::to_string(error);
+    return text;
+  }
+
+ private:
+  Win32Keys keys_;
   std::unique_ptr<MachineView> machine_ = makeWin32MachineView();
   std::unique_ptr<FolderSecurity> folders_ = makeWin32FolderSecurity();
 };

@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32.h"
@@ -61,6 +62,15 @@ std::string hex(const std::string& bytes) {
 }
 
 // A scratch key that holds nothing but an empty environment key.
+// The scratch environment key, opened for reading and setting; null, with
+// the failure counted, when it cannot be.
+std::unique_ptr<tandrivo::EnvironmentKey> openScratch(tandrivo::Platform& platform) {
+  tandrivo::OpenedEnvironment opened =
+      platform.environments().openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite);
+  CHECK_SAY(opened.error == ERROR_SUCCESS, std::to_string(opened.error));
+  return std::move(opened.key);
+}
+
 void clearScratch() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kScratch);
   HKEY key = nullptr;
@@ -185,7 +195,7 @@ void lockIsBusyUntilTheBoundWhileHeldElsewhere() {
   const auto platform = tandrivo::makeWin32Platform(kKeys);
   const Holder holder(false);
   const ULONGLONG started = GetTickCount64();
-  const LockResult lock = platform->lockRuns(tandrivo::Scope::User, 300);
+  const LockResult lock = platform->locks().lockRuns(tandrivo::Scope::User, 300);
   const ULONGLONG waited = GetTickCount64() - started;
   CHECK_SAY(lock.outcome == LockResult::Outcome::Busy, outcome(lock.outcome));
   // The wait's clock ticks coarser than a millisecond.
@@ -200,22 +210,25 @@ void lockLetGoElsewhereIsTaken() {
     const auto platform = tandrivo::makeWin32Platform(kKeys);
     Holder holder(abandon);
     holder.letGo();
-    const LockResult lock = platform->lockRuns(tandrivo::Scope::User, 300);
+    const LockResult lock = platform->locks().lockRuns(tandrivo::Scope::User, 300);
     CHECK_SAY(lock.outcome == LockResult::Outcome::Held,
               std::string(abandon ? "abandoned: " : "given back: ") + outcome(lock.outcome));
     CHECK(tryLockElsewhere() == WAIT_TIMEOUT);
   }
 }
 
-// Given back when unlocked, and when the platform goes while holding it.
+// Given back when its guard is let go, and when the guard goes with the
+// platform while holding it.
 void lockIsGivenBack() {
   const KeptLock kept;  // one merely closed, not given back, stays taken
   {
     const auto platform = tandrivo::makeWin32Platform(kKeys);
-    CHECK(platform->lockRuns(tandrivo::Scope::User, 300).outcome == LockResult::Outcome::Held);
-    platform->unlockRuns();
+    LockResult held = platform->locks().lockRuns(tandrivo::Scope::User, 300);
+    CHECK(held.outcome == LockResult::Outcome::Held);
+    held.guard.reset();
     CHECK(tryLockElsewhere() == WAIT_OBJECT_0);
-    CHECK(platform->lockRuns(tandrivo::Scope::User, 300).outcome == LockResult::Outcome::Held);
+    const LockResult again = platform->locks().lockRuns(tandrivo::Scope::User, 300);
+    CHECK(again.outcome == LockResult::Outcome::Held);
   }
   CHECK(tryLockElsewhere() == WAIT_OBJECT_0);
 }
@@ -234,11 +247,12 @@ void environmentKeyNeedsOnlyReadAndSet() {
         ERROR_ACCESS_DENIED);
   if (full != nullptr) RegCloseKey(full);
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  const SystemError opened =
-      platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite);
-  CHECK_SAY(opened == ERROR_SUCCESS, std::to_string(opened));
-  CHECK(platform->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);
-  const ValueRead read = platform->readValue("PATH");
+  const tandrivo::OpenedEnvironment opened =
+      platform->environments().openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite);
+  CHECK_SAY(opened.error == ERROR_SUCCESS, std::to_string(opened.error));
+  if (!opened.key) return;
+  CHECK(opened.key->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);
+  const ValueRead read = opened.key->readValue("PATH");
   CHECK(read.outcome == ValueRead::Outcome::Found && read.data == utf16(L"C:\\a"));
   CHECK(grant(test_win32::kAnyone) == ERROR_SUCCESS);
 }
@@ -247,9 +261,9 @@ void environmentKeyNeedsOnlyReadAndSet() {
 void missingEnvironmentKeyIsNotCreated() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kKeys.environment.c_str());
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  const SystemError opened =
-      platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite);
-  CHECK_SAY(opened == ERROR_FILE_NOT_FOUND, std::to_string(opened));
+  const tandrivo::OpenedEnvironment opened =
+      platform->environments().openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite);
+  CHECK_SAY(opened.error == ERROR_FILE_NOT_FOUND, std::to_string(opened.error));
   HKEY key = nullptr;
   CHECK(RegOpenKeyExW(HKEY_CURRENT_USER, kKeys.environment.c_str(), 0, KEY_READ, &key) ==
         ERROR_FILE_NOT_FOUND);
@@ -288,14 +302,14 @@ void valuesRoundTripExactly() {
   for (const auto& r : rows) {
     clearScratch();
     const auto platform = tandrivo::makeWin32Platform(kKeys);
-    CHECK(platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite) ==
-          ERROR_SUCCESS);
-    const SystemError written = platform->writeData(r.name, static_cast<ValueType>(r.type), r.data);
+    const auto key = openScratch(*platform);
+    if (!key) continue;
+    const SystemError written = key->writeData(r.name, static_cast<ValueType>(r.type), r.data);
     CHECK_SAY(written == ERROR_SUCCESS, std::string(r.row) + ": " + std::to_string(written));
     const Stored back = stored(kKeys.environment, r.wideName);
     CHECK_SAY(back.status == ERROR_SUCCESS && back.type == r.type && back.data == r.data,
               std::string(r.row) + ": stored " + hex(back.data) + ", wanted " + hex(r.data));
-    const ValueRead read = platform->readValue(r.name);
+    const ValueRead read = key->readValue(r.name);
     CHECK_SAY(read.outcome == ValueRead::Outcome::Found &&
                   read.type == static_cast<ValueType>(r.type) && read.data == r.data,
               std::string(r.row) + ": read " + hex(read.data));
@@ -306,11 +320,11 @@ void valuesRoundTripExactly() {
 void textIsStoredWithItsTerminator() {
   clearScratch();
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  CHECK(platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite) ==
-        ERROR_SUCCESS);
-  CHECK(platform->writeValue("LIBRARY_PATH", ValueType::ExpandString,
-                             "%HOME%\\lib;D:\\\xC5\x81\xC3\xB3"
-                             "d\xC5\xBA") == ERROR_SUCCESS);
+  const auto key = openScratch(*platform);
+  if (!key) return;
+  CHECK(key->writeValue("LIBRARY_PATH", ValueType::ExpandString,
+                        "%HOME%\\lib;D:\\\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA") == ERROR_SUCCESS);
   const Stored back = stored(kKeys.environment, L"LIBRARY_PATH");
   const std::string wanted = utf16(
       L"%HOME%\\lib;D:\\\x0141\x00F3"
@@ -322,14 +336,14 @@ void textIsStoredWithItsTerminator() {
 void absentValuesAreNotFound() {
   clearScratch();
   const auto platform = tandrivo::makeWin32Platform(kKeys);
-  CHECK(platform->openEnvironment(tandrivo::Scope::User, tandrivo::Access::ReadWrite) ==
-        ERROR_SUCCESS);
-  CHECK(platform->readValue("PATH").outcome == ValueRead::Outcome::NotFound);
-  CHECK(platform->deleteValue("PATH") == ERROR_FILE_NOT_FOUND);
-  CHECK(platform->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);
-  CHECK(platform->deleteValue("path") == ERROR_SUCCESS);
+  const auto key = openScratch(*platform);
+  if (!key) return;
+  CHECK(key->readValue("PATH").outcome == ValueRead::Outcome::NotFound);
+  CHECK(key->deleteValue("PATH") == ERROR_FILE_NOT_FOUND);
+  CHECK(key->writeValue("PATH", ValueType::String, "C:\\a") == ERROR_SUCCESS);
+  CHECK(key->deleteValue("path") == ERROR_SUCCESS);
   CHECK(stored(kKeys.environment, L"PATH").status == ERROR_FILE_NOT_FOUND);
-  CHECK(platform->readValue("PATH").outcome == ValueRead::Outcome::NotFound);
+  CHECK(key->readValue("PATH").outcome == ValueRead::Outcome::NotFound);
 }
 
 // The program's own keys: values written one by one, each byte for byte,
@@ -338,39 +352,42 @@ void absentValuesAreNotFound() {
 void ownKeysHoldExactlyWhatIsWritten() {
   clearScratch();
   const auto platform = tandrivo::makeWin32Platform(kKeys);
+  const auto environment = openScratch(*platform);
+  if (!environment) return;
+  tandrivo::OwnKeys& own = environment->ownKeys();
   std::vector<std::string> names;
   std::vector<tandrivo::NamedValue> values;
-  CHECK(platform->listKeys("", names) == tandrivo::kNotFound);
-  CHECK(platform->readKey("Records\\1", values) == tandrivo::kNotFound);
-  CHECK(platform->writeOwnValue("Records\\1", {"Root", ValueType::String, utf16(L"C:\\ruk")}) ==
+  CHECK(own.listKeys("", names) == tandrivo::kNotFound);
+  CHECK(own.readKey("Records\\1", values) == tandrivo::kNotFound);
+  CHECK(own.writeOwnValue("Records\\1", {"Root", ValueType::String, utf16(L"C:\\ruk")}) ==
         ERROR_SUCCESS);
-  CHECK(platform->writeOwnValue("Records\\1", {"Stale", ValueType::Dword, std::string(4, '\1')}) ==
+  CHECK(own.writeOwnValue("Records\\1", {"Stale", ValueType::Dword, std::string(4, '\1')}) ==
         ERROR_SUCCESS);
   const std::vector<tandrivo::NamedValue> wanted = {
       {"ROOT", ValueType::String, utf16(L"D:\\ruk", false)},
       {"PATH.Before", ValueType::ExpandString, utf16(L"%X%")},
   };
   for (const tandrivo::NamedValue& value : wanted) {
-    CHECK(platform->writeOwnValue("Records\\1", value) == ERROR_SUCCESS);
+    CHECK(own.writeOwnValue("Records\\1", value) == ERROR_SUCCESS);
   }
-  CHECK(platform->deleteOwnValue("Records\\1", "stale") == ERROR_SUCCESS);
-  CHECK(platform->deleteOwnValue("Records\\1", "Stale") == tandrivo::kNotFound);
+  CHECK(own.deleteOwnValue("Records\\1", "stale") == ERROR_SUCCESS);
+  CHECK(own.deleteOwnValue("Records\\1", "Stale") == tandrivo::kNotFound);
   const std::wstring key = kKeys.own + L"\\Records\\1";
   CHECK(stored(key, L"Stale").status == ERROR_FILE_NOT_FOUND);
   const Stored root = stored(key, L"Root");
   CHECK_SAY(root.type == REG_SZ && root.data == utf16(L"D:\\ruk", false), hex(root.data));
-  CHECK(platform->readKey("Records\\1", values) == ERROR_SUCCESS);
+  CHECK(own.readKey("Records\\1", values) == ERROR_SUCCESS);
   CHECK_SAY(values.size() == 2, std::to_string(values.size()));
   for (const tandrivo::NamedValue& value : values) {
     const bool isRoot = tandrivo::sameName(value.name, "Root");
     const tandrivo::NamedValue& expected = isRoot ? wanted[0] : wanted[1];
     CHECK_SAY(value.type == expected.type && value.data == expected.data, value.name);
   }
-  CHECK(platform->listKeys("Records", names) == ERROR_SUCCESS);
+  CHECK(own.listKeys("Records", names) == ERROR_SUCCESS);
   CHECK(names == std::vector<std::string>{"1"});
-  CHECK(platform->deleteKey("Records\\1") == ERROR_SUCCESS);
-  CHECK(platform->listKeys("Records", names) == ERROR_SUCCESS && names.empty());
-  CHECK(platform->readKey("Records\\1", values) == tandrivo::kNotFound);
+  CHECK(own.deleteKey("Records\\1") == ERROR_SUCCESS);
+  CHECK(own.listKeys("Records", names) == ERROR_SUCCESS && names.empty());
+  CHECK(own.readKey("Records\\1", values) == tandrivo::kNotFound);
 }
 
 // Who may change a folder, read from a scratch folder of the temporary

@@ -428,26 +428,26 @@ TEST(SameRootTest, IgnoresCaseAndOneTrailingBackslash) {
 // be trusted, with the reason.
 TEST_F(RecordTest, ReadsAllRecordsNewestFirst) {
   std::vector<Failure> failures;
-  platform.lockRuns(Scope::User, 0);
-  EXPECT_TRUE(readAllRecords(platform, failures).empty());
+  LockResult lock = platform.lockRuns(Scope::User, 0);
+  std::unique_ptr<EnvironmentKey> key = platform.openEnvironment(Scope::User, Access::Read).key;
+  EXPECT_TRUE(readAllRecords(*key, failures).empty());
   EXPECT_TRUE(failures.empty());
-  platform.unlockRuns();
+  lock.guard.reset();
   run("C:\\a");
   run("D:\\b");
-  platform.lockRuns(Scope::User, 0);
-  std::vector<Record> records = readAllRecords(platform, failures);
+  lock = platform.lockRuns(Scope::User, 0);
+  std::vector<Record> records = readAllRecords(*key, failures);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].root, "D:\\b");
   EXPECT_EQ(records[0].number, 2u);
   EXPECT_EQ(records[1].root, "C:\\a");
   EXPECT_TRUE(failures.empty());
   platform.keys.at("Records\\0000000001").erase("Root");
-  records = readAllRecords(platform, failures);
+  records = readAllRecords(*key, failures);
   EXPECT_TRUE(records.empty());
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].kind, Failure::Kind::BadRecord);
   EXPECT_EQ(failures[0].detail, "has no value Root");
-  platform.unlockRuns();
 }
 
 // A dry run reads the records as a run does; when it cannot, it says so.
