@@ -26,16 +26,16 @@ struct TreeCheck {
 // For `scope` Machine, a root that is relative, on the network or missing is
 // refused too; for the user's scope such a root is not looked into (the
 // root's own warnings say so).
-TreeCheck checkTree(std::string_view root, Scope scope, Platform& platform);
+[[nodiscard]] TreeCheck checkTree(std::string_view root, Scope scope, Platform& platform);
 
 // What a run, a check and --shell say of the root before anything else: the
 // refusal alone, when there is one (then false), else the root's warnings
 // (warnings.h) and the tree's.
-bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& console,
-               RootUse use = RootUse::Written);
+[[nodiscard]] bool admitTree(std::string_view root, Scope scope, Platform& platform,
+                             Console& console, RootUse use = RootUse::Written);
 
 // The program's keys under HKEY_LOCAL_MACHINE, before a machine run or undo:
 // the refusal, when another account owns one or may change it (then false).
-bool admitMachineKeys(Platform& platform, Console& console);
+[[nodiscard]] bool admitMachineKeys(Platform& platform, Console& console);
 
 }  // namespace tandrivo

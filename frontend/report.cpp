@@ -1,0 +1,27 @@
+#include "frontend/report.h"
+
+#include "frontend/shadowing.h"
+#include "frontend/warnings.h"
+
+namespace tandrivo {
+
+Planned toldPlan(std::string_view root, Scope scope, Platform& platform, Console& console) {
+  return
+      [root = std::string(root), scope, &platform, &console](const std::vector<Change>& planned) {
+        for (const std::string& warning : planWarnings(planned, scope)) console.err(warning);
+        for (const std::string& warning : treeWarnings(root, planned, platform))
+          console.err(warning);
+      };
+}
+
+bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Console& console,
+                    FailureText text) {
+  for (const Failure& failure : failures) {
+    const std::string reason =
+        failure.error != kSuccess ? platform.describeError(failure.error) : "";
+    console.err(text(failure, reason));
+  }
+  return !failures.empty();
+}
+
+}  // namespace tandrivo
