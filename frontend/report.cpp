@@ -6,12 +6,10 @@
 namespace tandrivo {
 
 Planned toldPlan(std::string_view root, Scope scope, Platform& platform, Console& console) {
-  return
-      [root = std::string(root), scope, &platform, &console](const std::vector<Change>& planned) {
-        for (const std::string& warning : planWarnings(planned, scope)) console.err(warning);
-        for (const std::string& warning : treeWarnings(root, planned, platform))
-          console.err(warning);
-      };
+  return [tree = std::string(root), scope, &platform, &console](const std::vector<Change>& plan) {
+    for (const std::string& warning : planWarnings(plan, scope)) console.err(warning);
+    for (const std::string& warning : treeWarnings(tree, plan, platform)) console.err(warning);
+  };
 }
 
 bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Console& console,
