@@ -100,16 +100,13 @@ Failure Failure::removeRecord(std::string key, SystemError error) {
 }
 
 Failure Failure::newerRecord(std::string key) {
-  Failure made(Kind::NewerRecord);
-  made.key = std::move(key);
-  return made;
+  return withKey(Failure(Kind::NewerRecord), std::move(key));
 }
 
 Failure Failure::tooManyZeros(std::string variable, std::size_t zeros) {
-  Failure made(Kind::TooManyZeros);
-  made.variable = std::move(variable);
-  made.count = zeros;
-  return made;
+  Failure failure = withVariable(Failure(Kind::TooManyZeros), std::move(variable));
+  failure.count = zeros;
+  return failure;
 }
 
 bool changes(const Change& change) {

@@ -5,34 +5,18 @@
 #include "envwriter/environment.h"
 #include "envwriter/undo.h"
 #include "frontend/messages.h"
-#include "frontend/shadowing.h"
+#include "frontend/report.h"
 #include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 
 namespace tandrivo {
 namespace {
 
-// Reports every failure as a run reports it; true when there was any.
-bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Console& console) {
-  for (const Failure& failure : failures) {
-    const std::string reason =
-        failure.error != kSuccess ? platform.host().describeError(failure.error) : "";
-    console.err(messages::failure(failure, reason));
-  }
-  return !failures.empty();
-}
-
 int checkRun(const std::string& root, Scope scope, Platform& platform, Console& console) {
   if (!admitTree(root, scope, platform, console)) return kCheckFailed;
-  const Update update = updateEnvironment(
-      root, platform, Mode::DryRun,
-      [&](const std::vector<Change>& planned, EnvironmentKey& environment) {
-        for (const std::string& warning : planWarnings(planned, scope)) console.err(warning);
-        for (const std::string& warning : treeWarnings(root, planned, platform, environment)) {
-          console.err(warning);
-        }
-      },
-      scope, toldWait(console));
+  const Update update =
+      updateEnvironment(root, platform, Mode::DryRun, toldPlan(root, scope, platform, console),
+                        scope, toldWait(console));
   if (reportFailures(update.failures, platform, console)) return kCheckFailed;
   std::vector<std::string> changing;
   for (const Change& change : update.changes) {

@@ -20,7 +20,7 @@ constexpr int kCheckFailed = 1;
 
 // `root` has passed the checks a run makes of it; without `undo` it is given.
 // With `all`, an undo of every kept run.
-int runCheck(const std::optional<std::string>& root, bool undo, Scope scope, Platform& platform,
-             Console& console, bool all = false);
+[[nodiscard]] int runCheck(const std::optional<std::string>& root, bool undo, Scope scope,
+                           Platform& platform, Console& console, bool all = false);
 
 }  // namespace tandrivo

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "frontend/messages.h"
-#include "frontend/print_messages.h"
-#include "frontend/shell_messages.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 

@@ -33,7 +33,7 @@ struct CommandLine {
 };
 
 // `args` are the command-line arguments in UTF-8, the program's name first.
-CommandLine parseCommandLine(const std::vector<std::string>& args);
+[[nodiscard]] CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // What the program is to do, or why it will not.
 struct Request {
@@ -60,6 +60,6 @@ struct Request {
   PrintFormat format = PrintFormat::Cmd;  // for Print
 };
 
-Request decide(const CommandLine& line);
+[[nodiscard]] Request decide(const CommandLine& line);
 
 }  // namespace tandrivo

@@ -10,7 +10,7 @@
 #include "frontend/command_line.h"
 #include "frontend/messages.h"
 #include "frontend/print.h"
-#include "frontend/shadowing.h"
+#include "frontend/report.h"
 #include "frontend/shell.h"
 #include "frontend/tree_security.h"
 #include "frontend/warnings.h"
@@ -24,18 +24,6 @@ constexpr std::uint32_t kNotifyBoundMs = 2000;
 template <std::size_t N>
 void print(Console& console, const std::string_view (&texts)[N]) {
   for (const std::string_view text : texts) console.out(text);
-}
-
-std::string reasonOf(const Failure& failure, Platform& platform) {
-  return failure.error != kSuccess ? platform.host().describeError(failure.error) : "";
-}
-
-// Any failure is reported; returns the exit status.
-int report(const std::vector<Failure>& failures, Platform& platform, Console& console) {
-  for (const Failure& failure : failures) {
-    console.err(messages::failure(failure, reasonOf(failure, platform)));
-  }
-  return failures.empty() ? 0 : 1;
 }
 
 // Whether a dry run saw all that a run would: a count is true only then. A
@@ -133,23 +121,16 @@ int runUpdate(const Request& request, Platform& platform, Console& console) {
   if (!admitTree(root, request.scope, platform, console)) return 1;
   const Update update = updateEnvironment(
       root, platform, request.dryRun ? Mode::DryRun : Mode::Write,
-      [&](const std::vector<Change>& planned, EnvironmentKey& environment) {
-        for (const std::string& warning : planWarnings(planned, request.scope)) {
-          console.err(warning);
-        }
-        for (const std::string& warning : treeWarnings(root, planned, platform, environment))
-          console.err(warning);
-      },
-      request.scope, toldWait(console));
+      toldPlan(root, request.scope, platform, console), request.scope, toldWait(console));
   if (request.dryRun) {
     for (const Change& change : update.changes) console.out(messages::plannedChange(change));
-    const int status = report(update.failures, platform, console);
+    const bool failed = reportFailures(update.failures, platform, console);
     printCount(update.changes, update.failures, console);
-    return status;
+    return failed ? 1 : 0;
   }
-  if (const int status = report(update.failures, platform, console)) {
+  if (reportFailures(update.failures, platform, console)) {
     closeFailedRun(update, request.scope, console);
-    return status;
+    return 1;
   }
   const bool notified = notify(request, platform, console);
   if (std::none_of(update.changes.begin(), update.changes.end(), changes)) {
@@ -185,7 +166,7 @@ int runUndo(const Request& request, Platform& platform, Console& console) {
     removed.push_back(&run);
     if (!dryRun && !some) console.out(messages::nothingGivenBack(run.record.root));
   }
-  const int status = report(undo.failures, platform, console);
+  const int status = reportFailures(undo.failures, platform, console) ? 1 : 0;
   if (dryRun) {
     printCount(planned, undo.failures, console);
     return status;
@@ -216,12 +197,7 @@ int runList(const Request& request, Platform& platform, Console& console) {
   std::vector<Record> records;
   underLock(platform, request.scope, Mode::DryRun, failures, toldWait(console),
             [&](EnvironmentKey& environment) { records = readAllRecords(environment, failures); });
-  if (!failures.empty()) {
-    for (const Failure& failure : failures) {
-      console.err(messages::listFailure(failure, reasonOf(failure, platform)));
-    }
-    return 1;
-  }
+  if (reportFailures(failures, platform, console, messages::listFailure)) return 1;
   bool any = false;
   for (const Record& record : records) {
     // The start record's parts each name their root.

@@ -18,7 +18,7 @@ namespace tandrivo {
 // --shell returns the program's status, or one of its own (frontend/shell.h).
 // `process` is this process's environment, which only --shell changes, and
 // its files, which only --print github adds to.
-int runTandrivo(const std::vector<std::string>& args, Platform& platform, Console& console,
-                Process& process);
+[[nodiscard]] int runTandrivo(const std::vector<std::string>& args, Platform& platform,
+                              Console& console, Process& process);
 
 }  // namespace tandrivo

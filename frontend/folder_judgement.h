@@ -23,14 +23,15 @@ struct Judgement {
 };
 
 // SYSTEM, Administrators, TrustedInstaller and `currentUser`.
-bool isTrusted(std::string_view sid, std::string_view currentUser);
+[[nodiscard]] bool isTrusted(std::string_view sid, std::string_view currentUser);
 
 // A folder whose files run or are read as they are (bin, lib\gcc-lib, and
 // what builds read): unsafe when its owner is untrusted, when an entry that
 // applies to the folder lets an untrusted principal add or delete in it or
 // change its access, or when one that its files inherit lets them be
 // rewritten.
-Judgement judgeContents(const SecurityDescriptor& folder, std::string_view currentUser);
+[[nodiscard]] Judgement judgeContents(const SecurityDescriptor& folder,
+                                      std::string_view currentUser);
 
 // A folder above one that is judged (`below`, null when it was not read):
 // unsafe when its owner is
@@ -39,12 +40,13 @@ Judgement judgeContents(const SecurityDescriptor& folder, std::string_view curre
 // by an entry here that it inherits, unless its list is protected), or delete
 // child here. With `belowMissing`, the folder below does not exist, and a
 // principal that may add a subfolder here could make it.
-Judgement judgeAbove(const SecurityDescriptor& folder, const SecurityDescriptor* below,
-                     bool belowMissing, std::string_view currentUser);
+[[nodiscard]] Judgement judgeAbove(const SecurityDescriptor& folder,
+                                   const SecurityDescriptor* below, bool belowMissing,
+                                   std::string_view currentUser);
 
 // A key of the program's under HKEY_LOCAL_MACHINE, whose records machine
 // undos write back: unsafe unless Administrators, SYSTEM or TrustedInstaller
 // own it and no one else may change it.
-Judgement judgeMachineKey(const SecurityDescriptor& key);
+[[nodiscard]] Judgement judgeMachineKey(const SecurityDescriptor& key);
 
 }  // namespace tandrivo

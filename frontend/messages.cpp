@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "envwriter/environment.h"
+#include "frontend/quoting.h"
 #include "platform/text.h"
 
 #ifndef TANDRIVO_VERSION
@@ -12,11 +13,11 @@
 namespace tandrivo::messages {
 namespace {
 
-// "A", "A and B", "A, B and C".
-std::string listed(const std::vector<std::string>& names) {
+// "A", "A and B", "A, B and C"; with `last` ", ", "A, B, C".
+std::string listed(const std::vector<std::string>& names, std::string_view last = " and ") {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    if (i > 0) text += i + 1 == names.size() ? last : ", ";
     text += names[i];
   }
   return text;
@@ -37,11 +38,6 @@ std::string capitalised(std::string_view text) {
 // How to go on past a record the program will not read.
 std::string deleteAdvice(const std::string& key) {
   return " Delete it with reg delete " + key + " /f to go on.";
-}
-
-std::string withoutTrailingBackslashes(std::string_view root) {
-  while (!root.empty() && root.back() == '\\') root.remove_suffix(1);
-  return std::string(root);
 }
 
 std::string describe(ValueType type, const std::string& text) {
@@ -208,7 +204,7 @@ std::string allWithRoot(std::string_view root) {
 }
 
 std::string quotedRoot(std::string_view root) {
-  return "\"" + withoutTrailingBackslashes(root) + "\"";
+  return "\"" + std::string(withoutTrailingBackslashes(root)) + "\"";
 }
 
 std::string manyRoots(const std::vector<std::string>& roots, std::string_view joined) {
@@ -307,7 +303,7 @@ std::string rootHasQuote(std::string_view root) {
   // A backslash right before a closing quote escapes it: "C:\ruk\" arrives
   // as C:\ruk". The root as meant is what stands before the quotation mark,
   // without the backslash, which would escape the quote again.
-  std::string meant = withoutTrailingBackslashes(root.substr(0, root.find('"')));
+  std::string meant(withoutTrailingBackslashes(root.substr(0, root.find('"'))));
   if (meant.empty()) meant = "C:\\Program Files\\ruk";
   // A drive's own root, "C:\", is typed without quotation marks.
   const bool drive = meant.size() == 2 && meant[1] == ':';
@@ -344,7 +340,10 @@ std::string listFailure(const Failure& failure, std::string_view reason) {
 
 std::string failure(const Failure& failure, std::string_view reason) {
   const std::string because = std::string(": ").append(reason).append("\n");
-  const std::string leftUnchanged = "; left unchanged\n";
+  // A variable left as it was, for what `why` says of it.
+  const auto left = [&](const std::string& why) {
+    return "Error: environment variable " + failure.variable + why + "; left unchanged\n";
+  };
   switch (failure.kind) {
     case Failure::Kind::Busy:
       return "Error: another run of Tandrivo is still changing the environment; waited " +
@@ -361,18 +360,13 @@ std::string failure(const Failure& failure, std::string_view reason) {
       return "Error: cannot read environment variable " + failure.variable + ", left unchanged" +
              because;
     case Failure::Kind::NotText:
-      return "Error: environment variable " + failure.variable + " is of type " +
-             typeName(failure.type) + ", not text" + leftUnchanged;
+      return left(" is of type " + typeName(failure.type) + ", not text");
     case Failure::Kind::DataPastText:
-      return "Error: environment variable " + failure.variable +
-             " holds more data after the end of its text, which rewriting it would lose" +
-             leftUnchanged;
+      return left(" holds more data after the end of its text, which rewriting it would lose");
     case Failure::Kind::OddSize:
-      return "Error: environment variable " + failure.variable +
-             " holds an odd number of bytes, which is not whole text" + leftUnchanged;
+      return left(" holds an odd number of bytes, which is not whole text");
     case Failure::Kind::KeptChanging:
-      return "Error: environment variable " + failure.variable +
-             " kept being changed by another program while it was being extended" + leftUnchanged;
+      return left(" kept being changed by another program while it was being extended");
     case Failure::Kind::WriteValue:
       return "Error: cannot set environment variable " + failure.variable + because;
     case Failure::Kind::Flush:
@@ -401,12 +395,10 @@ std::string failure(const Failure& failure, std::string_view reason) {
              " was written by a newer tandrivo; take it back with that version. No changes to "
              "registry was made.\n";
     case Failure::Kind::TooManyZeros:
-      return "Error: environment variable " + failure.variable + " ends in " +
-             std::to_string(failure.count) + " zero characters, more than its record can say" +
-             leftUnchanged;
+      return left(" ends in " + std::to_string(failure.count) +
+                  " zero characters, more than its record can say");
     case Failure::Kind::ChangedSince:
-      return "Error: environment variable " + failure.variable +
-             " was changed after the run, by hand or by another program" + leftUnchanged;
+      return left(" was changed after the run, by hand or by another program");
     case Failure::Kind::DeleteValue:
       return "Error: cannot delete environment variable " + failure.variable + because;
     case Failure::Kind::RemoveRecord:
@@ -421,12 +413,6 @@ std::string_view pathOf(bool onMachinePath) {
   return onMachinePath ? "the machine's PATH" : "the user's PATH";
 }
 
-std::string commaList(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& name : names) list.append(list.empty() ? "" : ", ").append(name);
-  return list;
-}
-
 }  // namespace
 
 std::string shadowedProgram(std::string_view file, bool onMachinePath, std::string_view program,
@@ -439,7 +425,7 @@ std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
                              const std::vector<std::string>& programs, std::string_view treeBin) {
   return "Warning: " + std::string(folder) + " comes first on " +
          std::string(pathOf(onMachinePath)) + " and holds " + std::to_string(programs.size()) +
-         " of the tree's programs (" + commaList(programs) +
+         " of the tree's programs (" + listed(programs, ", ") +
          "), so they run from there, not from " + std::string(treeBin) + ".\n";
 }
 
@@ -477,7 +463,7 @@ std::string inPlace(std::string_view root) {
 std::string variablesWouldChange(const std::vector<std::string>& variables) {
   return std::to_string(variables.size()) +
          (variables.size() == 1 ? " variable would change: " : " variables would change: ") +
-         commaList(variables) + ".\n";
+         listed(variables, ", ") + ".\n";
 }
 
 std::string runsWouldBeTakenBack(std::size_t count, const std::optional<std::string>& root) {
@@ -522,6 +508,292 @@ std::string userValueHidesMachine(std::string_view variable, std::string_view us
   return "Warning: the current user's environment sets " + std::string(variable) + " to " +
          std::string(userText) + "; for this user it hides the machine's value, " +
          std::string(written) + ".\n";
+}
+
+// --shell.
+
+namespace {
+
+constexpr std::string_view kNothingStarted = " Nothing was started.\n";
+
+}  // namespace
+
+std::string shellConflicts(const std::vector<std::string>& options) {
+  return "Error: --shell cannot go together with " + listed(options) +
+         ": it writes nothing and only starts a program." + std::string(kNothingStarted);
+}
+
+std::string shellNeedsRoot() {
+  return "Error: --shell needs the root directory, before any --: tandrivo --shell C:\\ruk "
+         "[-- PROGRAM ARGUMENTS...]." +
+         std::string(kNothingStarted);
+}
+
+std::string shellTakesOneRoot(std::string_view root, const std::vector<std::string>& following) {
+  std::string words;
+  for (const std::string& word : following) words.append(words.empty() ? "" : " ").append(word);
+  return "Error: --shell takes one root; what follows it (" + words +
+         ") is a program to run: put -- before it, typed '--' in PowerShell, which drops a bare "
+         "--: tandrivo --shell " +
+         quoteArgument(root) + " '--' " + words +
+         ". If it is part of the root, type the root in quotation marks." +
+         std::string(kNothingStarted);
+}
+
+std::string emptyProgram() {
+  return "Error: the program after -- is empty." + std::string(kNothingStarted);
+}
+
+std::string batchFile(std::string_view root, std::string_view name) {
+  return "Error: " + std::string(name) +
+         " is a batch file: cmd, which runs it, reads its arguments again by its own rules, so "
+         "they could not arrive as typed. Run it as tandrivo --shell " +
+         quoteArgument(root) + " -- cmd /c " + quoteArgument(name) + " ARGUMENTS..." +
+         std::string(kNothingStarted);
+}
+
+std::string programNotFound(std::string_view name, std::string_view file, bool searched) {
+  const std::string where = searched ? "no folder of PATH holds " + std::string(file)
+                                     : std::string(file) + " does not exist";
+  return "Error: cannot find the program " + std::string(name) + ": " + where + "." +
+         std::string(kNothingStarted);
+}
+
+std::string cannotStart(std::string_view file, std::string_view reason) {
+  return "Error: cannot start the program " + std::string(file) + ": " + std::string(reason) +
+         ".\n";
+}
+
+std::string cannotSetVariable(std::string_view name, std::string_view reason) {
+  return "Error: cannot set " + std::string(name) + " for the program: " + std::string(reason) +
+         "." + std::string(kNothingStarted);
+}
+
+std::string variableTooLong(std::string_view name, std::size_t length, std::size_t limit) {
+  return "Error: cannot set " + std::string(name) + " for the program: with the tree's values it " +
+         "would be " + std::to_string(length) + " characters long, and a variable holds at most " +
+         std::to_string(limit) + "." + std::string(kNothingStarted);
+}
+
+// --print.
+
+namespace {
+
+constexpr std::string_view kFormats = "cmd, powershell, github or azure";
+constexpr std::string_view kNothingPrinted = " Nothing was printed.\n";
+
+}  // namespace
+
+std::string printNeedsFormat(std::string_view typed) {
+  const std::string what = typed.empty() ? "--print needs a format"
+                                         : "unknown format " + std::string(typed) + " for --print";
+  return "Error: " + what + "; it is one of " + std::string(kFormats) +
+         ": tandrivo --print cmd C:\\ruk." + std::string(kNothingPrinted);
+}
+
+std::string printNeedsRoot(std::string_view format) {
+  return "Error: --print needs the root directory after its format: tandrivo --print " +
+         std::string(format) + " C:\\ruk." + std::string(kNothingPrinted);
+}
+
+std::string rootHoldsLineBreak(std::string_view format) {
+  return "Error: the root directory holds a line break, which no Windows path holds and --print " +
+         std::string(format) + " cannot carry: each line it writes is one value." +
+         std::string(kNothingPrinted);
+}
+
+std::string valueHoldsLineBreak(std::string_view name, std::string_view format) {
+  return "Error: " + std::string(name) + " holds a line break, which --print " +
+         std::string(format) + " cannot carry: each line it writes is one value." +
+         std::string(kNothingPrinted);
+}
+
+std::string printedValueTooLong(std::string_view name, std::size_t length, std::size_t limit) {
+  return "Error: " + std::string(name) + " would be " + std::to_string(length) +
+         " characters long with the tree's values, and a variable holds at most " +
+         std::to_string(limit) + "." + std::string(kNothingPrinted);
+}
+
+std::string valueNotInCodePage(std::string_view name) {
+  return "Error: " + std::string(name) +
+         " holds a character that the code page of a redirected output lacks, which would "
+         "arrive as \"?\"; --print github, which writes UTF-8, carries every character." +
+         std::string(kNothingPrinted);
+}
+
+std::string githubFilesNotSet() {
+  return "Error: --print github runs inside a GitHub Actions step, which names the files "
+         "GITHUB_ENV and GITHUB_PATH; they are not set here.\n";
+}
+
+std::string cannotAppendTo(std::string_view variable, std::string_view file,
+                           std::string_view reason) {
+  return "Error: cannot add to the file " + std::string(file) + " that " + std::string(variable) +
+         " names: " + std::string(reason) + ".\n";
+}
+
+std::string githubSetValue(std::string_view name, std::string_view value) {
+  return "  " + std::string(name) + "=" + std::string(value) + "\n";
+}
+
+std::string githubPathGains(std::string_view folder) {
+  return "  PATH gains " + std::string(folder) + " first\n";
+}
+
+// Who may change the tree, and the machine's keys of the program.
+
+namespace {
+
+constexpr std::string_view kNothingMade = " No changes to registry was made.\n";
+
+// A path as typed at a Command Prompt: in quotation marks when it holds a
+// blank.
+std::string typed(std::string_view path) {
+  if (path.find(' ') == std::string_view::npos) return std::string(path);
+  return "\"" + std::string(path) + "\"";
+}
+
+std::string restrictTree(std::string_view root) {
+  return " Restrict the tree first (icacls " + typed(root) +
+         " /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F "
+         "*S-1-5-32-545:(OI)(CI)RX) or unpack it under C:\\Program Files.";
+}
+
+std::string changedBy(std::string_view folder, std::string_view principal) {
+  return std::string(folder) + " can be changed by " + std::string(principal);
+}
+
+}  // namespace
+
+std::string machineWritable(std::string_view folder, std::string_view principal, FolderRole role,
+                            std::string_view root) {
+  std::string text = "Error: " + changedBy(folder, principal) + ", not only by administrators: ";
+  switch (role) {
+    case FolderRole::GccPrograms:
+      text +=
+          "any user of this computer could put a program there, which gcc runs for every "
+          "user through GCC_EXEC_PREFIX.";
+      break;
+    case FolderRole::BuildInput:
+      text +=
+          "any user of this computer could change the headers, libraries or parser "
+          "skeletons that every build with the tree reads from there.";
+      break;
+    default:
+      text +=
+          "any user of this computer could put a program or a DLL there, and every user's "
+          "programs, services running as the system account among them, would run it from "
+          "the machine's PATH.";
+      break;
+  }
+  return text + restrictTree(root) + std::string(kNothingMade);
+}
+
+std::string machineReplaceable(std::string_view folder, std::string_view principal,
+                               std::string_view below, bool belowMissing, std::string_view root) {
+  const std::string what = belowMissing
+                               ? ", who could create " + std::string(below) +
+                                     ", which does not exist yet, as a folder of their own."
+                               : ", who could rename " + std::string(below) +
+                                     " away and put a folder of their own in its place.";
+  return "Error: " + changedBy(folder, principal) + what + restrictTree(root) +
+         std::string(kNothingMade);
+}
+
+std::string machineOwner(std::string_view folder, std::string_view principal, std::string_view root,
+                         bool inTree) {
+  const std::string command = inTree ? "icacls " + typed(root) + " /setowner *S-1-5-32-544 /T"
+                                     : "icacls " + typed(folder) + " /setowner *S-1-5-32-544";
+  return "Error: " + std::string(folder) + " is owned by " + std::string(principal) +
+         ", who can always change who may write to it. Make Administrators its owner first (" +
+         command + ")." + std::string(kNothingMade);
+}
+
+std::string machineUnreadable(std::string_view folder, std::string_view reason) {
+  return "Error: cannot read who may change " + std::string(folder) + ": " + std::string(reason) +
+         "; a tree for every user must be one whose access can be checked." +
+         std::string(kNothingMade);
+}
+
+std::string machineMissingRoot(std::string_view root) {
+  return "Error: the root directory " + std::string(root) +
+         " does not exist: whoever creates it first would own what every user runs from its "
+         "bin folder on the machine's PATH. Unpack the tree first, under C:\\Program Files." +
+         std::string(kNothingMade);
+}
+
+std::string machineRelativeRoot(std::string_view root) {
+  return "Error: the root directory " + std::string(root) +
+         " is relative: every program would look for it from its own current folder or drive, "
+         "and run what it finds there. Give --machine the full path, such as "
+         "\"C:\\Program Files\\ruk\"." +
+         std::string(kNothingMade);
+}
+
+std::string machineNetworkRoot(std::string_view root, std::string_view realPath) {
+  const std::string where = realPath.empty()
+                                ? std::string(" is on the network")
+                                : " leads to " + std::string(realPath) + ", on the network";
+  return "Error: the root directory " + std::string(root) + where +
+         ": whoever controls the share, or the network on the way, would control what every "
+         "user runs from the machine's PATH. Unpack the tree on a local drive, under "
+         "C:\\Program Files." +
+         std::string(kNothingMade);
+}
+
+std::string noAccessLists(std::string_view root, bool machine) {
+  const std::string start = (machine ? "Error: " : "Warning: ") +
+                            std::string("the root directory ") + std::string(root) +
+                            " is on a volume that keeps no access lists (FAT or exFAT): any user "
+                            "of this computer could ";
+  if (!machine) return start + "put programs in it that then run as you.\n";
+  return start +
+         "put programs in it that every user, services running as the system account among "
+         "them, would run from the machine's PATH. Unpack the tree on an NTFS volume, under "
+         "C:\\Program Files." +
+         std::string(kNothingMade);
+}
+
+std::string unreadableMachineKey(std::string_view key, std::string_view reason) {
+  return "Error: cannot read who may change " + std::string(key) + ": " + std::string(reason) +
+         "." + std::string(kNothingMade);
+}
+
+std::string untrustedMachineKey(std::string_view key, std::string_view principal, bool owner) {
+  const std::string who =
+      owner ? " is owned by " + std::string(principal) +
+                  ", not by Administrators, SYSTEM or TrustedInstaller"
+            : " can be changed by " + std::string(principal) + ", not only by administrators";
+  return "Error: " + std::string(key) + who +
+         ": whoever may change it may change the records whose values tandrivo --undo --machine "
+         "writes into every user's environment, so it is not used. Check what it holds, then "
+         "delete it (reg delete \"" +
+         std::string(key) + "\" /f)." + std::string(kNothingMade);
+}
+
+std::string userWritable(std::string_view folder, std::string_view principal, FolderRole role) {
+  if (role == FolderRole::BuildInput) {
+    return "Warning: " + changedBy(folder, principal) +
+           ": any user of this computer could change the headers, libraries or parser skeletons "
+           "that every build with the tree reads from there.\n";
+  }
+  return "Warning: " + changedBy(folder, principal) +
+         ": any user of this computer could put programs there that then run as you.\n";
+}
+
+std::string userReplaceable(std::string_view folder, std::string_view principal,
+                            std::string_view below, bool belowMissing) {
+  const std::string what =
+      belowMissing ? ", who could create " + std::string(below) + ", which does not exist yet,"
+                   : ", who could rename " + std::string(below) +
+                         " away and put a folder of their own in its place,";
+  return "Warning: " + changedBy(folder, principal) + what +
+         " with programs that then run as you.\n";
+}
+
+std::string ownerWarning(std::string_view folder, std::string_view principal) {
+  return "Warning: " + std::string(folder) + " is owned by " + std::string(principal) +
+         ", who can always change who may write to it.\n";
 }
 
 }  // namespace tandrivo::messages

@@ -1,4 +1,5 @@
-// Every text the program shows, in one place.
+// Every text the program shows, in one place, grouped by the command that
+// shows it. Each line for standard error is a whole line.
 #pragma once
 
 #include <cstddef>
@@ -14,17 +15,16 @@
 
 namespace tandrivo::messages {
 
+// The program itself: off Windows NT, its usage, --help and --version.
 inline constexpr std::string_view kRefusal[] = {
     "Tandrivo is useful only for NT environment.\n",
     "No changes to registry was made.\n",
 };
-
 inline constexpr std::string_view kUsage[] = {
     "This utility sets the system registry for ruk/mingw environment on NT.\n",
     "Usage:    Tandrivo <path_to_rukroot_dir>\n",
     "Example:  Tandrivo C:\\ruk\n",
 };
-
 // After the usage text, when help is asked for.
 inline constexpr std::string_view kOptions[] = {
     "\n",
@@ -47,13 +47,28 @@ inline constexpr std::string_view kOptions[] = {
     "Each option can be typed with / for -- or -, and after / in any letter case: /dry-run, "
     "/UNDO, /h.\n",
 };
-
 // "Tandrivo " and the version the program was built as.
 std::string version();
 
+// Mistakes on the command line.
+// `meant`, when given, is the option `option` is near, as it would be typed.
+std::string unknownOption(std::string_view option, const std::optional<std::string>& meant);
+std::string conflictingOptions(std::string_view first, std::string_view second);
+std::string endOfOptionsWithoutCommand();
+std::string emptyRootFor(std::string_view option, bool list);  // for --undo or --list
+std::string allWithoutUndo(std::string_view option);
+std::string allWithRoot(std::string_view root);
+std::string manyRoots(const std::vector<std::string>& roots, std::string_view joined);
+// A root as typed in quotation marks, without the trailing backslashes that
+// would escape the closing quote.
+std::string quotedRoot(std::string_view root);
+std::string rootHasSeparator();
+std::string rootHasQuote(std::string_view root);
+std::string rootTooLong(std::size_t length, std::size_t limit);
+
+// A run: its completion texts, a dry run's lines, its failures.
 inline constexpr std::string_view kSeparator =
     "*************************************************************\n";
-
 // The completion texts, the first of them naming the root directory.
 std::string completionHeading(std::string_view root, Scope scope);
 inline constexpr std::string_view kCompletionTail[] = {
@@ -61,25 +76,95 @@ inline constexpr std::string_view kCompletionTail[] = {
     "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\n",
     kSeparator,
 };
-
 // With --notify, once running programs have been told: the completion texts.
 std::string notifiedHeading(std::string_view root, Scope scope);
 inline constexpr std::string_view kNotifiedTail[] = {
     "Programs started from now on see the new environment; consoles and programs already "
     "running keep the old one.\n",
 };
-
 // A run that found everything as it would write it, in place of the completion
 // text: the heading, then kNothingChanged, which also ends the failure lines
 // of a run that wrote nothing.
 std::string unchangedHeading(std::string_view root, Scope scope);
 inline constexpr std::string_view kNothingChanged = "Nothing was changed.\n";
-
 // A dry run's lines: one a variable, then how many would change.
 std::string plannedChange(const Change& change);
 std::string wouldChange(std::size_t count);
+// Another run holds the lock: said at once, before the wait.
+std::string waitingForLock();
+std::string broadcastTimedOut(std::uint32_t boundMs);
+std::string broadcastFailed(std::string_view reason);
+// A failure of a run, an undo or a check, for the system's `reason`.
+std::string failure(const Failure& failure, std::string_view reason);
+// After the failure lines of a run: what it wrote all the same.
+std::string written(std::size_t count, Scope scope);
 
-// Taking a run back.
+// A run's warnings about its root and the values it replaces.
+std::string relativeRoot(std::string_view root);
+// Each ends saying that the values are written as typed, or, for --shell,
+// which writes nothing, `used` as typed.
+std::string trailingBackslash(std::string_view root, std::string_view libraryPath,
+                              std::string_view meant, bool used);
+std::string slashInRoot(std::string_view root, std::string_view meant, bool used);
+std::string missingRoot(std::string_view root, bool used);
+std::string missingBin(std::string_view root, std::string_view bin);
+std::string replacedValues(const std::vector<std::string>& variables, Scope scope);
+
+// A run's warnings of what runs once the tree is on PATH.
+// `onMachinePath` says which PATH put the other folder first.
+std::string shadowedProgram(std::string_view file, bool onMachinePath, std::string_view program,
+                            std::string_view treeFile);
+std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
+                             const std::vector<std::string>& programs, std::string_view treeBin);
+std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
+                        std::string_view treeBin, std::string_view root, Scope scope);
+std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
+                                       std::string_view entry);
+std::string machineValueHidden(std::string_view variable, std::string_view machineText,
+                               std::string_view written);
+
+// Who may change the tree: refusals for the machine's PATH, warnings for the user's.
+// What a folder that others may change lets them do.
+enum class FolderRole {
+  Programs,     // bin: on PATH
+  GccPrograms,  // lib\gcc-lib: what gcc runs through GCC_EXEC_PREFIX
+  BuildInput,   // include, lib, share: what builds read
+  Above,        // a folder above one of those
+};
+// `root` is the tree's root, which the icacls lines name; `inTree` says
+// whether `folder` is in it (an owner is set for all of the tree at once).
+std::string machineWritable(std::string_view folder, std::string_view principal, FolderRole role,
+                            std::string_view root);
+std::string machineReplaceable(std::string_view folder, std::string_view principal,
+                               std::string_view below, bool belowMissing, std::string_view root);
+std::string machineOwner(std::string_view folder, std::string_view principal, std::string_view root,
+                         bool inTree);
+std::string machineUnreadable(std::string_view folder, std::string_view reason);
+std::string machineMissingRoot(std::string_view root);
+std::string machineRelativeRoot(std::string_view root);
+std::string machineNetworkRoot(std::string_view root, std::string_view realPath);
+std::string noAccessLists(std::string_view root, bool machine);
+std::string userWritable(std::string_view folder, std::string_view principal, FolderRole role);
+std::string userReplaceable(std::string_view folder, std::string_view principal,
+                            std::string_view below, bool belowMissing);
+std::string ownerWarning(std::string_view folder, std::string_view principal);
+
+// The machine scope: its refusals, and its warnings.
+// A run or an undo that may not set the machine's environment key `key`, for
+// the system's `reason`.
+std::string machineNeedsElevation(std::string_view key, std::string_view reason);
+// The machine's key of the program, `key`, that another account owns or may
+// change.
+std::string unreadableMachineKey(std::string_view key, std::string_view reason);
+std::string untrustedMachineKey(std::string_view key, std::string_view principal, bool owner);
+// A process that runs as the system account, and a user's value that hides
+// the machine's.
+std::string systemAccountsOwnEnvironment();
+std::string notifyFromSystemAccount();
+std::string userValueHidesMachine(std::string_view variable, std::string_view userText,
+                                  std::string_view written);
+
+// --undo: taking a run back.
 std::string nothingToUndo(const std::optional<std::string>& root);
 std::string wouldTakeBack(const Record& record);  // a dry run's first line for each run
 std::string tookBack(const Record& record);       // before kCompletionTail
@@ -95,57 +180,8 @@ std::string recordHeading(const Record& record);
 std::string recordVariable(std::string_view name, std::string_view root = {},
                            std::string_view entry = {});
 std::string noRecords(const std::optional<std::string>& root);
-
-// Warnings for standard error, each a whole line.
-std::string relativeRoot(std::string_view root);
-// Each ends saying that the values are written as typed, or, for --shell,
-// which writes nothing, `used` as typed.
-std::string trailingBackslash(std::string_view root, std::string_view libraryPath,
-                              std::string_view meant, bool used);
-std::string slashInRoot(std::string_view root, std::string_view meant, bool used);
-std::string missingRoot(std::string_view root, bool used);
-std::string missingBin(std::string_view root, std::string_view bin);
-std::string replacedValues(const std::vector<std::string>& variables, Scope scope);
-std::string broadcastTimedOut(std::uint32_t boundMs);
-// Another run holds the lock: said at once, before the wait.
-std::string waitingForLock();
-std::string broadcastFailed(std::string_view reason);
-
-// Mistakes on the command line, for standard error, each a whole line.
-// `meant`, when given, is the option it is near, as it would be typed.
-std::string unknownOption(std::string_view option, const std::optional<std::string>& meant);
-std::string conflictingOptions(std::string_view first, std::string_view second);
-std::string endOfOptionsWithoutCommand();
-std::string emptyRootFor(std::string_view option, bool list);  // for --undo or --list
-std::string allWithoutUndo(std::string_view option);
-std::string allWithRoot(std::string_view root);
-std::string manyRoots(const std::vector<std::string>& roots, std::string_view joined);
-// A root as typed in quotation marks, without the trailing backslashes that
-// would escape the closing quote.
-std::string quotedRoot(std::string_view root);
-
-// Messages for standard error, each a whole line.
-std::string rootHasSeparator();
-std::string rootHasQuote(std::string_view root);
-std::string rootTooLong(std::size_t length, std::size_t limit);
-std::string failure(const Failure& failure, std::string_view reason);
 // As failure(), for --list, which only reads.
 std::string listFailure(const Failure& failure, std::string_view reason);
-// After the failure lines of a run: what it wrote all the same.
-std::string written(std::size_t count, Scope scope);
-
-// What runs once the tree is on PATH: warnings for standard error.
-// `onMachinePath` says which PATH put the other folder first.
-std::string shadowedProgram(std::string_view file, bool onMachinePath, std::string_view program,
-                            std::string_view treeFile);
-std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
-                             const std::vector<std::string>& programs, std::string_view treeBin);
-std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
-                        std::string_view treeBin, std::string_view root, Scope scope);
-std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
-                                       std::string_view entry);
-std::string machineValueHidden(std::string_view variable, std::string_view machineText,
-                               std::string_view written);
 
 // --check: its one line, and its usage error.
 std::string inPlace(std::string_view root);
@@ -154,14 +190,42 @@ std::string undoWouldTakeBack(const Record& record);
 std::string runsWouldBeTakenBack(std::size_t count, const std::optional<std::string>& root);
 std::string checkWithNotify();
 
-// The machine scope: a run or an undo that may not set the machine's
-// environment key `key`, for the system's `reason`; warnings for a process
-// that runs as the system account, and of a user's value that hides the
-// machine's.
-std::string machineNeedsElevation(std::string_view key, std::string_view reason);
-std::string systemAccountsOwnEnvironment();
-std::string notifyFromSystemAccount();
-std::string userValueHidesMachine(std::string_view variable, std::string_view userText,
-                                  std::string_view written);
+// --shell, which starts a shell or a program with the tree's environment and writes nothing.
+// PROMPT gains this before it, or before kDefaultPrompt when it is not set,
+// so that the shell shows the tree is active.
+inline constexpr std::string_view kPromptPrefix = "(ruk) ";
+inline constexpr std::string_view kDefaultPrompt = "$P$G";
+std::string shellConflicts(const std::vector<std::string>& options);
+std::string shellNeedsRoot();
+// Words after the root, `following` it, without the "--" that makes them a
+// program to run.
+std::string shellTakesOneRoot(std::string_view root, const std::vector<std::string>& following);
+std::string emptyProgram();
+std::string batchFile(std::string_view root, std::string_view name);
+// `file` is the file name looked for (".exe" added), in every folder of
+// PATH when `searched`.
+std::string programNotFound(std::string_view name, std::string_view file, bool searched);
+std::string cannotStart(std::string_view file, std::string_view reason);
+// cannotStart's reason when, with no ComSpec, the system's cmd.exe is not found either.
+inline constexpr std::string_view kNoSystemFolder = "the system folder cannot be found";
+std::string cannotSetVariable(std::string_view name, std::string_view reason);
+std::string variableTooLong(std::string_view name, std::size_t length, std::size_t limit);
+
+// --print, which prints the tree's environment for a shell or a CI system.
+// `format` as cmd names it.
+std::string printNeedsFormat(std::string_view typed);  // typed: the format, "" when missing
+std::string printNeedsRoot(std::string_view format);
+std::string rootHoldsLineBreak(std::string_view format);
+std::string valueHoldsLineBreak(std::string_view name, std::string_view format);
+std::string printedValueTooLong(std::string_view name, std::size_t length, std::size_t limit);
+std::string valueNotInCodePage(std::string_view name);
+std::string githubFilesNotSet();
+std::string cannotAppendTo(std::string_view variable, std::string_view file,
+                           std::string_view reason);
+// What --print github tells on standard output: a heading, each value as it
+// was set, and the folder PATH gains first.
+inline constexpr std::string_view kGithubHeading = "Set for the later steps of this job:\n";
+std::string githubSetValue(std::string_view name, std::string_view value);
+std::string githubPathGains(std::string_view folder);
 
 }  // namespace tandrivo::messages

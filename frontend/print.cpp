@@ -4,7 +4,7 @@
 
 #include "envwriter/shell_environment.h"
 #include "envwriter/tables.h"
-#include "frontend/print_messages.h"
+#include "frontend/messages.h"
 #include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"
@@ -216,9 +216,10 @@ int runPrint(PrintFormat format, const std::string& root, Platform& platform, Pr
     console.err(messages::rootHoldsLineBreak(nameOf(format)));
     return 1;
   }
-  admitTree(root, Scope::User, platform, console, RootUse::Used);
+  // For the user's scope a tree is only warned of, never refused.
+  static_cast<void>(admitTree(root, Scope::User, platform, console, RootUse::Used));
   const std::vector<Assignment> environment = treeEnvironment(root, process);
-  const std::string bin = composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
+  const std::string bin = binDirectory(root);
   switch (format) {
     case PrintFormat::Cmd:
       return printCmd(environment, console);

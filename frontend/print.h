@@ -17,7 +17,7 @@ namespace tandrivo {
 enum class PrintFormat { Cmd, PowerShell, GitHub, Azure };
 
 // The format named `name`, in any letter case; nothing for any other name.
-std::optional<PrintFormat> printFormatNamed(std::string_view name);
+[[nodiscard]] std::optional<PrintFormat> printFormatNamed(std::string_view name);
 
 // GitHub's line for `name` in the file GITHUB_ENV names: NAME=VALUE, or,
 // for a value with a line break in it, NAME<<DELIMITER, the value and the
@@ -26,7 +26,7 @@ std::string githubEnvironmentEntry(std::string_view name, std::string_view value
 
 // Prints (for GitHub, writes) the tree's environment for `root`, which the
 // command line has checked; returns the exit status, 0 or 1.
-int runPrint(PrintFormat format, const std::string& root, Platform& platform, Process& process,
-             Console& console);
+[[nodiscard]] int runPrint(PrintFormat format, const std::string& root, Platform& platform,
+                           Process& process, Console& console);
 
 }  // namespace tandrivo

@@ -11,7 +11,7 @@ namespace tandrivo {
 // True when `name` ends in ".bat" or ".cmd", in any letter case, once the
 // dots and blanks after it are left out, as Windows opens the file: a batch
 // file, which only cmd runs, reading its arguments again by its own rules.
-bool isBatchFile(std::string_view name);
+[[nodiscard]] bool isBatchFile(std::string_view name);
 
 struct ProgramFile {
   bool found = false;
@@ -23,6 +23,7 @@ struct ProgramFile {
 // bare name is looked for in each folder of `path`, in order (an entry in
 // quotes counts without them). Either way ".exe" is added to a name whose
 // last part has no extension, as Windows does when it starts a program.
-ProgramFile findProgram(std::string_view name, std::string_view path, Process& process);
+[[nodiscard]] ProgramFile findProgram(std::string_view name, std::string_view path,
+                                      Process& process);
 
 }  // namespace tandrivo

@@ -7,6 +7,7 @@
 #include "envwriter/record.h"
 #include "envwriter/tables.h"
 #include "frontend/messages.h"
+#include "frontend/warnings.h"
 #include "platform/text.h"
 
 namespace tandrivo {
@@ -21,17 +22,6 @@ constexpr const char* kTreePrograms[] = {
 
 // More programs than this shadowed from one folder are told in one line.
 constexpr std::size_t kNamedOneByOne = 3;
-
-// "X:\..." (or "X:/..."): what can be looked into without asking the network.
-bool isDrivePath(std::string_view path) {
-  return path.size() > 2 && isLetter(path[0]) && path[1] == ':' && isSlash(path[2]);
-}
-
-std::string inFolder(std::string_view folder, std::string_view file) {
-  std::string path(folder);
-  if (path.empty() || !isSlash(path.back())) path += '\\';
-  return path.append(file);
-}
 
 // "gcc" for gcc.exe: what a user types to run it.
 std::string programName(std::string_view file) {
@@ -115,7 +105,6 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
   // leave the warning out.
   std::vector<Failure> unread;
   std::vector<std::string> named;
-  const std::string_view suffix = findEntry(kAppendTable, "PATH")->suffix;
   std::vector<std::string> roots;
   for (const Record& record : readAllRecords(environment, unread)) {
     if (!record.start) roots.push_back(record.root);
@@ -125,7 +114,7 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
     }
   }
   for (const std::string& recorded : roots) {
-    const std::string bin = composeDirectory(recorded, suffix);
+    const std::string bin = binDirectory(recorded);
     const auto entry = std::find_if(before.begin(), before.end(),
                                     [&](std::string_view held) { return sameFolder(held, bin); });
     if (entry == before.end()) continue;
@@ -154,29 +143,36 @@ void warnOfOtherSpellings(const std::vector<Change>& planned, std::vector<std::s
   }
 }
 
-// A variable the user's environment sets hides the machine's, all but PATH.
-void warnOfHiddenMachineValues(const std::vector<Change>& planned, MachineView& machine,
-                               std::vector<std::string>& warnings) {
+// A set-table variable (all but PATH) that the other scope's environment,
+// read by `read`, sets to other text than the run writes: for this user, one
+// of the two values hides the other, as `told` says.
+void warnOfOtherScopeValues(const std::vector<Change>& planned, MachineView& machine,
+                            ValueRead (MachineView::*read)(std::string_view),
+                            std::string (*told)(std::string_view, std::string_view,
+                                                std::string_view),
+                            std::vector<std::string>& warnings) {
   for (const Change& change : planned) {
     if (findEntry(kSetTable, change.variable) == nullptr) continue;
-    const std::optional<std::string> text = textOf(machine.readMachineValue(change.variable));
+    const std::optional<std::string> text = textOf((machine.*read)(change.variable));
     if (text && !text->empty() && *text != change.after) {
-      warnings.push_back(messages::machineValueHidden(change.variable, *text, change.after));
+      warnings.push_back(told(change.variable, *text, change.after));
     }
   }
+}
+
+// A variable the user's environment sets hides the machine's.
+void warnOfHiddenMachineValues(const std::vector<Change>& planned, MachineView& machine,
+                               std::vector<std::string>& warnings) {
+  warnOfOtherScopeValues(planned, machine, &MachineView::readMachineValue,
+                         messages::machineValueHidden, warnings);
 }
 
 // With --machine, the other way round: a variable the current user's
 // environment sets hides, for that user, the machine's value written.
 void warnOfHidingUserValues(const std::vector<Change>& planned, MachineView& machine,
                             std::vector<std::string>& warnings) {
-  for (const Change& change : planned) {
-    if (findEntry(kSetTable, change.variable) == nullptr) continue;
-    const std::optional<std::string> text = textOf(machine.readUserValue(change.variable));
-    if (text && !text->empty() && *text != change.after) {
-      warnings.push_back(messages::userValueHidesMachine(change.variable, *text, change.after));
-    }
-  }
+  warnOfOtherScopeValues(planned, machine, &MachineView::readUserValue,
+                         messages::userValueHidesMachine, warnings);
 }
 
 }  // namespace
@@ -288,7 +284,7 @@ std::vector<std::string> treeWarnings(std::string_view root, const std::vector<C
                                       Platform& platform, EnvironmentKey& environment) {
   std::vector<std::string> warnings;
   MachineView& machine = platform.machine();
-  const std::string treeBin = composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
+  const std::string treeBin = binDirectory(root);
   // A PATH left as it was (a failure says why) gains no tree to compare with.
   const Change* path = findChange(planned, "PATH");
   if (path != nullptr &&

@@ -22,12 +22,13 @@ std::string searchedForm(std::string_view entry);
 
 // True when `a` and `b` name the same folder however spelled: their searched
 // forms are the same, letter case aside as Windows folds it.
-bool sameFolder(std::string_view a, std::string_view b);
+[[nodiscard]] bool sameFolder(std::string_view a, std::string_view b);
 
 // `text` with each %NAME% replaced by that variable's value, as Windows
 // expands a PATH entry; nothing when it names a variable that is not set. A
 // "%" that no other closes is text.
-std::optional<std::string> expandReferences(std::string_view text, MachineView& machine);
+[[nodiscard]] std::optional<std::string> expandReferences(std::string_view text,
+                                                          MachineView& machine);
 
 // A PATH as stored: its text, and whether Windows expands the %NAME%
 // references in it (REG_EXPAND_SZ) or takes them as text (REG_SZ).
@@ -52,8 +53,8 @@ struct SearchFolder {
 // can wait for the network: empty entries, network ones (\\server\... or a
 // drive Windows reports as remote), relative ones, and ones that cannot be
 // expanded.
-std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPath,
-                                      std::string_view treeBin, MachineView& machine);
+[[nodiscard]] std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPath,
+                                                    std::string_view treeBin, MachineView& machine);
 
 // Every warning about what runs once `planned` (a run's plan for `root`) is
 // done: programs of the tree's bin that a folder before it also holds, a bin
@@ -61,7 +62,9 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
 // the tree's folder already on a list in another spelling, and machine values
 // that the user's hide (with --machine: user values that hide the machine's).
 // Needs the lock held; `environment` is the scope's key, open.
-std::vector<std::string> treeWarnings(std::string_view root, const std::vector<Change>& planned,
-                                      Platform& platform, EnvironmentKey& environment);
+[[nodiscard]] std::vector<std::string> treeWarnings(std::string_view root,
+                                                    const std::vector<Change>& planned,
+                                                    Platform& platform,
+                                                    EnvironmentKey& environment);
 
 }  // namespace tandrivo

@@ -4,7 +4,6 @@
 #include "frontend/messages.h"
 #include "frontend/program_search.h"
 #include "frontend/quoting.h"
-#include "frontend/shell_messages.h"
 #include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"
@@ -43,7 +42,8 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
     return kShellUsage;
   }
   const std::string& root = *request.root;
-  admitTree(root, Scope::User, platform, console, RootUse::Used);
+  // For the user's scope a tree is only warned of, never refused.
+  static_cast<void>(admitTree(root, Scope::User, platform, console, RootUse::Used));
 
   std::vector<Assignment> assignments = treeEnvironment(root, process);
   const std::optional<std::string> prompt = process.variable("PROMPT");
@@ -63,9 +63,9 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
   } else if (const auto comspec = process.variable("ComSpec"); comspec && !comspec->empty()) {
     program = *comspec;
   } else if (const std::string system = process.systemDirectory(); !system.empty()) {
-    program = system + (system.back() == '\\' ? "" : "\\") + "cmd.exe";
+    program = inFolder(system, "cmd.exe");
   } else {
-    console.err(messages::cannotStart("cmd.exe", "the system folder cannot be found"));
+    console.err(messages::cannotStart("cmd.exe", messages::kNoSystemFolder));
     return kCannotStart;
   }
   const ProgramFile file =

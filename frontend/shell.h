@@ -30,6 +30,7 @@ struct ShellRequest {
   std::vector<std::string> command;      // after "--": the program and its arguments
 };
 
-int runShell(const ShellRequest& request, Platform& platform, Process& process, Console& console);
+[[nodiscard]] int runShell(const ShellRequest& request, Platform& platform, Process& process,
+                           Console& console);
 
 }  // namespace tandrivo

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "frontend/folder_judgement.h"
-#include "frontend/security_messages.h"
+#include "frontend/messages.h"
 #include "frontend/warnings.h"
 #include "platform/folder_security.h"
 #include "platform/machine.h"
@@ -37,10 +37,6 @@ std::string parentOf(const std::string& path) {
   if (path.rfind("\\\\", 0) == 0 && path.find('\\', 2) >= last) return {};
   if (last == 2 && path[1] == ':') return path.substr(0, 3);
   return path.substr(0, last);
-}
-
-std::string join(const std::string& folder, std::string_view name) {
-  return folder.back() == '\\' ? folder + std::string(name) : folder + "\\" + std::string(name);
 }
 
 bool isUnder(const std::string& path, const std::string& folder) {
@@ -245,9 +241,9 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
   // A tree on a network drive is not looked into for the user's scope: that
   // could wait for the network's timeout at every folder.
   if (!machine && walk.read(root).remote) return check;
-  const std::string bin = join(root, "bin");
-  const std::string lib = join(root, "lib");
-  const std::string gccLib = join(lib, "gcc-lib");
+  const std::string bin = inFolder(root, "bin");
+  const std::string lib = inFolder(root, "lib");
+  const std::string gccLib = inFolder(lib, "gcc-lib");
   walk.contents(bin, FolderRole::Programs);
   walk.contents(gccLib, FolderRole::GccPrograms);
   if (walk.read(lib).outcome == FolderRead::Outcome::Read &&
@@ -261,7 +257,7 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
   }
   walk.chainAbove(root);
   for (const char* name : {"include", "lib", "share"}) {
-    walk.contents(join(root, name), FolderRole::BuildInput);
+    walk.contents(inFolder(root, name), FolderRole::BuildInput);
   }
 
   std::set<std::string, NameLess> told;

@@ -26,17 +26,17 @@ struct TreeCheck {
 // For `scope` Machine, a root that is relative, on the network or missing is
 // refused too; for the user's scope such a root is not looked into (the
 // root's own warnings say so).
-TreeCheck checkTree(std::string_view root, Scope scope, Platform& platform);
+[[nodiscard]] TreeCheck checkTree(std::string_view root, Scope scope, Platform& platform);
 
 // What a run, a check and --shell say of the root before anything else: the
 // refusal alone, when there is one (then false), else the root's warnings
 // (warnings.h) and the tree's.
-bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& console,
-               RootUse use = RootUse::Written);
+[[nodiscard]] bool admitTree(std::string_view root, Scope scope, Platform& platform,
+                             Console& console, RootUse use = RootUse::Written);
 
 // The program's keys of an administered scope (those under
 // HKEY_LOCAL_MACHINE), before a run or undo there: the refusal, when another
 // account owns one or may change it (then false).
-bool admitOwnKeys(Scope scope, Platform& platform, Console& console);
+[[nodiscard]] bool admitOwnKeys(Scope scope, Platform& platform, Console& console);
 
 }  // namespace tandrivo

@@ -9,18 +9,12 @@
 namespace tandrivo {
 namespace {
 
-// The directory that PATH gains.
-std::string binDirectory(std::string_view root) {
-  return composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
-}
-
 // The root as probably meant when it ends with a backslash, which doubles the
 // one every suffix starts with; nothing when it does not, or is a drive's own
 // root such as "C:\\", which cannot be typed otherwise.
 std::optional<std::string> meantRoot(std::string_view root) {
   if (root.empty() || root.back() != '\\') return std::nullopt;
-  std::string meant(root);
-  while (!meant.empty() && meant.back() == '\\') meant.pop_back();
+  std::string meant(withoutTrailingBackslashes(root));
   if (meant.size() == 2 && isLetter(meant[0]) && meant[1] == ':') meant += '\\';
   if (meant.empty() || meant == root) return std::nullopt;
   return meant;
@@ -44,8 +38,11 @@ bool isNetworkRoot(std::string_view root) {
 }
 
 bool isAbsoluteRoot(std::string_view root) {
-  return isNetworkRoot(root) ||
-         (root.size() > 2 && isLetter(root[0]) && root[1] == ':' && isSlash(root[2]));
+  return isNetworkRoot(root) || isDrivePath(root);
+}
+
+std::string binDirectory(std::string_view root) {
+  return composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
 }
 
 std::vector<std::string> rootWarnings(std::string_view root, Platform& platform, RootUse use) {

@@ -16,8 +16,11 @@ namespace tandrivo {
 
 // "X:\..." or a network path ("\\server\share\..."); "ruk", "C:ruk" and
 // "\ruk" depend on the current folder or drive of whoever reads them.
-bool isAbsoluteRoot(std::string_view root);
-bool isNetworkRoot(std::string_view root);
+[[nodiscard]] bool isAbsoluteRoot(std::string_view root);
+[[nodiscard]] bool isNetworkRoot(std::string_view root);
+
+// The tree's bin folder under `root`: the directory that PATH gains.
+std::string binDirectory(std::string_view root);
 
 // What is done with the root's values: written to the registry by a run, or
 // used by --shell for the program it starts.
@@ -26,15 +29,16 @@ enum class RootUse { Written, Used };
 // A relative root; one that ends with a backslash, or holds a "/"; a root, or
 // its bin folder, that does not exist. A network root is not looked at, which
 // could wait for the network's timeout.
-std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,
-                                      RootUse use = RootUse::Written);
+[[nodiscard]] std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,
+                                                    RootUse use = RootUse::Written);
 
 // Tells on `console`, at once, that another run holds the lock and this one
 // waits for it: for underLock.
-Waiting toldWait(Console& console);
+[[nodiscard]] Waiting toldWait(Console& console);
 
 // Set-table variables that held other text, or a value that is not text,
 // which the plan replaces; the warning names the undo of `scope`.
-std::vector<std::string> planWarnings(const std::vector<Change>& changes, Scope scope);
+[[nodiscard]] std::vector<std::string> planWarnings(const std::vector<Change>& changes,
+                                                    Scope scope);
 
 }  // namespace tandrivo

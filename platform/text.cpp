@@ -124,6 +124,12 @@ int compareIgnoringCase(std::string_view a, std::string_view b) {
   return j < b.size() ? -1 : 0;
 }
 
+std::string inFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || !isSlash(path.back())) path += '\\';
+  return path.append(name);
+}
+
 StoredText readStoredText(std::string_view data) {
   StoredText stored;
   stored.oddSize = data.size() % 2 != 0;

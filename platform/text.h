@@ -32,6 +32,21 @@ constexpr bool isLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// "X:\..." or "X:/...": a path from a drive's own root.
+constexpr bool isDrivePath(std::string_view path) {
+  return path.size() > 2 && isLetter(path[0]) && path[1] == ':' && isSlash(path[2]);
+}
+
+// `path` without the backslashes it ends with.
+constexpr std::string_view withoutTrailingBackslashes(std::string_view path) {
+  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  return path;
+}
+
+// `name` in `folder`: one "\" between them, unless `folder` ends with a
+// separator already.
+std::string inFolder(std::string_view folder, std::string_view name);
+
 // What registry string data of UTF-16LE bytes holds.
 struct StoredText {
   std::string text;             // UTF-8, up to the first zero character or the end

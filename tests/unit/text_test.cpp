@@ -102,5 +102,32 @@ TEST(TextTest, ComparesIgnoringLetterCaseAsWindowsDoes) {
   }
 }
 
+// The path helpers every layer shares: a name put in a folder gets one
+// separator, never a second; a drive path is a drive's letter, ":" and a
+// separator of either kind; only backslashes at the end are taken off.
+TEST(TextTest, SpellsPathsAsWindowsReadsThem) {
+  const struct {
+    const char* path;
+    const char* withName;  // inFolder(path, "gcc.exe")
+    bool drivePath;
+    const char* trimmed;  // withoutTrailingBackslashes(path)
+  } rows[] = {
+      {"C:\\ruk", "C:\\ruk\\gcc.exe", true, "C:\\ruk"},
+      {"C:\\ruk\\\\", "C:\\ruk\\\\gcc.exe", true, "C:\\ruk"},
+      {"z:/ruk/", "z:/ruk/gcc.exe", true, "z:/ruk/"},
+      {"C:\\", "C:\\gcc.exe", true, "C:"},
+      {"C:", "C:\\gcc.exe", false, "C:"},
+      {"C:ruk", "C:ruk\\gcc.exe", false, "C:ruk"},
+      {"1:\\ruk", "1:\\ruk\\gcc.exe", false, "1:\\ruk"},
+      {"\\\\server\\share", "\\\\server\\share\\gcc.exe", false, "\\\\server\\share"},
+      {"", "\\gcc.exe", false, ""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(inFolder(row.path, "gcc.exe"), row.withName) << row.path;
+    EXPECT_EQ(isDrivePath(row.path), row.drivePath) << row.path;
+    EXPECT_EQ(withoutTrailingBackslashes(row.path), row.trimmed) << row.path;
+  }
+}
+
 }  // namespace
 }  // namespace tandrivo
