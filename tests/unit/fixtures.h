@@ -1,10 +1,11 @@
 // The fixtures of the tests against the stand-ins: a run's registry work
 // alone (RunTest), and the whole program with the arguments as typed
-// (ProgramTest).
+// (ProgramTest, and DriverTest for the commands' tests).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "envwriter/environment.h"
 #include "envwriter/undo.h"
+#include "expected_texts.h"
 #include "frontend/driver.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_process.h"
@@ -35,10 +37,20 @@ inline const Change& changeTo(const std::vector<Change>& changes, std::string_vi
   return none;
 }
 
-inline const char* const kManaged[] = {
-    "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
-    "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",       "PATH",
-};
+inline const Texts kManaged = expected::variableNames();
+
+// The texts of a run, as the stand-in's console gets them.
+inline Texts completion(const std::string& root) {
+  return expected::completion(root, "\n");
+}
+inline const Texts kUnchanged = expected::lines(expected::kUnchanged, "\n");
+
+// The four bytes of a REG_DWORD holding `number`.
+inline std::string dword(std::uint32_t number) {
+  return std::string{static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF),
+                     static_cast<char>((number >> 16) & 0xFF),
+                     static_cast<char>((number >> 24) & 0xFF)};
+}
 
 // The program died at this call.
 struct Crash {};
@@ -52,8 +64,8 @@ inline const Start kStarts[] = {
     {"empty", [](MemoryPlatform&) {}},
     {"every variable other text",
      [](MemoryPlatform& p) {
-       for (const char* name : kManaged) {
-         p.set(name, ValueType::String, std::string("D:\\old\\") + name);
+       for (const std::string& name : kManaged) {
+         p.set(name, ValueType::String, "D:\\old\\" + name);
        }
      }},
     {"expandable Path",
@@ -139,5 +151,8 @@ class ProgramTest : public ::testing::Test {
     return runTandrivo(args, platform, console, process);
   }
 };
+
+// Each case starts from a fresh platform and console: reset() between rows.
+using DriverTest = ProgramTest;
 
 }  // namespace tandrivo

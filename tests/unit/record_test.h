@@ -1,0 +1,31 @@
+// The fixture of the record's tests (record_test.cpp, model/crash_test.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "envwriter/record.h"
+#include "fixtures.h"
+
+namespace tandrivo {
+
+class RecordTest : public RunTest {
+ protected:
+  Texts records() const {
+    Texts names;
+    for (const auto& [path, values] : platform.keys) {
+      if (path.rfind("Records\\", 0) == 0) names.push_back(path.substr(8));
+    }
+    return names;
+  }
+  Record record(const std::string& number) const {
+    const MemoryPlatform::Values& values = platform.keys.at("Records\\" + number);
+    std::vector<NamedValue> named;
+    for (const auto& [name, value] : values) named.push_back({name, value.type, value.data});
+    DecodedRecord decoded = decodeRecord(number, named);
+    EXPECT_EQ(decoded.problem, "");
+    return decoded.record.value_or(Record{});
+  }
+};
+
+}  // namespace tandrivo
