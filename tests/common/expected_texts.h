@@ -67,17 +67,23 @@ inline std::string joined(const Lines& lines) {
   return text;
 }
 
-// What a run for `root` that changed the user environment prints last, one
-// element a line as the program prints it (the first is two lines and a blank).
-inline Lines completion(const std::string& root, const std::string& end) {
+// The banner that a run or an undo that changed something ends with.
+inline Lines restartBanner(const std::string& end) {
   const std::string separator = std::string(61, '*') + end;
-  return {
-      "User environment will be set after restarting the computer " + end +
-          "to the ruk root directory: " + root + end + end,
-      separator,
-      "!!! RESTART YOUR COMPUTER to validate the changes, please !!!" + end,
-      separator,
-  };
+  return {separator, "!!! RESTART YOUR COMPUTER to validate the changes, please !!!" + end,
+          separator};
+}
+
+// What a run for `root` that changed the `scope` ("User" or "Machine")
+// environment prints last, one element a line as the program prints it (the
+// first is two lines and a blank).
+inline Lines completion(const std::string& root, const std::string& end,
+                        const std::string& scope = "User") {
+  Lines lines = {scope + " environment will be set after restarting the computer " + end +
+                 "to the ruk root directory: " + root + end + end};
+  const Lines banner = restartBanner(end);
+  lines.insert(lines.end(), banner.begin(), banner.end());
+  return lines;
 }
 
 // The refusal of an option the program does not know, typed as `option`;
@@ -116,9 +122,9 @@ inline const Variable kVariables[] = {
 inline constexpr std::size_t kSetCount = 9;  // all but PATH
 
 // The names of the first `count` variables.
-inline std::vector<std::string> variableNames(std::size_t count = std::size(kVariables)) {
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < count; ++i) names.emplace_back(kVariables[i].name);
+inline std::vector<const char*> variableNames(std::size_t count = std::size(kVariables)) {
+  std::vector<const char*> names;
+  for (std::size_t i = 0; i < count; ++i) names.push_back(kVariables[i].name);
   return names;
 }
 

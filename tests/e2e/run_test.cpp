@@ -371,9 +371,9 @@ Result afterRestart(const std::string& program) {
   restartWineServer();
   // Wine hands this process's environment on: none of it may show through.
   std::string command = program;
-  for (const std::string& name : expected::variableNames(expected::kSetCount)) {
-    unsetenv(name.c_str());
-    command += " " + name;
+  for (const char* name : expected::variableNames(expected::kSetCount)) {
+    unsetenv(name);
+    command += std::string(" ") + name;
   }
   return runWine({LAUNCH_EXE, command + " USERPROFILE PATH"});
 }

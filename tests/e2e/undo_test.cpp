@@ -28,8 +28,9 @@ struct Start {
 };
 std::vector<Start> starts() {
   Values other;
-  for (const std::string& name : expected::variableNames()) {
-    other[name] = sz(u"D:\\old\\" + std::u16string(name.begin(), name.end()));
+  for (const char* name : expected::variableNames()) {
+    other[name] =
+        sz(u"D:\\old\\" + std::u16string(name, name + std::char_traits<char>::length(name)));
   }
   return {
       {"empty", {}},

@@ -37,7 +37,7 @@ inline const Change& changeTo(const std::vector<Change>& changes, std::string_vi
   return none;
 }
 
-inline const Texts kManaged = expected::variableNames();
+inline const std::vector<const char*> kManaged = expected::variableNames();
 
 // The texts of a run, as the stand-in's console gets them.
 inline Texts completion(const std::string& root) {
@@ -64,8 +64,8 @@ inline const Start kStarts[] = {
     {"empty", [](MemoryPlatform&) {}},
     {"every variable other text",
      [](MemoryPlatform& p) {
-       for (const std::string& name : kManaged) {
-         p.set(name, ValueType::String, "D:\\old\\" + name);
+       for (const char* name : kManaged) {
+         p.set(name, ValueType::String, std::string("D:\\old\\") + name);
        }
      }},
     {"expandable Path",
@@ -94,6 +94,41 @@ inline const Start kExpandableStart = {"expandable RUKTMPDIR", [](MemoryPlatform
                                          p.set("RUKTMPDIR", ValueType::ExpandString, "%X%\\start");
                                        }};
 
+// Runs `work` until the program dies at the nth of the calls to `platform`
+// that `counts` picks (every call when it is not given), then lets the lock
+// go, as Windows does for a process that died holding it. True when it died.
+inline bool dieAt(MemoryPlatform& platform, int nth, const std::function<void()>& work,
+                  const std::function<bool(const std::string&)>& counts = {}) {
+  int made = 0;
+  platform.onEveryCall = [&](const std::string& call) {
+    if ((!counts || counts(call)) && ++made == nth) throw Crash{};
+  };
+  bool died = false;
+  try {
+    work();
+  } catch (const Crash&) {
+    died = true;
+    platform.unlockRuns();
+  }
+  platform.onEveryCall = {};
+  return died;
+}
+
+// The calls that start with `prefix`, for dieAt.
+inline std::function<bool(const std::string&)> startingWith(std::string prefix) {
+  return
+      [prefix = std::move(prefix)](const std::string& call) { return call.rfind(prefix, 0) == 0; };
+}
+
+// The numbers of the kept records, in order.
+inline Texts recordNumbers(const MemoryPlatform& platform) {
+  Texts numbers;
+  for (const auto& [path, values] : platform.keys) {
+    if (path.rfind("Records\\", 0) == 0) numbers.push_back(path.substr(8));
+  }
+  return numbers;
+}
+
 class RunTest : public ::testing::Test {
  protected:
   MemoryPlatform platform;
@@ -111,24 +146,10 @@ class RunTest : public ::testing::Test {
     start.fill(platform);
     return platform.values();
   }
-  // Runs `work` until the program dies at the nth of the calls that `counts`
-  // picks (every call when it is not given), then lets the lock go, as
-  // Windows does for a process that died holding it. True when it died.
+  // Runs `work` until the program dies: see dieAt above.
   bool dieAt(int nth, const std::function<void()>& work,
              const std::function<bool(const std::string&)>& counts = {}) {
-    int made = 0;
-    platform.onEveryCall = [&](const std::string& call) {
-      if ((!counts || counts(call)) && ++made == nth) throw Crash{};
-    };
-    bool died = false;
-    try {
-      work();
-    } catch (const Crash&) {
-      died = true;
-      platform.unlockRuns();
-    }
-    platform.onEveryCall = {};
-    return died;
+    return tandrivo::dieAt(platform, nth, work, counts);
   }
 };
 
@@ -149,6 +170,11 @@ class ProgramTest : public ::testing::Test {
   int run(Texts args) {
     args.insert(args.begin(), "tandrivo.exe");
     return runTandrivo(args, platform, console, process);
+  }
+  // Runs the program with `args` until it dies: see dieAt above.
+  bool dieAt(int nth, Texts args, const std::function<bool(const std::string&)>& counts = {}) {
+    return tandrivo::dieAt(
+        platform, nth, [&] { run(std::move(args)); }, counts);
   }
 };
 

@@ -17,7 +17,7 @@ namespace {
 // undo then takes back, which is the run before it.
 TEST_F(PutRightTest, ARecordThatClaimsNothingGoes) {
   ASSERT_EQ(run({"C:\\a"}), 0);
-  dieAt(1, {"C:\\b"}, "write ");
+  EXPECT_TRUE(dieAt(1, {"C:\\b"}, startingWith("write ")));
   ASSERT_EQ(platform.keys.count("Records\\0000000002"), 1u);
   platform.calls.clear();
   console = RecordingConsole();
@@ -37,7 +37,7 @@ TEST_F(PutRightTest, ARecordThatClaimsNothingGoes) {
 TEST_F(PutRightTest, AVariableThatCannotBeReadStaysInTheRecord) {
   platform.set("LIBRARY_PATH", ValueType::String, "D:\\mine");
   const MemoryPlatform::Values start = platform.values();
-  dieAt(5, {"C:\\ruk"}, "write ");  // after LIBRARY_PATH is written
+  EXPECT_TRUE(dieAt(5, {"C:\\ruk"}, startingWith("write ")));  // after LIBRARY_PATH is written
   platform.fail("read LIBRARY_PATH", 5);
   EXPECT_EQ(run({"--undo"}), 1);
   platform.fail("read LIBRARY_PATH", kSuccess);
@@ -50,7 +50,8 @@ TEST_F(PutRightTest, AVariableThatCannotBeReadStaysInTheRecord) {
 // the next run: whether the run wrote it is not guessed at.
 TEST_F(PutRightTest, AVariableUnreadWhilePuttingRightStopsTheRun) {
   ASSERT_EQ(run({"C:\\a"}), 0);
-  dieAt(1, {"C:\\b"}, "write ");  // its record claims every variable, none written
+  EXPECT_TRUE(dieAt(1, {"C:\\b"},
+                    startingWith("write ")));  // its record claims every variable, none written
   const MemoryPlatform::Values values = platform.values();
   const auto reads = std::count(platform.calls.begin(), platform.calls.end(), "read LIBRARY_PATH");
   platform.fail("read LIBRARY_PATH", 5, static_cast<int>(reads) + 1);

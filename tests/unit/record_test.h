@@ -11,13 +11,7 @@ namespace tandrivo {
 
 class RecordTest : public RunTest {
  protected:
-  Texts records() const {
-    Texts names;
-    for (const auto& [path, values] : platform.keys) {
-      if (path.rfind("Records\\", 0) == 0) names.push_back(path.substr(8));
-    }
-    return names;
-  }
+  Texts records() const { return recordNumbers(platform); }
   Record record(const std::string& number) const {
     const MemoryPlatform::Values& values = platform.keys.at("Records\\" + number);
     std::vector<NamedValue> named;

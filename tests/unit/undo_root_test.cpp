@@ -15,11 +15,7 @@ namespace {
 
 using Stored = MemoryPlatform::Stored;
 
-const Texts kBanner = {
-    "*************************************************************\n",
-    "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\n",
-    "*************************************************************\n",
-};
+const Texts kBanner = expected::restartBanner("\n");
 
 // Runs of C:\ruk, D:\other and C:\ruk again: one --undo C:\ruk takes both of
 // its runs back, newest first, names each, then says how many, and the
@@ -106,7 +102,7 @@ TEST_F(UndoRootTest, UndoingEverythingAfterManyRunsEndsAtTheStart) {
 // lines, for each run that gave nothing when several are taken back.
 TEST_F(UndoRootTest, AnUndoThatGivesNothingBackSaysSo) {
   ASSERT_EQ(run({"C:\\ruk"}), 0);
-  for (const std::string& name : kManaged) platform.set(name, ValueType::String, "E:\\mine");
+  for (const char* name : kManaged) platform.set(name, ValueType::String, "E:\\mine");
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo"}), 1);
   ASSERT_EQ(console.printed.size(), 11u);
@@ -116,7 +112,7 @@ TEST_F(UndoRootTest, AnUndoThatGivesNothingBackSaysSo) {
 
   reset();
   ASSERT_EQ(run({"C:\\ruk"}), 0);
-  for (const std::string& name : kManaged) platform.set(name, ValueType::String, "E:\\mine");
+  for (const char* name : kManaged) platform.set(name, ValueType::String, "E:\\mine");
   ASSERT_EQ(run({"C:\\ruk"}), 0);
   platform.set("LIBRARY_PATH", ValueType::String, "E:\\again");
   console = RecordingConsole();

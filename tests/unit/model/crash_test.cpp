@@ -22,7 +22,7 @@ using Values = MemoryPlatform::Values;
 // Whichever write the run died at, the undo gives back the start.
 TEST_F(UndoTest, TakesBackARunCutShortAtAnyWrite) {
   std::vector<std::pair<std::string, int>> deaths = {{"flush", 1}, {"flush", 2}};
-  for (const std::string& name : kManaged) deaths.emplace_back(std::string("write ") + name, 1);
+  for (const char* name : kManaged) deaths.emplace_back(std::string("write ") + name, 1);
   for (const auto& [call, nth] : deaths) {
     const Values start = startFrom(kStarts[1]);
     crashAt(call, nth, [&] { run(); });
@@ -43,7 +43,7 @@ TEST_F(UndoTest, AnUndoCutShortFinishesWhenRunAgain) {
   };
   std::vector<Death> deaths = {{{"C:\\ruk"}, "delete-key Records\\0000000001", 1},
                                {{"C:\\ruk"}, "flush", 1}};
-  for (const std::string& name : kManaged)
+  for (const char* name : kManaged)
     deaths.push_back({{"C:\\ruk"}, std::string("write ") + name, 1});
   for (const auto& [call, nth] :
        std::vector<std::pair<const char*, int>>{{"write-key Records\\0000000002", 1},
@@ -135,7 +135,7 @@ TEST_F(UndoRootTest, TakesBackARunCutShortAndTheRunAfterIt) {
     reset();
     platform.set("LIBRARY_PATH", ValueType::String, "D:\\mine\\lib");
     const MemoryPlatform::Values start = platform.values();
-    ASSERT_TRUE(dieAt(nth, {"C:\\ruk"}, "write ")) << nth;
+    ASSERT_TRUE(dieAt(nth, {"C:\\ruk"}, startingWith("write "))) << nth;
     ASSERT_EQ(run({"C:\\ruk"}), 0) << nth;
     ASSERT_EQ(recordKeys().size(), 2u) << nth;
     EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0) << nth;
@@ -172,18 +172,7 @@ TEST_F(PutRightTest, AnUndoOfOneRootsFoldedRunsCutShortAnywhereIsFinished) {
   int deaths = 0;
   for (int nth = 1;; ++nth) {
     platform = twelve;
-    bool died = false;
-    int made = 0;
-    platform.onEveryCall = [&](const std::string&) {
-      if (++made == nth) throw Crash{};
-    };
-    try {
-      run({"--undo", "C:\\a"});
-    } catch (const Crash&) {
-      died = true;
-      platform.unlockRuns();
-    }
-    platform.onEveryCall = {};
+    const bool died = dieAt(nth, {"--undo", "C:\\a"});
     deaths += died ? 1 : 0;
     EXPECT_EQ(run({"--undo", "--all"}), 0) << nth;
     EXPECT_EQ(platform.values(), start) << nth;
@@ -204,23 +193,14 @@ TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
   int deaths = 0;
   for (int nth = 1;; ++nth) {
     platform = ten;
-    bool died = false;
-    int made = 0;
     bool folding = false;
     // From the first write of the new start record to the run's first write
     // of the environment.
-    platform.onEveryCall = [&](const std::string& call) {
+    const bool died = dieAt(nth, {"C:\\c"}, [&](const std::string& call) {
       folding =
           (folding || call == "create-key Records\\0000000014") && call.rfind("write ", 0) != 0;
-      if (folding && ++made == nth) throw Crash{};
-    };
-    try {
-      run({"C:\\c"});
-    } catch (const Crash&) {
-      died = true;
-      platform.unlockRuns();
-    }
-    platform.onEveryCall = {};
+      return folding;
+    });
     deaths += died ? 1 : 0;
     ASSERT_EQ(run({"C:\\d"}), 0) << nth;
     EXPECT_LE(platform.keys.size(), 2u + 11u) << nth;

@@ -40,7 +40,7 @@ namespace {
 
 using Stored = MemoryPlatform::Stored;
 
-const std::vector<std::string> kSetVariables = expected::variableNames(expected::kSetCount);
+const std::vector<const char*> kSetVariables = expected::variableNames(expected::kSetCount);
 // "c:\a\" names the folder C:\A names, with other values.
 const char* const kRoots[] = {"C:\\A", "C:\\B", "C:\\C", "c:\\a\\"};
 
@@ -119,7 +119,7 @@ class Sequence {
   }
 
   void start() {
-    for (const std::string& name : kSetVariables) {
+    for (const char* name : kSetVariables) {
       std::optional<Stored> value;
       if (pick(0, 2) > 0) value = anyText(std::string("S:\\") + name);
       if (value) platform_.setData(name, value->type, value->data);
@@ -207,7 +207,7 @@ class Sequence {
   };
   Snapshot snapshot() const {
     Snapshot taken;
-    for (const std::string& name : kSetVariables) taken.variables[name] = platform_.stored(name);
+    for (const char* name : kSetVariables) taken.variables[name] = platform_.stored(name);
     taken.path = platform_.stored("PATH");
     return taken;
   }
@@ -273,7 +273,7 @@ class Sequence {
       const std::optional<std::string> owner = ownerOf(text);
       return owner && sameRoot(*owner, root);
     };
-    for (const std::string& name : kSetVariables) {
+    for (const char* name : kSetVariables) {
       const std::optional<Stored> now = platform_.stored(name);
       const std::optional<Stored>& was = before.variables.at(name);
       if (now && ofRoot(readStoredText(now->data).text)) {
