@@ -11,17 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "wine.h"
 
 namespace e2e {
 namespace {
 
 std::string machineCompletion(const std::string& root) {
-  const std::string separator = std::string(61, '*') + "\r\n";
-  return "Machine environment will be set after restarting the computer \r\n"
-         "to the ruk root directory: " +
-         root + "\r\n\r\n" + separator +
-         "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\r\n" + separator;
+  return expected::joined(expected::completion(root, "\r\n", "Machine"));
 }
 
 // The nine variables a run sets for `root`, with CPLUS_INCLUDE_PATH's entry.

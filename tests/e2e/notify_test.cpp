@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "wine.h"
 
 namespace e2e {
@@ -107,12 +108,7 @@ TEST_F(NotifyTest, AWindowThatHangsDoesNotHoldTheRun) {
   EXPECT_EQ(result.err,
             "Warning: not every running program took the news that the environment changed "
             "within 2 seconds; those that did not see it after a restart.\r\n");
-  const std::string separator = std::string(61, '*') + "\r\n";
-  EXPECT_EQ(result.out,
-            "User environment will be set after restarting the computer \r\n"
-            "to the ruk root directory: C:\\ruk\r\n\r\n" +
-                separator + "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\r\n" +
-                separator);
+  EXPECT_EQ(result.out, expected::joined(expected::completion("C:\\ruk", "\r\n")));
   EXPECT_EQ(heard(answering), "Environment\tC:\\ruk\\bin\n");
   EXPECT_EQ(heardHung(hung), "Environment\tC:\\ruk\\bin\n");
   EXPECT_EQ(dump().at("PATH"), sz(u"C:\\ruk\\bin"));

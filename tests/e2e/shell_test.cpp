@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "wine.h"
 
 namespace e2e {
@@ -21,17 +22,7 @@ using Args = std::vector<std::string>;
 using Environment = std::map<std::string, std::string>;
 
 // The nine values, as a program started through --shell C:\ruk sees them.
-const Environment kTreeValues = {
-    {"C_INCLUDE_PATH", "C:\\ruk\\include"},
-    {"CPLUS_INCLUDE_PATH", "C:\\ruk\\include\\g++;C:\\ruk\\include"},
-    {"LIBRARY_PATH", "C:\\ruk\\lib"},
-    {"GCC_EXEC_PREFIX", "C:\\ruk\\lib\\gcc-lib\\"},
-    {"BISON_SIMPLE", "C:\\ruk\\share\\bison.simple"},
-    {"BISON_HAIRY", "C:\\ruk\\share\\bison.hairy"},
-    {"RUKLIBDIR", "C:\\ruk\\lib"},
-    {"RUKINCLUDEDIR", "C:\\ruk\\include"},
-    {"RUKTMPDIR", "C:\\ruk\\tmp"},
-};
+const Environment kTreeValues = expected::setValues<Environment>();
 
 std::string utf8(std::u16string_view text) {
   std::string out;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "wine.h"
 
 namespace e2e {
@@ -11,10 +12,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const char* const kManaged[] = {
-    "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
-    "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",       "PATH",
-};
 std::u16string longPath() {
   std::u16string path;
   for (char16_t digit = u'0'; path.size() < 30000; digit = digit == u'9' ? u'0' : digit + 1) {
@@ -31,7 +28,7 @@ struct Start {
 };
 std::vector<Start> starts() {
   Values other;
-  for (const char* name : kManaged) {
+  for (const char* name : expected::variableNames()) {
     other[name] =
         sz(u"D:\\old\\" + std::u16string(name, name + std::char_traits<char>::length(name)));
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
+
 namespace e2e {
 
 struct Result {
@@ -82,9 +84,7 @@ Value dword(std::uint32_t number);
 // Where the user's records are kept, under HKEY_CURRENT_USER.
 inline const std::string kRecords = "Software\\Tandrivo\\Records";
 // The banner a run or an undo that changed something ends with, as printed.
-inline const std::string kRestart =
-    std::string(61, '*') + "\r\n!!! RESTART YOUR COMPUTER to validate the changes, please !!!\r\n" +
-    std::string(61, '*') + "\r\n";
+inline const std::string kRestart = expected::joined(expected::restartBanner("\r\n"));
 
 // Runs regtool with `ops` (see regtool_win32.cpp); fails the test on error.
 std::string regtool(const std::vector<std::string>& ops);

@@ -1,10 +1,11 @@
 // The fixtures of the tests against the stand-ins: a run's registry work
 // alone (RunTest), and the whole program with the arguments as typed
-// (ProgramTest).
+// (ProgramTest, and DriverTest for the commands' tests).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "envwriter/environment.h"
 #include "envwriter/undo.h"
+#include "expected_texts.h"
 #include "frontend/driver.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_process.h"
@@ -35,10 +37,20 @@ inline const Change& changeTo(const std::vector<Change>& changes, std::string_vi
   return none;
 }
 
-inline const char* const kManaged[] = {
-    "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
-    "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",       "PATH",
-};
+inline const std::vector<const char*> kManaged = expected::variableNames();
+
+// The texts of a run, as the stand-in's console gets them.
+inline Texts completion(const std::string& root) {
+  return expected::completion(root, "\n");
+}
+inline const Texts kUnchanged = expected::lines(expected::kUnchanged, "\n");
+
+// The four bytes of a REG_DWORD holding `number`.
+inline std::string dword(std::uint32_t number) {
+  return std::string{static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF),
+                     static_cast<char>((number >> 16) & 0xFF),
+                     static_cast<char>((number >> 24) & 0xFF)};
+}
 
 // The program died at this call.
 struct Crash {};
@@ -82,6 +94,41 @@ inline const Start kExpandableStart = {"expandable RUKTMPDIR", [](MemoryPlatform
                                          p.set("RUKTMPDIR", ValueType::ExpandString, "%X%\\start");
                                        }};
 
+// Runs `work` until the program dies at the nth of the calls to `platform`
+// that `counts` picks (every call when it is not given), then lets the lock
+// go, as Windows does for a process that died holding it. True when it died.
+inline bool dieAt(MemoryPlatform& platform, int nth, const std::function<void()>& work,
+                  const std::function<bool(const std::string&)>& counts = {}) {
+  int made = 0;
+  platform.onEveryCall = [&](const std::string& call) {
+    if ((!counts || counts(call)) && ++made == nth) throw Crash{};
+  };
+  bool died = false;
+  try {
+    work();
+  } catch (const Crash&) {
+    died = true;
+    platform.unlockRuns();
+  }
+  platform.onEveryCall = {};
+  return died;
+}
+
+// The calls that start with `prefix`, for dieAt.
+inline std::function<bool(const std::string&)> startingWith(std::string prefix) {
+  return
+      [prefix = std::move(prefix)](const std::string& call) { return call.rfind(prefix, 0) == 0; };
+}
+
+// The numbers of the kept records, in order.
+inline Texts recordNumbers(const MemoryPlatform& platform) {
+  Texts numbers;
+  for (const auto& [path, values] : platform.keys) {
+    if (path.rfind("Records\\", 0) == 0) numbers.push_back(path.substr(8));
+  }
+  return numbers;
+}
+
 class RunTest : public ::testing::Test {
  protected:
   MemoryPlatform platform;
@@ -99,24 +146,10 @@ class RunTest : public ::testing::Test {
     start.fill(platform);
     return platform.values();
   }
-  // Runs `work` until the program dies at the nth of the calls that `counts`
-  // picks (every call when it is not given), then lets the lock go, as
-  // Windows does for a process that died holding it. True when it died.
+  // Runs `work` until the program dies: see dieAt above.
   bool dieAt(int nth, const std::function<void()>& work,
              const std::function<bool(const std::string&)>& counts = {}) {
-    int made = 0;
-    platform.onEveryCall = [&](const std::string& call) {
-      if ((!counts || counts(call)) && ++made == nth) throw Crash{};
-    };
-    bool died = false;
-    try {
-      work();
-    } catch (const Crash&) {
-      died = true;
-      platform.unlockRuns();
-    }
-    platform.onEveryCall = {};
-    return died;
+    return tandrivo::dieAt(platform, nth, work, counts);
   }
 };
 
@@ -138,6 +171,14 @@ class ProgramTest : public ::testing::Test {
     args.insert(args.begin(), "tandrivo.exe");
     return runTandrivo(args, platform, console, process);
   }
+  // Runs the program with `args` until it dies: see dieAt above.
+  bool dieAt(int nth, Texts args, const std::function<bool(const std::string&)>& counts = {}) {
+    return tandrivo::dieAt(
+        platform, nth, [&] { run(std::move(args)); }, counts);
+  }
 };
+
+// Each case starts from a fresh platform and console: reset() between rows.
+using DriverTest = ProgramTest;
 
 }  // namespace tandrivo

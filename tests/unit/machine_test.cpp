@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "expected_texts.h"
 #include "frontend/driver.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_process.h"
@@ -22,14 +23,7 @@ using Texts = std::vector<std::string>;
 
 constexpr SystemError kAccessDenied = 5;
 
-const std::string kSeparator = std::string(61, '*') + "\n";
-const Texts kMachineCompletion = {
-    "Machine environment will be set after restarting the computer \n"
-    "to the ruk root directory: C:\\ruk\n\n",
-    kSeparator,
-    "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\n",
-    kSeparator,
-};
+const Texts kMachineCompletion = expected::completion("C:\\ruk", "\n", "Machine");
 const char* const kNeedsElevation =
     "Error: cannot open registry key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\"
     "Session Manager\\Environment for setting values: system error 5. Setting the machine "

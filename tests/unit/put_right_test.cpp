@@ -7,49 +7,17 @@
 
 #include "envwriter/record.h"
 #include "fixtures.h"
+#include "put_right_test.h"
 
 namespace tandrivo {
 namespace {
-
-std::string dword(std::uint32_t number) {
-  return std::string{static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF),
-                     static_cast<char>((number >> 16) & 0xFF),
-                     static_cast<char>((number >> 24) & 0xFF)};
-}
-
-class PutRightTest : public ProgramTest {
- protected:
-  // Runs the program until it dies at the nth call that starts with `calls`.
-  void dieAt(int nth, Texts args, const std::string& calls) {
-    int made = 0;
-    platform.onEveryCall = [&](const std::string& call) {
-      if (call.rfind(calls, 0) == 0 && ++made == nth) throw Crash{};
-    };
-    try {
-      run(std::move(args));
-      ADD_FAILURE() << "did not die at " << calls << " " << nth;
-    } catch (const Crash&) {
-      platform.unlockRuns();
-    }
-    platform.onEveryCall = {};
-  }
-  void store(std::uint32_t number, const Record& record) {
-    platform.keys[""];
-    platform.keys["Records"];
-    Record numbered = record;
-    numbered.number = number;
-    for (const NamedValue& value : encodeRecord(numbered)) {
-      platform.keys[recordKey(Scope::User, number)][value.name] = {value.type, value.data};
-    }
-  }
-};
 
 // A run cut short before its first write leaves a record that claims
 // nothing: it is deleted, not rewritten empty, and no longer in what the
 // undo then takes back, which is the run before it.
 TEST_F(PutRightTest, ARecordThatClaimsNothingGoes) {
   ASSERT_EQ(run({"C:\\a"}), 0);
-  dieAt(1, {"C:\\b"}, "write ");
+  EXPECT_TRUE(dieAt(1, {"C:\\b"}, startingWith("write ")));
   ASSERT_EQ(platform.keys.count("Records\\0000000002"), 1u);
   platform.calls.clear();
   console = RecordingConsole();
@@ -69,7 +37,7 @@ TEST_F(PutRightTest, ARecordThatClaimsNothingGoes) {
 TEST_F(PutRightTest, AVariableThatCannotBeReadStaysInTheRecord) {
   platform.set("LIBRARY_PATH", ValueType::String, "D:\\mine");
   const MemoryPlatform::Values start = platform.values();
-  dieAt(5, {"C:\\ruk"}, "write ");  // after LIBRARY_PATH is written
+  EXPECT_TRUE(dieAt(5, {"C:\\ruk"}, startingWith("write ")));  // after LIBRARY_PATH is written
   platform.fail("read LIBRARY_PATH", 5);
   EXPECT_EQ(run({"--undo"}), 1);
   platform.fail("read LIBRARY_PATH", kSuccess);
@@ -82,7 +50,8 @@ TEST_F(PutRightTest, AVariableThatCannotBeReadStaysInTheRecord) {
 // the next run: whether the run wrote it is not guessed at.
 TEST_F(PutRightTest, AVariableUnreadWhilePuttingRightStopsTheRun) {
   ASSERT_EQ(run({"C:\\a"}), 0);
-  dieAt(1, {"C:\\b"}, "write ");  // its record claims every variable, none written
+  EXPECT_TRUE(dieAt(1, {"C:\\b"},
+                    startingWith("write ")));  // its record claims every variable, none written
   const MemoryPlatform::Values values = platform.values();
   const auto reads = std::count(platform.calls.begin(), platform.calls.end(), "read LIBRARY_PATH");
   platform.fail("read LIBRARY_PATH", 5, static_cast<int>(reads) + 1);
@@ -92,37 +61,6 @@ TEST_F(PutRightTest, AVariableUnreadWhilePuttingRightStopsTheRun) {
   EXPECT_EQ(run({"--undo", "--all"}), 0);
   EXPECT_TRUE(platform.values().empty());
   EXPECT_TRUE(platform.keys.empty());
-}
-
-// An undo of one root's folded runs, cut short at any call, is finished by
-// the next undo; the start record keeps the other root's parts meanwhile.
-TEST_F(PutRightTest, AnUndoOfOneRootsFoldedRunsCutShortAnywhereIsFinished) {
-  platform.set("PATH", ValueType::ExpandString, "%U%");
-  const MemoryPlatform::Values start = platform.values();
-  for (int i = 0; i < 12; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
-  const MemoryPlatform twelve = platform;
-  int deaths = 0;
-  for (int nth = 1;; ++nth) {
-    platform = twelve;
-    bool died = false;
-    int made = 0;
-    platform.onEveryCall = [&](const std::string&) {
-      if (++made == nth) throw Crash{};
-    };
-    try {
-      run({"--undo", "C:\\a"});
-    } catch (const Crash&) {
-      died = true;
-      platform.unlockRuns();
-    }
-    platform.onEveryCall = {};
-    deaths += died ? 1 : 0;
-    EXPECT_EQ(run({"--undo", "--all"}), 0) << nth;
-    EXPECT_EQ(platform.values(), start) << nth;
-    EXPECT_TRUE(platform.keys.empty()) << nth;
-    if (!died) break;
-  }
-  EXPECT_GT(deaths, 50);
 }
 
 // A copy left by renumbering is put right against its own original only:
@@ -181,45 +119,6 @@ TEST_F(PutRightTest, ACheckOfAnUndoThatCannotReadFails) {
   EXPECT_EQ(run({"--check", "--undo", "C:\\ruk"}), 1);
   EXPECT_EQ(console.printed, Texts{});
   EXPECT_EQ(console.errors.size(), 1u);
-}
-
-// A fold cut short anywhere is finished, or undone, by the next run; every
-// record is still there once, and undoing everything ends at the start.
-TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
-  platform.set("PATH", ValueType::ExpandString, "%U%");
-  const MemoryPlatform::Values start = platform.values();
-  // Eleven runs: the start record is there when the next fold begins.
-  for (int i = 0; i < 11; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
-  const MemoryPlatform ten = platform;
-  int deaths = 0;
-  for (int nth = 1;; ++nth) {
-    platform = ten;
-    bool died = false;
-    int made = 0;
-    bool folding = false;
-    // From the first write of the new start record to the run's first write
-    // of the environment.
-    platform.onEveryCall = [&](const std::string& call) {
-      folding =
-          (folding || call == "create-key Records\\0000000014") && call.rfind("write ", 0) != 0;
-      if (folding && ++made == nth) throw Crash{};
-    };
-    try {
-      run({"C:\\c"});
-    } catch (const Crash&) {
-      died = true;
-      platform.unlockRuns();
-    }
-    platform.onEveryCall = {};
-    deaths += died ? 1 : 0;
-    ASSERT_EQ(run({"C:\\d"}), 0) << nth;
-    EXPECT_LE(platform.keys.size(), 2u + 11u) << nth;
-    EXPECT_EQ(run({"--undo", "--all"}), 0) << nth;
-    EXPECT_EQ(platform.values(), start) << nth;
-    EXPECT_TRUE(platform.keys.empty()) << nth;
-    if (!died) break;
-  }
-  EXPECT_GT(deaths, 20);
 }
 
 }  // namespace

@@ -9,18 +9,13 @@
 #include "fixtures.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
+#include "record_test.h"
 
 namespace tandrivo {
 namespace {
 
 using Calls = std::vector<std::string>;
 using Names = std::vector<std::string>;
-
-std::string dword(std::uint32_t number) {
-  return std::string{static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF),
-                     static_cast<char>((number >> 16) & 0xFF),
-                     static_cast<char>((number >> 24) & 0xFF)};
-}
 
 // Where the nth `call` was made; calls.size() when it was not.
 std::size_t indexOf(const Calls& calls, const std::string& call, int nth = 1) {
@@ -29,25 +24,6 @@ std::size_t indexOf(const Calls& calls, const std::string& call, int nth = 1) {
   }
   return calls.size();
 }
-
-class RecordTest : public RunTest {
- protected:
-  Names records() const {
-    Names names;
-    for (const auto& [path, values] : platform.keys) {
-      if (path.rfind("Records\\", 0) == 0) names.push_back(path.substr(8));
-    }
-    return names;
-  }
-  Record record(const std::string& number) const {
-    const MemoryPlatform::Values& values = platform.keys.at("Records\\" + number);
-    std::vector<NamedValue> named;
-    for (const auto& [name, value] : values) named.push_back({name, value.type, value.data});
-    DecodedRecord decoded = decodeRecord(number, named);
-    EXPECT_EQ(decoded.problem, "");
-    return decoded.record.value_or(Record{});
-  }
-};
 
 // What a record holds: the exact state before of each variable set, what was
 // written, and for PATH the entry, whether it existed, its type and zeros.
@@ -355,43 +331,6 @@ TEST_F(RecordTest, IsAmendedWhenAListIsPlannedAgain) {
   EXPECT_TRUE(undoRun(std::nullopt, platform, Mode::Write).removed);
   EXPECT_EQ(platform.get("PATH")->text, "C:\\b");
   EXPECT_FALSE(platform.get("LIBRARY_PATH"));
-}
-
-// The counter never wraps and never gives a kept record's number again: past
-// the last number the kept records are renumbered from 1, in their order,
-// and each can still be taken back. Dying at any call of the renumbering
-// loses no record and leaves no two of one run.
-TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
-  int deaths = 0;
-  for (int nth = 1;; ++nth) {
-    const MemoryPlatform::Values start = startFrom(kExpandableStart);
-    run("C:\\a");
-    platform.keys.at("").at("NextRecord") = {ValueType::Dword, dword(0xFFFFFFFF)};
-    run("C:\\b");
-    EXPECT_EQ(records(), (Names{"0000000001", "4294967295"}));
-    // Dies at every call of the run that renumbers, one after another.
-    const bool died = dieAt(nth, [&] { run("C:\\c"); });
-    deaths += died ? 1 : 0;
-    if (!died) {
-      EXPECT_EQ(records(), (Names{"0000000001", "0000000002", "0000000003"}));
-      EXPECT_EQ(record("0000000002").root, "C:\\b");
-      EXPECT_EQ(platform.keys.at("").at("NextRecord"),
-                (MemoryPlatform::Stored{ValueType::Dword, dword(4)}));
-    }
-    std::vector<std::string> roots;
-    for (int i = 0; i < 6; ++i) {
-      const Undo undone = undoRun(std::nullopt, platform, Mode::Write);
-      EXPECT_TRUE(undone.failures.empty()) << nth;
-      if (!undone.record) break;
-      roots.push_back(undone.record->root);
-    }
-    EXPECT_EQ(roots, (died ? roots : std::vector<std::string>{"C:\\c", "C:\\b", "C:\\a"})) << nth;
-    EXPECT_LE(roots.size(), 3u) << nth;
-    EXPECT_EQ(platform.values(), start) << nth;
-    EXPECT_TRUE(platform.keys.empty()) << nth;
-    if (!died) break;
-  }
-  EXPECT_GT(deaths, 20);
 }
 
 // Known answers, so that a change of the function is caught.

@@ -14,17 +14,8 @@ namespace {
 using Texts = std::vector<std::string>;
 using Environment = std::map<std::string, std::string, NameLess>;
 
-const std::vector<Assignment> kSetValues = {
-    {"C_INCLUDE_PATH", "C:\\ruk\\include"},
-    {"CPLUS_INCLUDE_PATH", "C:\\ruk\\include\\g++;C:\\ruk\\include"},
-    {"LIBRARY_PATH", "C:\\ruk\\lib"},
-    {"GCC_EXEC_PREFIX", "C:\\ruk\\lib\\gcc-lib\\"},
-    {"BISON_SIMPLE", "C:\\ruk\\share\\bison.simple"},
-    {"BISON_HAIRY", "C:\\ruk\\share\\bison.hairy"},
-    {"RUKLIBDIR", "C:\\ruk\\lib"},
-    {"RUKINCLUDEDIR", "C:\\ruk\\include"},
-    {"RUKTMPDIR", "C:\\ruk\\tmp"},
-};
+// The nine values a run for C:\ruk sets.
+const std::vector<Assignment> kSetValues = expected::setValues<std::vector<Assignment>>();
 
 std::vector<Assignment> withPath(const std::string& path) {
   std::vector<Assignment> assignments = kSetValues;

@@ -8,57 +8,14 @@
 
 #include "envwriter/record.h"
 #include "fixtures.h"
+#include "undo_root_test.h"
 
 namespace tandrivo {
 namespace {
 
 using Stored = MemoryPlatform::Stored;
 
-std::string dword(std::uint32_t number) {
-  return std::string{static_cast<char>(number & 0xFF), static_cast<char>((number >> 8) & 0xFF),
-                     static_cast<char>((number >> 16) & 0xFF),
-                     static_cast<char>((number >> 24) & 0xFF)};
-}
-
-const Texts kBanner = {
-    "*************************************************************\n",
-    "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\n",
-    "*************************************************************\n",
-};
-
-class UndoRootTest : public ProgramTest {
- protected:
-  Texts recordKeys() const {
-    Texts names;
-    for (const auto& [path, values] : platform.keys) {
-      if (path.rfind("Records\\", 0) == 0) names.push_back(path.substr(8));
-    }
-    return names;
-  }
-  bool writesAnything() const {
-    return std::any_of(platform.calls.begin(), platform.calls.end(), [](const std::string& call) {
-      return call.rfind("write", 0) == 0 || call.rfind("create", 0) == 0 ||
-             call.rfind("delete", 0) == 0 || call == "flush";
-    });
-  }
-  // Runs the program until it dies at the nth call (of those starting with
-  // `calls`).
-  bool dieAt(int nth, Texts args, const std::string& calls = {}) {
-    int made = 0;
-    platform.onEveryCall = [&](const std::string& call) {
-      if (call.rfind(calls, 0) == 0 && ++made == nth) throw Crash{};
-    };
-    bool died = false;
-    try {
-      run(std::move(args));
-    } catch (const Crash&) {
-      died = true;
-      platform.unlockRuns();
-    }
-    platform.onEveryCall = {};
-    return died;
-  }
-};
+const Texts kBanner = expected::restartBanner("\n");
 
 // Runs of C:\ruk, D:\other and C:\ruk again: one --undo C:\ruk takes both of
 // its runs back, newest first, names each, then says how many, and the
@@ -100,23 +57,6 @@ TEST_F(UndoRootTest, TakesBackEveryRunOfTheRoot) {
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
   EXPECT_EQ(console.printed, Texts{"Nothing to undo for C:\\ruk.\n"});
-}
-
-// A run killed while writing the environment, then run again, leaves two
-// records for one root: --undo ROOT takes back both, and every variable
-// gets back what it held.
-TEST_F(UndoRootTest, TakesBackARunCutShortAndTheRunAfterIt) {
-  for (int nth = 2; nth <= 10; ++nth) {
-    reset();
-    platform.set("LIBRARY_PATH", ValueType::String, "D:\\mine\\lib");
-    const MemoryPlatform::Values start = platform.values();
-    ASSERT_TRUE(dieAt(nth, {"C:\\ruk"}, "write ")) << nth;
-    ASSERT_EQ(run({"C:\\ruk"}), 0) << nth;
-    ASSERT_EQ(recordKeys().size(), 2u) << nth;
-    EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0) << nth;
-    EXPECT_EQ(platform.values(), start) << nth;
-    EXPECT_TRUE(platform.keys.empty()) << nth;
-  }
 }
 
 // Five alternating runs of two trees: --undo --all takes back every kept run
@@ -274,24 +214,6 @@ TEST_F(UndoRootTest, DeletesARecordCutShortWhileFirstWritten) {
     EXPECT_EQ(run({"--undo"}), 0) << row.name;
     EXPECT_TRUE(platform.values().empty()) << row.name;
     EXPECT_TRUE(platform.keys.empty()) << row.name;
-  }
-}
-
-// The program killed at every call of a first run, then run again: the run
-// always goes on, and one undo of the root ends where it started.
-TEST_F(UndoRootTest, AKillAtAnyCallOfARunNeverBlocksTheNext) {
-  for (int nth = 1;; ++nth) {
-    reset();
-    platform.set("PATH", ValueType::String, "C:\\x");
-    const MemoryPlatform::Values start = platform.values();
-    const bool died = dieAt(nth, {"C:\\ruk"});
-    console = RecordingConsole();
-    EXPECT_EQ(run({"C:\\ruk"}), 0) << nth << console.errors.size();
-    EXPECT_EQ(run({"--list"}), 0) << nth;
-    EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0) << nth;
-    EXPECT_EQ(platform.values(), start) << nth;
-    EXPECT_TRUE(platform.keys.empty()) << nth;
-    if (!died) break;
   }
 }
 

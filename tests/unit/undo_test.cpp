@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
+#include "undo_test.h"
 
 namespace tandrivo {
 namespace {
@@ -14,29 +15,6 @@ namespace {
 using Values = MemoryPlatform::Values;
 using Stored = MemoryPlatform::Stored;
 using Action = Change::Action;
-
-class UndoTest : public RunTest {
- public:
-  // The table rows below drive a test through these.
-  using RunTest::platform;
-  using RunTest::run;
-  using RunTest::undo;
-  // Runs until the program dies at the nth `call` from now.
-  void crashAt(const std::string& call, int nth, const std::function<void()>& work) {
-    EXPECT_TRUE(dieAt(nth, work, [&](const std::string& made) { return made == call; })) << call;
-  }
-  std::vector<std::string> records() const {
-    std::vector<std::string> names;
-    for (const auto& key : platform.keys) {
-      if (key.first.rfind("Records\\", 0) == 0) names.push_back(key.first);
-    }
-    return names;
-  }
-  bool hasRecords() const {
-    return std::any_of(platform.keys.begin(), platform.keys.end(),
-                       [](const auto& key) { return key.first.rfind("Records\\", 0) == 0; });
-  }
-};
 
 TEST_F(UndoTest, GivesBackEveryStartingEnvironmentExactly) {
   for (const Start& start : kStarts) {
@@ -159,19 +137,6 @@ TEST_F(UndoTest, PathKeepsWhatWasAddedSince) {
   EXPECT_FALSE(platform.get("PATH"));
 }
 
-// Whichever write the run died at, the undo gives back the start.
-TEST_F(UndoTest, TakesBackARunCutShortAtAnyWrite) {
-  std::vector<std::pair<std::string, int>> deaths = {{"flush", 1}, {"flush", 2}};
-  for (const char* name : kManaged) deaths.emplace_back(std::string("write ") + name, 1);
-  for (const auto& [call, nth] : deaths) {
-    const Values start = startFrom(kStarts[1]);
-    crashAt(call, nth, [&] { run(); });
-    const Undo undone = undo();
-    EXPECT_TRUE(undone.failures.empty()) << call << nth;
-    EXPECT_EQ(platform.values(), start) << call << nth;
-  }
-}
-
 // A failed write is just a write that did not happen.
 TEST_F(UndoTest, TakesBackARunWhoseWriteFailed) {
   kStarts[1].fill(platform);
@@ -185,47 +150,6 @@ TEST_F(UndoTest, TakesBackARunWhoseWriteFailed) {
   ASSERT_EQ(undone.changes.size(), 9u);
   for (const Change& change : undone.changes) EXPECT_NE(change.variable, "BISON_HAIRY");
   EXPECT_EQ(platform.values(), start);
-}
-
-// An undo that died on the way is run again and finishes the job: the undo
-// of the one run, and the undo of the earlier of two runs by its root, which
-// amends the later record first.
-TEST_F(UndoTest, AnUndoCutShortFinishesWhenRunAgain) {
-  struct Death {
-    std::vector<const char*> roots;  // run in order; undone by root when more than one
-    std::string call;
-    int nth;
-  };
-  std::vector<Death> deaths = {{{"C:\\ruk"}, "delete-key Records\\0000000001", 1},
-                               {{"C:\\ruk"}, "flush", 1}};
-  for (const char* name : kManaged)
-    deaths.push_back({{"C:\\ruk"}, std::string("write ") + name, 1});
-  for (const auto& [call, nth] :
-       std::vector<std::pair<const char*, int>>{{"write-key Records\\0000000002", 1},
-                                                {"flush", 1},
-                                                {"write PATH", 1},
-                                                {"delete-key Records\\0000000001", 1},
-                                                {"flush", 2}}) {
-    deaths.push_back({{"C:\\a", "C:\\b"}, call, nth});
-  }
-  for (const Death& death : deaths) {
-    const std::string row = death.call + " #" + std::to_string(death.nth) + " after " +
-                            std::to_string(death.roots.size()) + " runs";
-    const bool byRoot = death.roots.size() > 1;
-    const Values start = startFrom(kStarts[1]);
-    for (const char* root : death.roots) run(root);
-    crashAt(death.call, death.nth,
-            [&] { byRoot ? undo(std::string(death.roots.front())) : undo(); });
-    if (byRoot) {
-      for (const char* root : death.roots) {
-        EXPECT_TRUE(undo(std::string(root)).failures.empty()) << row << ", " << root;
-      }
-    } else {
-      EXPECT_TRUE(undo().failures.empty()) << row;
-    }
-    EXPECT_EQ(platform.values(), start) << row;
-    EXPECT_FALSE(undo().record) << row;
-  }
 }
 
 // A value that could not be given back keeps the record for another try.
@@ -425,60 +349,6 @@ TEST_F(UndoTest, LeavesWhatOthersKeepUnderTheProgramsKey) {
   undo("C:\\A");
   undo();
   EXPECT_TRUE(platform.keys.empty());
-}
-
-// Whichever call a run or an undo dies at, whatever comes after it, taking
-// every record back ends where the user started: a record rewritten value by
-// value is never read half old, half new.
-TEST_F(UndoTest, DyingAtAnyCallLosesNothing) {
-  const struct {
-    const char* name;
-    void (*before)(UndoTest&);
-    void (*dying)(UndoTest&);
-    bool otherProgram;
-  } cases[] = {
-      {"second run", [](UndoTest& t) { t.run("C:\\A"); }, [](UndoTest& t) { t.run("C:\\B"); },
-       false},
-      {"undo of the earlier run",
-       [](UndoTest& t) {
-         t.run("C:\\A");
-         t.run("C:\\B");
-       },
-       [](UndoTest& t) { t.undo("C:\\A"); }, false},
-      {"run whose PATH another program changes meanwhile",
-       [](UndoTest& t) {
-         t.run("C:\\A");
-         t.platform.onCall("read PATH", [&t](int count) {
-           if (count == 3) t.platform.set("PATH", ValueType::ExpandString, "D:\\old\\PATH;E:\\x");
-         });
-       },
-       [](UndoTest& t) { t.run("C:\\B"); }, true},
-  };
-  for (const auto& c : cases) {
-    // PATH set before, and not: the later record of a list amended half-way
-    // would then give back an empty PATH instead of none.
-    for (const Start* start : {&kStarts[1], &kStarts[0]}) {
-      if (c.otherProgram && start != &kStarts[1]) continue;
-      for (int call = 1;; ++call) {
-        Values expected = startFrom(*start);
-        if (c.otherProgram) {
-          expected["PATH"] = {ValueType::ExpandString, storedData("D:\\old\\PATH;E:\\x")};
-        }
-        c.before(*this);
-        const bool died = dieAt(call, [&] { c.dying(*this); });
-        platform.onCall("read PATH", {});
-        // The other program's change came after the run died: not seen at all.
-        if (c.otherProgram && platform.get("PATH")->text.find("E:\\x") == std::string::npos) {
-          expected["PATH"] = {ValueType::String, storedData("D:\\old\\PATH")};
-        }
-        for (int i = 0; i < 5 && hasRecords(); ++i) undo();
-        EXPECT_FALSE(hasRecords()) << c.name << " dying at call " << call;
-        EXPECT_EQ(platform.values(), expected)
-            << c.name << ", " << start->name << ", dying at call " << call;
-        if (!died) break;
-      }
-    }
-  }
 }
 
 // Mends 1 and 2: a flush that fails before anything is given back leaves

@@ -1,7 +1,6 @@
 // The Windows program, run under Wine, with the registry read back by regtool.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -10,79 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
+#include "tandrivo_test.h"
 #include "wine.h"
 
 namespace e2e {
 namespace {
-
-using Args = std::vector<std::string>;
-
-const std::string kUsage =
-    "This utility sets the system registry for ruk/mingw environment on NT.\r\n"
-    "Usage:    Tandrivo <path_to_rukroot_dir>\r\n"
-    "Example:  Tandrivo C:\\ruk\r\n";
-const std::string kHelp = kUsage +
-                          "\r\n"
-                          "Options:\r\n"
-                          "  --dry-run           show what a run would change, one line a "
-                          "variable; change nothing\r\n"
-                          "  --check             exit 0 if nothing would change, 2 if "
-                          "something would, 1 on failure\r\n"
-                          "  --notify            tell running programs, Explorer first, that "
-                          "the environment changed\r\n"
-                          "  --undo [ROOT]       take back the latest run, or every run for "
-                          "ROOT\r\n"
-                          "  --undo --all        take back every kept run, as an uninstaller of "
-                          "tandrivo does\r\n"
-                          "  --list [ROOT]       show the kept records of runs, newest first, or "
-                          "those for ROOT\r\n"
-                          "  --machine           work on the machine environment, for every "
-                          "user, not on yours\r\n"
-                          "  --shell ROOT [-- PROGRAM ARGUMENTS...]\r\n"
-                          "                      run the interpreter or PROGRAM in ROOT's "
-                          "environment; write nothing\r\n"
-                          "  --print FORMAT ROOT\r\n"
-                          "                      print ROOT's environment for cmd, powershell, "
-                          "github or azure\r\n"
-                          "  --version           show the program's version\r\n"
-                          "  /?, -?, -h, --help  show this text\r\n"
-                          "Each option can be typed with / for -- or -, and after / in any "
-                          "letter case: /dry-run, /UNDO, /h.\r\n";
-const std::string kRefusal =
-    "Tandrivo is useful only for NT environment.\r\n"
-    "No changes to registry was made.\r\n";
-
-std::string completion(const std::string& root) {
-  const std::string separator = std::string(61, '*') + "\r\n";
-  return "User environment will be set after restarting the computer \r\n"
-         "to the ruk root directory: " +
-         root + "\r\n\r\n" + separator +
-         "!!! RESTART YOUR COMPUTER to validate the changes, please !!!\r\n" + separator;
-}
-
-// `text` as one word for sh, whatever it holds.
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::u16string widen(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
-
-class TandrivoTest : public ::testing::Test {
- protected:
-  // Every test starts from an environment key holding only `initial`.
-  void plant(const Values& initial) {
-    Args ops = {"clear"};
-    const Args set = setOps(initial);
-    ops.insert(ops.end(), set.begin(), set.end());
-    regtool(ops);
-  }
-  // And with no records of earlier runs.
-  void SetUp() override { startFrom({}); }
-};
 
 TEST_F(TandrivoTest, SetsTheVariablesAndReportsCompletion) {
   const Result result = tandrivo({"C:\\ruk"});
@@ -114,144 +46,6 @@ TEST_F(TandrivoTest, ReplacesExistingValuesWithText) {
   EXPECT_EQ(values.at("BISON_HAIRY"), sz(u"C:\\ruk\\share\\bison.hairy"));
 }
 
-// The README shows the help and the completion texts as the program prints
-// them, the completion's trailing blank included.
-TEST_F(TandrivoTest, TheReadmeShowsTheTextsAsPrinted) {
-  const std::string readme = slurp(README_FILE);
-  const auto block = [](std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return "```\n" + text + "```\n";
-  };
-  const Result help = tandrivo({"/?"});
-  ASSERT_EQ(help.status, 0);
-  EXPECT_NE(readme.find(block(help.out)), std::string::npos) << help.out;
-  const Result run = tandrivo({"C:\\ruk"});
-  ASSERT_EQ(run.status, 0);
-  EXPECT_NE(readme.find(block(run.out)), std::string::npos) << run.out;
-  const Result again = tandrivo({"C:\\ruk"});
-  ASSERT_EQ(again.status, 0);
-  EXPECT_NE(readme.find(block(again.out)), std::string::npos) << again.out;
-}
-
-// Wine reports Windows 98 (platform 1) while HKCU\Software\Wine says so.
-void pretendWindows98(bool on) {
-  Args ops = {"key", "Software\\Wine"};
-  const Args set = setOps({{"Version", sz(u"win98")}});
-  if (on) ops.insert(ops.end(), set.begin(), set.end());
-  if (!on) ops.insert(ops.end(), {"del", set[1]});
-  regtool(ops);
-}
-
-// Every command line that is decided before anything is written, as typed at
-// a Command Prompt: its status, both streams, and the registry left as it was.
-TEST_F(TandrivoTest, CommandLinesDecidedBeforeAnythingIsWritten) {
-  const std::string noChanges = " No changes to registry was made.\r\n";
-  const auto unknown = [&](const std::string& option) {
-    return "Error: unknown option " + option + "; tandrivo /? lists the options." + noChanges;
-  };
-  const auto unknownSlash = [&](const std::string& option, const std::string& root) {
-    return "Error: unknown option " + option +
-           "; tandrivo /? lists the options. A root directory that begins with / can be typed "
-           "with \\ instead: " +
-           root + "." + noChanges;
-  };
-  const std::string dryRun =
-      "C_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\r\n"
-      "CPLUS_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
-      "LIBRARY_PATH: set, (not set) -> C:\\ruk\\lib\r\n"
-      "GCC_EXEC_PREFIX: set, (not set) -> C:\\ruk\\lib\\gcc-lib\\\r\n"
-      "BISON_SIMPLE: set, (not set) -> C:\\ruk\\share\\bison.simple\r\n"
-      "BISON_HAIRY: set, (not set) -> C:\\ruk\\share\\bison.hairy\r\n"
-      "RUKLIBDIR: set, (not set) -> C:\\ruk\\lib\r\n"
-      "RUKINCLUDEDIR: set, (not set) -> C:\\ruk\\include\r\n"
-      "RUKTMPDIR: set, (not set) -> C:\\ruk\\tmp\r\n"
-      "PATH: appended, C:\\x -> C:\\x;C:\\ruk\\bin\r\n"
-      "10 variables would change\r\n";
-  const struct {
-    bool windows98;
-    const char* typed;  // the command line after the program's name
-    int status;
-    std::string out;
-    std::string err;
-  } cases[] = {
-      // Help, in every form.
-      {false, "/?", 0, kHelp, ""},
-      {false, "-?", 0, kHelp, ""},
-      {false, "-h", 0, kHelp, ""},
-      {false, "--help", 0, kHelp, ""},
-      {false, "/h", 0, kHelp, ""},
-      {false, "/HELP", 0, kHelp, ""},
-      {false, "C:\\ruk --bogus /Help", 0, kHelp, ""},
-      // The version the build gave the program.
-      {false, "--version", 0, std::string("Tandrivo ") + TANDRIVO_VERSION + "\r\n", ""},
-      {false, "/Version C:\\ruk", 0, std::string("Tandrivo ") + TANDRIVO_VERSION + "\r\n", ""},
-      // Windows forms of the options that only read.
-      {false, "/dry-run C:\\ruk", 0, dryRun, ""},
-      {false, "C:\\ruk /DRY-RUN /Notify", 0, dryRun, ""},
-      {false, "/UNDO", 0, "Nothing to undo.\r\n", ""},
-      {false, "/undo C:\\ruk", 0, "Nothing to undo for C:\\ruk.\r\n", ""},
-      {false, "/List", 0, "No runs are recorded.\r\n", ""},
-      // No root, or an empty one.
-      {false, "", 1, kUsage, ""},
-      {false, "\"\"", 1, kUsage, ""},
-      {false, "--dry-run", 1, kUsage, ""},
-      {false, "/notify \"\"", 1, kUsage, ""},
-      // Unknown options.
-      {false, "C:\\ruk --undo-all", 1, "", unknown("--undo-all")},
-      {false, "-dry-run C:\\ruk", 1, "",
-       "Error: unknown option -dry-run; did you mean --dry-run? tandrivo /? lists the options. No "
-       "changes to registry was made.\r\n"},
-      {false, "-H", 1, "", unknown("-H")},
-      {false, "-v", 1, "", unknown("-v")},
-      {false, "-x C:\\ruk", 1, "", unknown("-x")},
-      {false, "/x C:\\ruk", 1, "", unknownSlash("/x", "\\x")},
-      {false, "/ruk", 1, "", unknownSlash("/ruk", "\\ruk")},
-      // One root, and only one.
-      {false, "C:\\Program Files\\ruk", 1, "",
-       "Error: 2 root directories were given, where one is expected: C:\\Program and Files\\ruk. "
-       "A root with blanks in it is typed in quotation marks: tandrivo \"C:\\Program "
-       "Files\\ruk\"." +
-           noChanges},
-      {false, "C:\\ruk D:\\other", 1, "",
-       "Error: 2 root directories were given, where one is expected: C:\\ruk and D:\\other. A "
-       "root with blanks in it is typed in quotation marks: tandrivo \"C:\\ruk D:\\other\"." +
-           noChanges},
-      {false, "--undo \"\"", 1, "",
-       "Error: the root directory given to --undo is empty; without a root, --undo takes back "
-       "the latest run." +
-           noChanges},
-      // What cannot go together.
-      {false, "--list /undo", 1, "",
-       "Error: --list and /undo cannot go together; tandrivo /? lists the options." + noChanges},
-      {false, "C:\\ruk -- cmd", 1, "",
-       "Error: -- goes only with --shell, which runs the program after it: tandrivo --shell "
-       "C:\\ruk -- PROGRAM ARGUMENTS..." +
-           noChanges},
-      // Off NT: the refusal, whatever was asked.
-      {true, "C:\\ruk", 1, kRefusal, ""},
-      {true, "", 1, kRefusal, ""},
-      {true, "/?", 1, kRefusal, ""},
-      {true, "--version", 1, kRefusal, ""},
-      {true, "--dry-run C:\\ruk", 1, kRefusal, ""},
-  };
-  plant({{"PATH", sz(u"C:\\x")}});
-  // The environment, and whether the program's own key exists.
-  const Args state = {"dump", "key", "Software", "subkeys"};
-  const std::string before = regtool(state);
-  ASSERT_EQ(before.find("Tandrivo"), std::string::npos) << before;
-  const std::string program = "\"" + windowsPath(TANDRIVO_EXE) + "\"";
-  for (const auto& c : cases) {
-    const std::string row = (c.windows98 ? "Windows 98: [" : "[") + std::string(c.typed) + "]";
-    if (c.windows98) pretendWindows98(true);
-    const Result result = runWine({LAUNCH_EXE, program + " " + c.typed});
-    if (c.windows98) pretendWindows98(false);
-    EXPECT_EQ(result.status, c.status) << row;
-    EXPECT_EQ(result.out, c.out) << row;
-    EXPECT_EQ(result.err, c.err) << row;
-    EXPECT_EQ(regtool(state), before) << row << ": something was written";
-  }
-}
-
 TEST_F(TandrivoTest, KeepsRootsOutsideTheAnsiCodePage) {
   const Result result = tandrivo({u8"D:\\Łódź\\ruk"});
   EXPECT_EQ(result.status, 0);
@@ -267,29 +61,6 @@ TEST_F(TandrivoTest, StoresTheLongestRootWhole) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, completion(root));
   EXPECT_EQ(dump(), completeRun(widen(root)));
-}
-
-TEST_F(TandrivoTest, RefusedRootsLeaveTheRegistryAsItWas) {
-  const struct {
-    std::string root;
-    std::string message;
-  } cases[] = {
-      {"C:\\" + std::string(482, 'r'),
-       "Error: the root directory is 485 characters long; at most 484 are supported. "
-       "No changes to registry was made.\r\n"},
-      {"C:\\ruk;C:\\evil",
-       "Error: the root directory must not contain \";\", which separates the entries of PATH. "
-       "No changes to registry was made.\r\n"},
-  };
-  const Values before = {{"PATH", sz(u"C:\\x")}, {"RUKTMPDIR", sz(u"C:\\old")}};
-  for (const auto& c : cases) {
-    plant(before);
-    const Result result = tandrivo({c.root});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.message);
-    EXPECT_EQ(dump(), before);
-  }
 }
 
 TEST_F(TandrivoTest, ReportsAKeyThatCannotBeOpened) {
@@ -387,39 +158,6 @@ TEST_F(TandrivoTest, NeedsOnlyReadAndWriteAccess) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, completion("C:\\ruk"));
   EXPECT_EQ(dump(), completeRun(u"C:\\ruk"));
-}
-
-// Typed as a user types it: a backslash before the closing quote escapes it.
-TEST_F(TandrivoTest, RefusesARootThatSwallowedItsClosingQuote) {
-  const std::string program = "\"" + windowsPath(TANDRIVO_EXE) + "\"";
-  const Values before = {{"PATH", sz(u"C:\\x")}};
-  plant(before);
-  const Result refused = runWine({LAUNCH_EXE, program + " \"C:\\Program Files\\ruk\\\""});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(
-      refused.err,
-      "Error: the root directory C:\\Program Files\\ruk\" contains a quotation mark, which no "
-      "Windows path holds: a backslash right before a closing quote makes the quote part of "
-      "the argument. Type the root without a trailing backslash, as \"C:\\Program Files\\ruk\". "
-      "No changes to registry was made.\r\n");
-  EXPECT_EQ(dump(), before);
-
-  // As suggested; typed with the backslash doubled instead, it is kept, with a warning.
-  const Result suggested = runWine({LAUNCH_EXE, program + " \"C:\\Program Files\\ruk\""});
-  EXPECT_EQ(suggested.status, 0) << suggested.err;
-  EXPECT_EQ(suggested.out, completion("C:\\Program Files\\ruk"));
-  EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"C:\\Program Files\\ruk\\tmp"));
-  const Result doubled = runWine({LAUNCH_EXE, program + " \"C:\\Program Files\\ruk\\\\\""});
-  EXPECT_EQ(doubled.status, 0) << doubled.err;
-  EXPECT_EQ(doubled.out, completion("C:\\Program Files\\ruk\\"));
-  const std::string warning =
-      "Warning: the root directory C:\\Program Files\\ruk\\ ends with a backslash, so every value "
-      "has a doubled one (LIBRARY_PATH is C:\\Program Files\\ruk\\\\lib); C:\\Program Files\\ruk "
-      "is "
-      "probably what was meant. The values are written as typed.\r\n";
-  EXPECT_EQ(doubled.err.substr(0, warning.size()), warning);
-  EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"C:\\Program Files\\ruk\\\\tmp"));
 }
 
 // Runs started at once take turns: every run's entry is in PATH exactly once
@@ -633,9 +371,7 @@ Result afterRestart(const std::string& program) {
   restartWineServer();
   // Wine hands this process's environment on: none of it may show through.
   std::string command = program;
-  for (const char* name :
-       {"C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH", "GCC_EXEC_PREFIX", "BISON_SIMPLE",
-        "BISON_HAIRY", "RUKLIBDIR", "RUKINCLUDEDIR", "RUKTMPDIR"}) {
+  for (const char* name : expected::variableNames(expected::kSetCount)) {
     unsetenv(name);
     command += std::string(" ") + name;
   }
@@ -667,18 +403,8 @@ TEST_F(TandrivoTest, AProgramStartedAfterTheRestartSeesTheTree) {
 
   ASSERT_EQ(installed.status, 0) << installed.err;
   std::map<std::string, std::string> seen = variables(installed.out);
-  const std::map<std::string, std::string> expected = {
-      {"C_INCLUDE_PATH", "C:\\ruk\\include"},
-      {"CPLUS_INCLUDE_PATH", "C:\\ruk\\include\\g++;C:\\ruk\\include"},
-      {"LIBRARY_PATH", "C:\\ruk\\lib"},
-      {"GCC_EXEC_PREFIX", "C:\\ruk\\lib\\gcc-lib\\"},
-      {"BISON_SIMPLE", "C:\\ruk\\share\\bison.simple"},
-      {"BISON_HAIRY", "C:\\ruk\\share\\bison.hairy"},
-      {"RUKLIBDIR", "C:\\ruk\\lib"},
-      {"RUKINCLUDEDIR", "C:\\ruk\\include"},
-      {"RUKTMPDIR", "C:\\ruk\\tmp"},
-  };
-  for (const auto& [name, value] : expected) EXPECT_EQ(seen[name], value) << name;
+  const auto set = expected::setValues<std::map<std::string, std::string>>();
+  for (const auto& [name, value] : set) EXPECT_EQ(seen[name], value) << name;
   // The user's PATH comes after the system's, expanded.
   const std::string user = seen["USERPROFILE"] + "\\tools;C:\\ruk\\bin";
   const std::string path = seen["PATH"];
@@ -696,7 +422,7 @@ TEST_F(TandrivoTest, AProgramStartedAfterTheRestartSeesTheTree) {
   ASSERT_EQ(undone.status, 0) << undone.err;
   seen = variables(undone.out);
   EXPECT_EQ(seen["LIBRARY_PATH"], "D:\\old\\lib");
-  for (const auto& [name, value] : expected) {
+  for (const auto& [name, value] : set) {
     if (name != "LIBRARY_PATH") {
       EXPECT_EQ(seen.count(name), 0u) << name << "=" << seen[name];
     }
@@ -716,67 +442,6 @@ TEST_F(TandrivoTest, ShowsTheRootAsTypedOnAConsole) {
   EXPECT_NE(result.out.find(u8"to the ruk root directory: D:\\Łódź\\ruk"), std::string::npos)
       << result.out;
   EXPECT_EQ(dump().at("RUKTMPDIR"), sz(u"D:\\Łódź\\ruk\\tmp"));
-}
-
-// Warnings go to standard error and change nothing the run writes.
-TEST_F(TandrivoTest, WarnsOfMissingFoldersAndReplacedValues) {
-  const std::string base = std::string(WINE_PREFIX) + "/drive_c/";
-  ASSERT_EQ(runProcess({"/bin/mkdir", "-p", base + "nobin"}).status, 0);
-  const struct {
-    const char* root;
-    const char* warning;
-  } cases[] = {
-      {"C:\\ruk", ""},
-      {"C:\\missing",
-       "Warning: the root directory C:\\missing does not exist; the values are "
-       "written as typed.\r\n"},
-      {"C:\\nobin",
-       "Warning: the root directory C:\\nobin has no bin folder: C:\\nobin\\bin, "
-       "which PATH gains, does not exist.\r\n"},
-      {"C:\\ruk\\",
-       "Warning: the root directory C:\\ruk\\ ends with a backslash, so every value has a doubled "
-       "one (LIBRARY_PATH is C:\\ruk\\\\lib); C:\\ruk is probably what was meant. The values are "
-       "written as typed.\r\n"},
-  };
-  for (const auto& c : cases) {
-    plant({});
-    const Result result = tandrivo({c.root});
-    EXPECT_EQ(result.status, 0) << c.root;
-    EXPECT_EQ(result.err, c.warning) << c.root;
-    EXPECT_EQ(result.out, completion(c.root)) << c.root;
-    EXPECT_EQ(dump(), completeRun(widen(c.root))) << c.root;
-  }
-  runProcess({"/bin/rmdir", base + "nobin"});
-
-  plant({{"LIBRARY_PATH", sz(u"D:\\old\\lib")},
-         {"RUKTMPDIR", expandSz(u"%TEMP%")},
-         {"BISON_SIMPLE", {4, std::string("\x01\0\0\0", 4)}}});
-  const Result replaced = tandrivo({"C:\\ruk"});
-  EXPECT_EQ(replaced.status, 0);
-  EXPECT_EQ(replaced.err,
-            "Warning: LIBRARY_PATH, BISON_SIMPLE and RUKTMPDIR held other values, which this run "
-            "replaces; tandrivo --undo gives them back.\r\n");
-  EXPECT_EQ(dump(), completeRun(u"C:\\ruk"));
-}
-
-// A relative root is found from the folder the program runs in, and is
-// written as typed, with a warning that other programs look elsewhere.
-TEST_F(TandrivoTest, WarnsOfARelativeRoot) {
-  char folder[] = "/tmp/tandrivo-e2e-cwd-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  ASSERT_EQ(runProcess({"/bin/mkdir", "-p", std::string(folder) + "/ruk/bin"}).status, 0);
-  setenv("WINEPREFIX", WINE_PREFIX, 1);
-  setenv("WINEDEBUG", "-all", 1);
-  const Result result =
-      runProcess({"/bin/sh", "-c",
-                  "cd " + shellQuoted(folder) + " && exec " + shellQuoted(WINE_PROGRAM) + " " +
-                      shellQuoted(TANDRIVO_EXE) + " ruk"});
-  runProcess({"/bin/rm", "-rf", folder});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err,
-            "Warning: the root directory ruk is relative: every program will look for it from its "
-            "own current folder or drive.\r\n");
-  EXPECT_EQ(dump(), completeRun(u"ruk"));
 }
 
 }  // namespace

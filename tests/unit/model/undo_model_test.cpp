@@ -31,6 +31,7 @@
 #include "envwriter/path_list.h"
 #include "envwriter/record.h"
 #include "envwriter/undo.h"
+#include "expected_texts.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
 
@@ -39,10 +40,7 @@ namespace {
 
 using Stored = MemoryPlatform::Stored;
 
-const char* const kSetVariables[] = {
-    "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "GCC_EXEC_PREFIX", "BISON_SIMPLE",
-    "BISON_HAIRY",    "RUKLIBDIR",          "RUKINCLUDEDIR", "RUKTMPDIR",
-};
+const std::vector<const char*> kSetVariables = expected::variableNames(expected::kSetCount);
 // "c:\a\" names the folder C:\A names, with other values.
 const char* const kRoots[] = {"C:\\A", "C:\\B", "C:\\C", "c:\\a\\"};
 

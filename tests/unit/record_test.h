@@ -1,0 +1,25 @@
+// The fixture of the record's tests (record_test.cpp, model/crash_test.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "envwriter/record.h"
+#include "fixtures.h"
+
+namespace tandrivo {
+
+class RecordTest : public RunTest {
+ protected:
+  Texts records() const { return recordNumbers(platform); }
+  Record record(const std::string& number) const {
+    const MemoryPlatform::Values& values = platform.keys.at("Records\\" + number);
+    std::vector<NamedValue> named;
+    for (const auto& [name, value] : values) named.push_back({name, value.type, value.data});
+    DecodedRecord decoded = decodeRecord(number, named);
+    EXPECT_EQ(decoded.problem, "");
+    return decoded.record.value_or(Record{});
+  }
+};
+
+}  // namespace tandrivo
