@@ -12,7 +12,7 @@ class Console {
   virtual void err(std::string_view text) = 0;
   // True when out(`text`) gives every character as it is: a console takes
   // them all; a file or pipe gets the ANSI code page, which may lack some.
-  virtual bool reachesOutputWhole(std::string_view text) = 0;
+  [[nodiscard]] virtual bool reachesOutputWhole(std::string_view text) = 0;
 };
 
 }  // namespace tandrivo

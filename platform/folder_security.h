@@ -55,16 +55,16 @@ class FolderSecurity {
 
   // The owner and access list of the folder `path` (an absolute path), of
   // the folder a junction or link there leads to.
-  virtual FolderRead readFolder(std::string_view path) = 0;
+  [[nodiscard]] virtual FolderRead readFolder(std::string_view path) = 0;
   // The owner and access list of the registry key `path` under
   // HKEY_LOCAL_MACHINE; NotFound when it does not exist.
-  virtual FolderRead readMachineKey(std::string_view path) = 0;
+  [[nodiscard]] virtual FolderRead readMachineKey(std::string_view path) = 0;
   // The account or group as Windows names it ("NT AUTHORITY\Authenticated
   // Users", "Everyone", "PC01\jdoe"), or the SID itself when it has no name.
-  virtual std::string accountName(std::string_view sid) = 0;
+  [[nodiscard]] virtual std::string accountName(std::string_view sid) = 0;
   // The SID of the account this process runs as; empty when it cannot be
   // told.
-  virtual std::string currentUser() = 0;
+  [[nodiscard]] virtual std::string currentUser() = 0;
 };
 
 }  // namespace tandrivo

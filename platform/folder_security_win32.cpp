@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/system_win32.h"
 // After windows.h, which they need.
 #include <aclapi.h>
 #include <sddl.h>
@@ -14,25 +14,10 @@
 namespace tandrivo {
 namespace {
 
-struct LocalFreer {
-  void operator()(void* memory) const { LocalFree(memory); }
-};
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-// Past MAX_PATH a drive path is only found in its long form.
-std::wstring longForm(std::string_view path) {
-  std::wstring wide = toWide(path);
-  if (wide.size() >= MAX_PATH && wide.size() > 2 && wide[1] == L':') wide = L"\\\\?\\" + wide;
-  return wide;
-}
-
 std::string sidText(PSID sid) {
   wchar_t* raw = nullptr;
   if (sid == nullptr || !ConvertSidToStringSidW(sid, &raw)) return {};
-  const std::unique_ptr<wchar_t, LocalFreer> text(raw);
+  const LocalMemory<wchar_t> text(raw);
   return fromWide(raw);
 }
 
@@ -129,7 +114,7 @@ void readSecurity(const std::wstring& name, SE_OBJECT_TYPE type, FolderRead& rea
   const DWORD status = GetNamedSecurityInfoW(name.c_str(), type,
                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                              &owner, nullptr, &dacl, nullptr, &raw);
-  const std::unique_ptr<void, LocalFreer> descriptor(raw);
+  const LocalMemory<void> descriptor(raw);
   if (status != ERROR_SUCCESS) {
     read.outcome = FolderRead::Outcome::Failed;
     read.error = status;
@@ -143,7 +128,7 @@ class Win32FolderSecurity : public FolderSecurity {
  public:
   FolderRead readFolder(std::string_view path) override {
     FolderRead read;
-    const std::wstring wide = longForm(path);
+    const std::wstring wide = longForm(toWide(path));
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return read;
@@ -177,7 +162,7 @@ class Win32FolderSecurity : public FolderSecurity {
   std::string accountName(std::string_view sid) override {
     PSID raw = nullptr;
     if (ConvertStringSidToSidW(toWide(sid).c_str(), &raw) == 0) return std::string(sid);
-    const std::unique_ptr<void, LocalFreer> binary(raw);
+    const LocalMemory<void> binary(raw);
     wchar_t name[256];
     wchar_t domain[256];
     DWORD nameLength = 256;
@@ -191,16 +176,10 @@ class Win32FolderSecurity : public FolderSecurity {
   }
 
   std::string currentUser() override {
-    HANDLE rawToken = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return {};
-    const UniqueHandle token(rawToken);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
-      return {};
-    }
-    return sidText(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid);
+    SystemError error = kSuccess;
+    const std::vector<unsigned char> user = tokenUser(error);
+    if (user.empty()) return {};
+    return sidText(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
   }
 
  private:

@@ -5,6 +5,6 @@
 namespace tandrivo {
 
 // The capital of `letter`, or `letter` itself when it has none.
-char32_t capitalOf(char32_t letter);
+[[nodiscard]] char32_t capitalOf(char32_t letter);
 
 }  // namespace tandrivo

@@ -19,24 +19,24 @@ class MachineView {
   // A value of the machine's environment key (the machine scope's, in
   // platform/scope.cpp), which is opened for reading only. NotFound when the
   // key or the value does not exist.
-  virtual ValueRead readMachineValue(std::string_view name) = 0;
+  [[nodiscard]] virtual ValueRead readMachineValue(std::string_view name) = 0;
   // A value of the current user's environment key, opened for reading only,
   // for the warnings of a run in the machine scope. NotFound as above.
-  virtual ValueRead readUserValue(std::string_view name) = 0;
+  [[nodiscard]] virtual ValueRead readUserValue(std::string_view name) = 0;
 
   // Those of `names` that are files in `folder` (a directory is not one),
   // letter case ignored, in the order of `names`; none when the folder does
   // not exist or cannot be listed. One listing answers for every name, where
   // asking name by name would search the folder once for each.
-  virtual std::vector<std::string> filesIn(std::string_view folder,
-                                           const std::vector<std::string>& names) = 0;
+  [[nodiscard]] virtual std::vector<std::string> filesIn(std::string_view folder,
+                                                         const std::vector<std::string>& names) = 0;
 
   // The value of environment variable `name` in this process, what a %NAME%
   // reference expands to; nothing when it is not set.
-  virtual std::optional<std::string> variable(std::string_view name) = 0;
+  [[nodiscard]] virtual std::optional<std::string> variable(std::string_view name) = 0;
 
   // True when Windows reports drive `letter` (A to Z) as a network drive.
-  virtual bool isRemoteDrive(char letter) = 0;
+  [[nodiscard]] virtual bool isRemoteDrive(char letter) = 0;
 };
 
 }  // namespace tandrivo

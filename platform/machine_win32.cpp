@@ -8,15 +8,11 @@
 #include "platform/machine.h"
 #include "platform/registry_win32.h"
 #include "platform/scope.h"
+#include "platform/system_win32.h"
 #include "platform/win32.h"
 
 namespace tandrivo {
 namespace {
-
-struct SearchCloser {
-  void operator()(HANDLE search) const { FindClose(search); }
-};
-using UniqueSearch = std::unique_ptr<void, SearchCloser>;
 
 // One environment key, opened for reading alone the first time a value of it
 // is asked for: no more is ever done there, so a user without rights to
@@ -56,13 +52,7 @@ class Win32Machine : public MachineView {
                                    const std::vector<std::string>& names) override {
     std::wstring pattern = toWide(folder);
     if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
-    pattern += L'*';
-    // Past MAX_PATH a drive path is only found in its long form, which takes
-    // backslashes only.
-    if (pattern.size() >= MAX_PATH && pattern.size() > 2 && pattern[1] == L':') {
-      for (wchar_t& c : pattern) c = c == L'/' ? L'\\' : c;
-      pattern = L"\\\\?\\" + pattern;
-    }
+    pattern = longForm(pattern + L'*');
     std::vector<std::wstring> wanted;
     wanted.reserve(names.size());
     for (const std::string& name : names) wanted.push_back(toWide(name));
@@ -89,22 +79,7 @@ class Win32Machine : public MachineView {
   }
 
   std::optional<std::string> variable(std::string_view name) override {
-    const std::wstring wideName = toWide(name);
-    std::wstring value(256, L'\0');
-    for (;;) {
-      SetLastError(ERROR_SUCCESS);
-      const DWORD length =
-          GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
-      if (length == 0) {
-        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-        return std::string();  // set, and empty
-      }
-      if (length < value.size()) {
-        value.resize(length);
-        return fromWide(value);
-      }
-      value.resize(length);  // the size it needs, its zero included
-    }
+    return environmentVariable(name);
   }
 
   bool isRemoteDrive(char letter) override {

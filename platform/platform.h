@@ -39,9 +39,9 @@ enum class ValueType : std::uint32_t {
   Qword = 11,  // REG_QWORD
 };
 
-bool isText(ValueType type);
+[[nodiscard]] bool isText(ValueType type);
 // "REG_SZ", "REG_DWORD", ... or just the number for a type Windows does not name.
-std::string typeName(ValueType type);
+[[nodiscard]] std::string typeName(ValueType type);
 
 // The result of reading one value. A value that does not exist is an outcome of
 // its own, not a failure.
@@ -72,7 +72,7 @@ struct ValueRead {
 struct NameLess {
   bool operator()(std::string_view a, std::string_view b) const;
 };
-bool sameName(std::string_view a, std::string_view b);
+[[nodiscard]] bool sameName(std::string_view a, std::string_view b);
 
 // One value of a key, by name, exactly as stored.
 struct NamedValue {
@@ -249,7 +249,7 @@ class Platform {
 };
 
 // A platform that serves the host, the environment keys, the lock, the
-// notifier and the clock itself, as the Win32 one and the stand-in do.
+// notifier and the clock itself, as the stand-in does.
 class SelfServedPlatform : public Platform,
                            public Host,
                            public Environments,

@@ -27,27 +27,27 @@ class Process {
 
   // The variable `name` of this process's environment (letter case does not
   // count); nothing when it is not set, "" when it is set and empty.
-  virtual std::optional<std::string> variable(std::string_view name) = 0;
+  [[nodiscard]] virtual std::optional<std::string> variable(std::string_view name) = 0;
   // Sets it for this process and every program it starts from now on.
-  virtual SystemError setVariable(std::string_view name, std::string_view value) = 0;
+  [[nodiscard]] virtual SystemError setVariable(std::string_view name, std::string_view value) = 0;
 
   // The system's own folder (C:\Windows\system32), where the command
   // interpreter is; empty when it cannot be told.
-  virtual std::string systemDirectory() = 0;
+  [[nodiscard]] virtual std::string systemDirectory() = 0;
 
   // True when `path` names a file that exists, not a directory.
-  virtual bool fileExists(std::string_view path) = 0;
+  [[nodiscard]] virtual bool fileExists(std::string_view path) = 0;
 
   // Adds `text`, as it is, at the end of the file `path`, which is made when
   // it does not exist; when the file holds something that does not end with
   // a line feed, a line feed goes first, so that `text` starts a line.
-  virtual SystemError appendToFile(std::string_view path, std::string_view text) = 0;
+  [[nodiscard]] virtual SystemError appendToFile(std::string_view path, std::string_view text) = 0;
 
   // Starts the program file `path` with `commandLine` (its own name first),
   // with this process's environment and standard handles, in this console,
   // and waits for it to end. Ctrl+C and Ctrl+Break meanwhile reach the
   // program, not this process, which goes on waiting for it.
-  virtual ProgramRun run(std::string_view path, std::string_view commandLine) = 0;
+  [[nodiscard]] virtual ProgramRun run(std::string_view path, std::string_view commandLine) = 0;
 };
 
 }  // namespace tandrivo

@@ -4,15 +4,11 @@
 #include <string>
 
 #include "platform/process.h"
+#include "platform/system_win32.h"
 #include "platform/win32.h"
 
 namespace tandrivo {
 namespace {
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 // Ctrl+C and Ctrl+Break go to every process of the console: the program
 // started takes them as it likes, and this process keeps waiting for it, to
@@ -22,33 +18,10 @@ BOOL WINAPI keepWaiting(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
 
-// Past MAX_PATH a drive path is only found in its long form.
-std::wstring longForm(std::string_view path) {
-  std::wstring wide = toWide(path);
-  if (wide.size() >= MAX_PATH && wide.size() > 2 && wide[1] == L':') wide = L"\\\\?\\" + wide;
-  return wide;
-}
-
 class Win32Process : public Process {
  public:
   std::optional<std::string> variable(std::string_view name) override {
-    const std::wstring wide = toWide(name);
-    std::wstring value(256, L'\0');
-    for (;;) {
-      SetLastError(ERROR_SUCCESS);
-      const DWORD size =
-          GetEnvironmentVariableW(wide.c_str(), value.data(), static_cast<DWORD>(value.size()));
-      if (size == 0) {
-        // An empty value also gives 0, without an error.
-        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-        return std::string();
-      }
-      if (size < value.size()) {
-        value.resize(size);
-        return fromWide(value);
-      }
-      value.resize(size);  // the size needed, its terminating zero included
-    }
+    return environmentVariable(name);
   }
 
   SystemError setVariable(std::string_view name, std::string_view value) override {
@@ -64,15 +37,15 @@ class Win32Process : public Process {
   }
 
   bool fileExists(std::string_view path) override {
-    const DWORD attributes = GetFileAttributesW(longForm(path).c_str());
+    const DWORD attributes = GetFileAttributesW(longForm(toWide(path)).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
   SystemError appendToFile(std::string_view path, std::string_view text) override {
     // Appending alone: whatever another writer added meanwhile stays before.
-    const HANDLE opened = CreateFileW(longForm(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE opened = CreateFileW(
+        longForm(toWide(path)).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return GetLastError();
     const UniqueHandle file(opened);
     std::string data;

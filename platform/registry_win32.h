@@ -1,5 +1,7 @@
-// What the Win32 files share of the registry: a key handle that closes
-// itself, the hive a scope lives in, and reading one value whole.
+// The registry: a key handle that closes itself, the hive a scope lives in
+// and reading one value whole, which the Win32 files share; the environment
+// keys and the program's own keys (makeWin32Environments, platform/win32.h)
+// are made in registry_win32.cpp.
 #pragma once
 
 #include <windows.h>
@@ -18,10 +20,10 @@ struct KeyCloser {
 };
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
-HKEY hiveOf(Scope scope);
+[[nodiscard]] HKEY hiveOf(Scope scope);
 
 // Value `name` of the open `key`, exactly as stored; NotFound when the key has
 // no such value.
-ValueRead queryValue(HKEY key, std::string_view name);
+[[nodiscard]] ValueRead queryValue(HKEY key, std::string_view name);
 
 }  // namespace tandrivo

@@ -59,14 +59,14 @@ class Scope {
   const ScopeKeys* row_;
 };
 
-inline const ScopeKeys& keysOf(Scope scope) {
+[[nodiscard]] inline const ScopeKeys& keysOf(Scope scope) {
   return scope.keys();
 }
 
 // Full key names, for messages: the hive's name, then the key's path: the
 // environment key, and the program's own key or, with a `path` under it, one
 // of the keys below it.
-std::string environmentKeyName(Scope scope);
-std::string programKeyName(Scope scope, std::string_view path = {});
+[[nodiscard]] std::string environmentKeyName(Scope scope);
+[[nodiscard]] std::string programKeyName(Scope scope, std::string_view path = {});
 
 }  // namespace tandrivo

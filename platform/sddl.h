@@ -12,6 +12,6 @@ namespace tandrivo {
 
 // The owner (O:) and access list (D:) of `sddl`; a group (G:) and a system
 // list (S:) are skipped. Nothing when it is not SDDL this reader knows.
-std::optional<SecurityDescriptor> parseSddl(std::string_view sddl);
+[[nodiscard]] std::optional<SecurityDescriptor> parseSddl(std::string_view sddl);
 
 }  // namespace tandrivo

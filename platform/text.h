@@ -10,42 +10,42 @@
 
 namespace tandrivo {
 
-std::string toUtf8(std::u16string_view wide);
+[[nodiscard]] std::string toUtf8(std::u16string_view wide);
 // Bytes that are not UTF-8 become U+FFFD.
-std::u16string toUtf16(std::string_view narrow);
+[[nodiscard]] std::u16string toUtf16(std::string_view narrow);
 
 // The number of UTF-16 code units that `narrow` converts to: the length that
 // Windows counts in characters.
-std::size_t utf16Length(std::string_view narrow);
+[[nodiscard]] std::size_t utf16Length(std::string_view narrow);
 
 // Below 0, 0 or above 0 as `a` sorts before, with or after `b` when every
 // letter counts as its capital, as Windows compares names and paths.
-int compareIgnoringCase(std::string_view a, std::string_view b);
+[[nodiscard]] int compareIgnoringCase(std::string_view a, std::string_view b);
 
 // What Windows takes for a separator in a path: "\" or "/".
-constexpr bool isSlash(char c) {
+[[nodiscard]] constexpr bool isSlash(char c) {
   return c == '\\' || c == '/';
 }
 
 // An ASCII letter, as a drive's is.
-constexpr bool isLetter(char c) {
+[[nodiscard]] constexpr bool isLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // "X:\..." or "X:/...": a path from a drive's own root.
-constexpr bool isDrivePath(std::string_view path) {
+[[nodiscard]] constexpr bool isDrivePath(std::string_view path) {
   return path.size() > 2 && isLetter(path[0]) && path[1] == ':' && isSlash(path[2]);
 }
 
 // `path` without the backslashes it ends with.
-constexpr std::string_view withoutTrailingBackslashes(std::string_view path) {
+[[nodiscard]] constexpr std::string_view withoutTrailingBackslashes(std::string_view path) {
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   return path;
 }
 
 // `name` in `folder`: one "\" between them, unless `folder` ends with a
 // separator already.
-std::string inFolder(std::string_view folder, std::string_view name);
+[[nodiscard]] std::string inFolder(std::string_view folder, std::string_view name);
 
 // What registry string data of UTF-16LE bytes holds.
 struct StoredText {
@@ -57,10 +57,10 @@ struct StoredText {
   bool dataPastText = false;
   bool oddSize = false;
 };
-StoredText readStoredText(std::string_view data);
+[[nodiscard]] StoredText readStoredText(std::string_view data);
 
 // `text` as registry string data: UTF-16LE followed by `endingZeros` zero
 // characters, one unless told.
-std::string storedData(std::string_view text, std::size_t endingZeros = 1);
+[[nodiscard]] std::string storedData(std::string_view text, std::size_t endingZeros = 1);
 
 }  // namespace tandrivo

@@ -22,14 +22,26 @@ struct Win32Keys {
   std::wstring own;
 };
 
-std::unique_ptr<Platform> makeWin32Platform(Win32Keys keys = Win32Keys());
-std::unique_ptr<Console> makeWin32Console();
-std::unique_ptr<Process> makeWin32Process();
-std::unique_ptr<MachineView> makeWin32MachineView();
-std::unique_ptr<FolderSecurity> makeWin32FolderSecurity();
+// The whole platform (platform_win32.cpp), made of the seams below.
+[[nodiscard]] std::unique_ptr<Platform> makeWin32Platform(Win32Keys keys = Win32Keys());
+[[nodiscard]] std::unique_ptr<Console> makeWin32Console();
+[[nodiscard]] std::unique_ptr<Process> makeWin32Process();
 
-// The program's UTF-8 text as Windows' wide strings, and back.
-std::wstring toWide(std::string_view text);
-std::string fromWide(std::wstring_view text);
+// The seams of the platform, each in a file of its own: the environment keys
+// and the program's own keys (registry_win32.cpp), the run locks
+// (run_lock_win32.cpp), the notifier (notifier_win32.cpp), the host's queries
+// and the clock (host_win32.cpp), the machine view and folder security.
+[[nodiscard]] std::unique_ptr<Environments> makeWin32Environments(Win32Keys keys);
+[[nodiscard]] std::unique_ptr<RunLocks> makeWin32RunLocks();
+[[nodiscard]] std::unique_ptr<Notifier> makeWin32Notifier();
+[[nodiscard]] std::unique_ptr<Host> makeWin32Host();
+[[nodiscard]] std::unique_ptr<Clock> makeWin32Clock();
+[[nodiscard]] std::unique_ptr<MachineView> makeWin32MachineView();
+[[nodiscard]] std::unique_ptr<FolderSecurity> makeWin32FolderSecurity();
+
+// The program's UTF-8 text as Windows' wide strings, and back
+// (system_win32.cpp).
+[[nodiscard]] std::wstring toWide(std::string_view text);
+[[nodiscard]] std::string fromWide(std::wstring_view text);
 
 }  // namespace tandrivo

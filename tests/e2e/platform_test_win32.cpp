@@ -1,6 +1,7 @@
 // Tests of the Win32 platform itself, run under Wine: the lock that keeps runs
 // apart, with a short bound; the rights the environment key is opened with;
-// values stored and read back byte for byte. The registry work is done in a
+// values stored and read back byte for byte; the helpers the Win32 files
+// share. The registry work is done in a
 // scratch key under HKEY_CURRENT_USER\Software, cleared first, and read back
 // with the registry's own calls, not the platform's.
 //
@@ -10,10 +11,12 @@
 #include <cstdio>
 #include <cwchar>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/system_win32.h"
 #include "platform/win32.h"
 #include "test_win32.h"
 
@@ -426,6 +429,60 @@ void folderSecurityReadsOwnerAndRealPath() {
   CHECK(!software.descriptor.owner.empty());
 }
 
+// Past MAX_PATH a drive path takes the long form, with backslashes alone;
+// shorter paths and paths of other kinds stay as they are.
+void longFormPrefixesLongDrivePathsOnly() {
+  const std::wstring longName(MAX_PATH, L'a');  // any drive path holding it is long
+  const std::wstring justShort = L"C:\\" + std::wstring(MAX_PATH - 4, L'a');  // MAX_PATH - 1
+  const std::wstring justLong = L"C:\\" + std::wstring(MAX_PATH - 3, L'a');   // MAX_PATH
+  const struct {
+    const char* row;
+    std::wstring path;
+    std::wstring wanted;
+  } rows[] = {
+      {"empty", L"", L""},
+      {"a short drive path", L"C:\\ruk\\bin", L"C:\\ruk\\bin"},
+      {"one short of MAX_PATH", justShort, justShort},
+      {"MAX_PATH long", justLong, L"\\\\?\\" + justLong},
+      {"long, with slashes", L"D:/ruk/" + longName + L"/bin",
+       L"\\\\?\\D:\\ruk\\" + longName + L"\\bin"},
+      {"a long network path", L"\\\\server\\share\\" + longName, L"\\\\server\\share\\" + longName},
+      {"a long relative path", L"ruk\\" + longName, L"ruk\\" + longName},
+  };
+  for (const auto& r : rows) {
+    const std::wstring got = tandrivo::longForm(r.path);
+    CHECK_SAY(got == r.wanted, std::string(r.row) + ": " + tandrivo::fromWide(got.substr(0, 40)));
+  }
+}
+
+// A variable of this process is read whole however long it is; one set and
+// empty is not one that is not set.
+void environmentVariablesAreReadWhole() {
+  const struct {
+    const char* row;
+    std::optional<std::wstring> set;
+    std::optional<std::string> wanted;
+  } rows[] = {
+      {"not set", std::nullopt, std::nullopt},
+      {"empty", L"", ""},
+      {"short", L"C:\\ruk", "C:\\ruk"},
+      {"outside ASCII", L"D:\\\x0141\x00F3", "D:\\\xC5\x81\xC3\xB3"},
+      {"fills the first buffer", std::wstring(255, L'x'), std::string(255, 'x')},
+      {"one past the first buffer", std::wstring(256, L'x'), std::string(256, 'x')},
+      {"long", std::wstring(32000, L'x'), std::string(32000, 'x')},
+  };
+  for (const auto& r : rows) {
+    CHECK_SAY(
+        SetEnvironmentVariableW(L"TANDRIVO_TEST_VARIABLE", r.set ? r.set->c_str() : nullptr) != 0 ||
+            !r.set,
+        r.row);
+    const std::optional<std::string> got = tandrivo::environmentVariable("tandrivo_test_variable");
+    CHECK_SAY(got == r.wanted, std::string(r.row) + ": " +
+                                   (got ? std::to_string(got->size()) + " bytes" : "not set"));
+  }
+  SetEnvironmentVariableW(L"TANDRIVO_TEST_VARIABLE", nullptr);
+}
+
 const struct {
   const char* name;
   void (*run)();
@@ -440,6 +497,8 @@ const struct {
     {"AbsentValuesAreNotFound", absentValuesAreNotFound},
     {"OwnKeysHoldExactlyWhatIsWritten", ownKeysHoldExactlyWhatIsWritten},
     {"FolderSecurityReadsOwnerAndRealPath", folderSecurityReadsOwnerAndRealPath},
+    {"LongFormPrefixesLongDrivePathsOnly", longFormPrefixesLongDrivePathsOnly},
+    {"EnvironmentVariablesAreReadWhole", environmentVariablesAreReadWhole},
 };
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "platform/system_win32.h"
+
+#include "platform/text.h"
+#include "platform/win32.h"
+
+namespace tandrivo {
+
+std::wstring toWide(std::string_view text) {
+  const std::u16string units = toUtf16(text);
+  return std::wstring(units.begin(), units.end());
+}
+
+std::string fromWide(std::wstring_view text) {
+  return toUtf8(std::u16string(text.begin(), text.end()));
+}
+
+std::wstring longForm(std::wstring path) {
+  if (path.size() < MAX_PATH || path.size() <= 2 || path[1] != L':') return path;
+  for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
+  return L"\\\\?\\" + path;
+}
+
+std::optional<std::string> environmentVariable(std::string_view name) {
+  const std::wstring wideName = toWide(name);
+  std::wstring value(256, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length =
+        GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0) {
+      // An empty value also gives 0, without an error.
+      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (length < value.size()) {
+      value.resize(length);
+      return fromWide(value);
+    }
+    value.resize(length);  // the size it needs, its terminating zero included
+  }
+}
+
+std::vector<unsigned char> tokenUser(SystemError& error) {
+  HANDLE rawToken = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) {
+    error = GetLastError();
+    return {};
+  }
+  const UniqueHandle token(rawToken);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> buffer(size);
+  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
+    error = GetLastError();
+    return {};
+  }
+  return buffer;
+}
+
+}  // namespace tandrivo

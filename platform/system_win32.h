@@ -1,0 +1,51 @@
+// What every Win32 file of the platform shares: handles that close
+// themselves, one kind of handle each; the long form of a path; this
+// process's variables; the account its token runs as.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// A kernel object's handle (a file, a mutex, an event, a thread, a token).
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+// Memory that Windows allocated for the caller, to be given back with
+// LocalFree (a SID's text, a security descriptor, a system message).
+struct LocalFreer {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+template <typename T>
+using LocalMemory = std::unique_ptr<T, LocalFreer>;
+
+// A search of a folder's entries (FindFirstFileExW).
+struct SearchCloser {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+using UniqueSearch = std::unique_ptr<void, SearchCloser>;
+
+// `path` as Windows finds it: past MAX_PATH a drive path is only found in its
+// long form, "\\?\" before it, which takes backslashes alone; any other path
+// is given back as it is.
+[[nodiscard]] std::wstring longForm(std::wstring path);
+
+// The variable `name` of this process's environment (letter case does not
+// count); nothing when it is not set, "" when it is set and empty.
+[[nodiscard]] std::optional<std::string> environmentVariable(std::string_view name);
+
+// The TOKEN_USER of this process's token; empty, with `error` set, when it
+// cannot be had.
+[[nodiscard]] std::vector<unsigned char> tokenUser(SystemError& error);
+
+}  // namespace tandrivo
