@@ -14,11 +14,11 @@
 namespace tandrivo {
 namespace {
 
+// Empty when there is no SID or it cannot be written.
 std::string sidText(PSID sid) {
-  wchar_t* raw = nullptr;
-  if (sid == nullptr || !ConvertSidToStringSidW(sid, &raw)) return {};
-  const LocalMemory<wchar_t> text(raw);
-  return fromWide(raw);
+  if (sid == nullptr) return {};
+  SystemError ignored = kSuccess;
+  return fromWide(sidString(sid, ignored));
 }
 
 // The SID an entry names: after the mask, or for an object entry after the
@@ -177,9 +177,7 @@ class Win32FolderSecurity : public FolderSecurity {
 
   std::string currentUser() override {
     SystemError error = kSuccess;
-    const std::vector<unsigned char> user = tokenUser(error);
-    if (user.empty()) return {};
-    return sidText(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+    return sidText(ProcessUser(error).sid());
   }
 
  private:

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/win32.h"
 
@@ -21,10 +20,8 @@ class Win32Host : public Host {
 
   bool runsAsSystemAccount() override {
     SystemError error = kSuccess;
-    const std::vector<unsigned char> user = tokenUser(error);
-    return !user.empty() &&
-           IsWellKnownSid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid,
-                          WinLocalSystemSid) != FALSE;
+    const ProcessUser user(error);
+    return user.sid() != nullptr && IsWellKnownSid(user.sid(), WinLocalSystemSid) != FALSE;
   }
 
   bool directoryExists(std::string_view path) override {

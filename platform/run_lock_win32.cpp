@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/win32.h"
 
@@ -28,16 +27,11 @@ using HeldMutex = std::unique_ptr<void, MutexReleaser>;
 // own namespace, so no other user can create it first and block the program;
 // the SID keeps two users of one session apart.
 UniqueHandle userRunLock(Scope scope, SystemError& error) {
-  const std::vector<unsigned char> user = tokenUser(error);
-  if (user.empty()) return nullptr;
-  wchar_t* rawSid = nullptr;
-  if (!ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid,
-                              &rawSid)) {
-    error = GetLastError();
-    return nullptr;
-  }
-  const LocalMemory<wchar_t> sid(rawSid);
-  const std::wstring name = toWide(scope->lockName) + sid.get();
+  const ProcessUser user(error);
+  if (user.sid() == nullptr) return nullptr;
+  const std::wstring sid = sidString(user.sid(), error);
+  if (sid.empty()) return nullptr;
+  const std::wstring name = toWide(scope->lockName) + sid;
   // The default security: only this user (and the system) may open it.
   UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
   if (!mutex) error = GetLastError();

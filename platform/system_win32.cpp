@@ -1,5 +1,8 @@
 #include "platform/system_win32.h"
 
+// After windows.h, which it needs.
+#include <sddl.h>
+
 #include "platform/text.h"
 #include "platform/win32.h"
 
@@ -40,21 +43,35 @@ std::optional<std::string> environmentVariable(std::string_view name) {
   }
 }
 
-std::vector<unsigned char> tokenUser(SystemError& error) {
+ProcessUser::ProcessUser(SystemError& error) {
   HANDLE rawToken = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) {
     error = GetLastError();
-    return {};
+    return;
   }
   const UniqueHandle token(rawToken);
   DWORD size = 0;
   GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-  std::vector<unsigned char> buffer(size);
-  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
+  tokenUser_.resize(size);
+  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, tokenUser_.data(), size, &size)) {
+    error = GetLastError();
+    tokenUser_.clear();
+  }
+}
+
+PSID ProcessUser::sid() const {
+  if (tokenUser_.empty()) return nullptr;
+  return reinterpret_cast<const TOKEN_USER*>(tokenUser_.data())->User.Sid;
+}
+
+std::wstring sidString(PSID sid, SystemError& error) {
+  wchar_t* raw = nullptr;
+  if (!ConvertSidToStringSidW(sid, &raw)) {
     error = GetLastError();
     return {};
   }
-  return buffer;
+  const LocalMemory<wchar_t> text(raw);
+  return raw;
 }
 
 }  // namespace tandrivo

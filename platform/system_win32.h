@@ -1,6 +1,6 @@
 // What every Win32 file of the platform shares: handles that close
 // themselves, one kind of handle each; the long form of a path; this
-// process's variables; the account its token runs as.
+// process's variables; the account its token runs as, and a SID's text.
 #pragma once
 
 #include <windows.h>
@@ -44,8 +44,21 @@ using UniqueSearch = std::unique_ptr<void, SearchCloser>;
 // count); nothing when it is not set, "" when it is set and empty.
 [[nodiscard]] std::optional<std::string> environmentVariable(std::string_view name);
 
-// The TOKEN_USER of this process's token; empty, with `error` set, when it
-// cannot be had.
-[[nodiscard]] std::vector<unsigned char> tokenUser(SystemError& error);
+// The account this process's token runs as.
+class ProcessUser {
+ public:
+  // Reads it from the token; sid() is null, with `error` set, when it cannot
+  // be had.
+  explicit ProcessUser(SystemError& error);
+  // The account's SID, valid while this lives; null when it was not had.
+  [[nodiscard]] PSID sid() const;
+
+ private:
+  std::vector<unsigned char> tokenUser_;  // a TOKEN_USER, and the SID it points into
+};
+
+// `sid` as Windows writes it ("S-1-5-18"); empty, with `error` set, when it
+// cannot be converted.
+[[nodiscard]] std::wstring sidString(PSID sid, SystemError& error);
 
 }  // namespace tandrivo
