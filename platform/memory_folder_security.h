@@ -42,10 +42,10 @@ class MemoryFolderSecurity : public FolderSecurity {
   // Every folder read, in order.
   std::vector<std::string> reads;
 
-  FolderRead readFolder(std::string_view path) override;
-  FolderRead readMachineKey(std::string_view path) override;
-  std::string accountName(std::string_view sid) override;
-  std::string currentUser() override { return user; }
+  [[nodiscard]] FolderRead readFolder(std::string_view path) override;
+  [[nodiscard]] FolderRead readMachineKey(std::string_view path) override;
+  [[nodiscard]] std::string accountName(std::string_view sid) override;
+  [[nodiscard]] std::string currentUser() override { return user; }
 };
 
 // What an administrator's folder under C:\Program Files reads as.

@@ -37,12 +37,12 @@ class MemoryMachine : public MachineView {
   // keeps its PATH.
   void setMachine(const std::string& name, const std::string& text);
 
-  ValueRead readMachineValue(std::string_view name) override;
-  ValueRead readUserValue(std::string_view name) override;
-  std::vector<std::string> filesIn(std::string_view folder,
-                                   const std::vector<std::string>& names) override;
-  std::optional<std::string> variable(std::string_view name) override;
-  bool isRemoteDrive(char letter) override;
+  [[nodiscard]] ValueRead readMachineValue(std::string_view name) override;
+  [[nodiscard]] ValueRead readUserValue(std::string_view name) override;
+  [[nodiscard]] std::vector<std::string> filesIn(std::string_view folder,
+                                                 const std::vector<std::string>& names) override;
+  [[nodiscard]] std::optional<std::string> variable(std::string_view name) override;
+  [[nodiscard]] bool isRemoteDrive(char letter) override;
 };
 
 }  // namespace tandrivo

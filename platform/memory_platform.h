@@ -81,8 +81,8 @@ class MemoryPlatform : public SelfServedPlatform {
   void set(const std::string& name, ValueType type, const std::string& text);
   void setData(const std::string& name, ValueType type, std::string data);
   void remove(const std::string& name);
-  std::optional<Value> get(const std::string& name) const;
-  std::optional<Stored> stored(const std::string& name) const;
+  [[nodiscard]] std::optional<Value> get(const std::string& name) const;
+  [[nodiscard]] std::optional<Stored> stored(const std::string& name) const;
   const Values& values() const { return values_; }
   bool lockHeld() const { return lockHeld_; }
 
@@ -123,14 +123,14 @@ class MemoryPlatform : public SelfServedPlatform {
     return folderSecurity;
   }
 
-  bool isWindowsNT() override;
-  bool runsAsSystemAccount() override { return systemAccount; }
-  bool directoryExists(std::string_view path) override;
-  std::string describeError(SystemError error) override;
-  OpenedEnvironment openEnvironment(Scope scope, Access access) override;
-  LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override;
-  BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override;
-  std::string currentTime() override;
+  [[nodiscard]] bool isWindowsNT() override;
+  [[nodiscard]] bool runsAsSystemAccount() override { return systemAccount; }
+  [[nodiscard]] bool directoryExists(std::string_view path) override;
+  [[nodiscard]] std::string describeError(SystemError error) override;
+  [[nodiscard]] OpenedEnvironment openEnvironment(Scope scope, Access access) override;
+  [[nodiscard]] LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override;
+  [[nodiscard]] BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override;
+  [[nodiscard]] std::string currentTime() override;
 
  private:
   friend class MemoryEnvironmentKey;
@@ -147,7 +147,7 @@ class MemoryPlatform : public SelfServedPlatform {
   };
   Place placeOf(Scope scope);
 
-  SystemError record(const std::string& call);
+  [[nodiscard]] SystemError record(const std::string& call);
   void requireLock(Access access, const char* what) const;
   void requireKey(Access access, const char* what) const;
   void requireWritable(Access access, const char* what) const;

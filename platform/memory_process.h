@@ -40,12 +40,12 @@ class MemoryProcess : public Process {
   std::string failingVariable;
   SystemError setError = kSuccess;
 
-  std::optional<std::string> variable(std::string_view name) override;
-  SystemError setVariable(std::string_view name, std::string_view value) override;
-  std::string systemDirectory() override { return systemFolder; }
-  bool fileExists(std::string_view path) override;
-  SystemError appendToFile(std::string_view path, std::string_view text) override;
-  ProgramRun run(std::string_view path, std::string_view commandLine) override;
+  [[nodiscard]] std::optional<std::string> variable(std::string_view name) override;
+  [[nodiscard]] SystemError setVariable(std::string_view name, std::string_view value) override;
+  [[nodiscard]] std::string systemDirectory() override { return systemFolder; }
+  [[nodiscard]] bool fileExists(std::string_view path) override;
+  [[nodiscard]] SystemError appendToFile(std::string_view path, std::string_view text) override;
+  [[nodiscard]] ProgramRun run(std::string_view path, std::string_view commandLine) override;
 };
 
 }  // namespace tandrivo
