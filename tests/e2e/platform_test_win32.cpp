@@ -483,6 +483,49 @@ void environmentVariablesAreReadWhole() {
   SetEnvironmentVariableW(L"TANDRIVO_TEST_VARIABLE", nullptr);
 }
 
+// A folder is found past MAX_PATH too, however its separators are written; a
+// file or a missing folder is not one.
+void directoriesAreFoundPastMaxPath() {
+  const auto platform = tandrivo::makeWin32Platform(kKeys);
+  wchar_t temp[MAX_PATH];
+  CHECK(GetTempPathW(MAX_PATH, temp) > 0);
+  const std::wstring top = std::wstring(temp) + L"TandrivoLongTest";
+  const std::wstring deep = top + L"\\" + std::wstring(150, L'a') + L"\\" + std::wstring(150, L'b');
+  const std::wstring file = top + L"\\file.txt";
+  const auto clear = [&] {
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
+    RemoveDirectoryW((L"\\\\?\\" + top + L"\\" + std::wstring(150, L'a')).c_str());
+    RemoveDirectoryW(top.c_str());
+  };
+  clear();
+  CHECK(CreateDirectoryW(top.c_str(), nullptr) != 0);
+  CHECK(CreateDirectoryW((L"\\\\?\\" + top + L"\\" + std::wstring(150, L'a')).c_str(), nullptr) !=
+        0);
+  CHECK(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr) != 0);
+  const HANDLE made = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  CHECK(made != INVALID_HANDLE_VALUE);
+  if (made != INVALID_HANDLE_VALUE) CloseHandle(made);
+  std::wstring slashed = deep;
+  for (wchar_t& c : slashed) c = c == L'\\' ? L'/' : c;
+  const struct {
+    const char* row;
+    std::wstring path;
+    bool wanted;
+  } rows[] = {
+      {"a folder", top, true},
+      {"a folder past MAX_PATH", deep, true},
+      {"one past MAX_PATH, with slashes", slashed, true},
+      {"a missing one past MAX_PATH", deep + L"\\missing", false},
+      {"a file", file, false},
+  };
+  for (const auto& r : rows) {
+    CHECK_SAY(platform->host().directoryExists(tandrivo::fromWide(r.path)) == r.wanted, r.row);
+  }
+  clear();
+}
+
 const struct {
   const char* name;
   void (*run)();
@@ -499,6 +542,7 @@ const struct {
     {"FolderSecurityReadsOwnerAndRealPath", folderSecurityReadsOwnerAndRealPath},
     {"LongFormPrefixesLongDrivePathsOnly", longFormPrefixesLongDrivePathsOnly},
     {"EnvironmentVariablesAreReadWhole", environmentVariablesAreReadWhole},
+    {"DirectoriesAreFoundPastMaxPath", directoriesAreFoundPastMaxPath},
 };
 
 }  // namespace
