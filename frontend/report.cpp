@@ -1,6 +1,7 @@
 #include "frontend/report.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "frontend/shadowing.h"
 #include "frontend/tree_security.h"
@@ -9,20 +10,16 @@
 namespace tandrivo {
 namespace {
 
-// Whether a dry run saw all that a run would: a count is true only then. A
-// list left alone for what it holds is part of the plan; what could not be
+// The failures that leave a dry run's plan whole, so that its count is true:
+// a list left alone for what it holds is part of the plan; what could not be
 // read at all, or locked, or trusted, is not.
+constexpr Failure::Kind kPartOfThePlan[] = {Failure::Kind::NotText, Failure::Kind::DataPastText,
+                                            Failure::Kind::OddSize, Failure::Kind::ChangedSince};
+
 bool planIsWhole(const std::vector<Failure>& failures) {
   return std::all_of(failures.begin(), failures.end(), [](const Failure& failure) {
-    switch (failure.kind) {
-      case Failure::Kind::NotText:
-      case Failure::Kind::DataPastText:
-      case Failure::Kind::OddSize:
-      case Failure::Kind::ChangedSince:
-        return true;
-      default:
-        return false;
-    }
+    return std::find(std::begin(kPartOfThePlan), std::end(kPartOfThePlan), failure.kind) !=
+           std::end(kPartOfThePlan);
   });
 }
 
