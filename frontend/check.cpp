@@ -7,7 +7,6 @@
 #include "frontend/messages.h"
 #include "frontend/report.h"
 #include "frontend/tree_security.h"
-#include "frontend/warnings.h"
 
 namespace tandrivo {
 namespace {

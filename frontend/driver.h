@@ -1,6 +1,7 @@
 // The program's entry logic: decides from the arguments what to do (see
-// frontend/command_line.h), does it, prints every text and gives the exit
-// status.
+// frontend/command_line.h) and hands the work to the one command that does
+// it (run.h, undo.h, check.h, list.h, shell.h, print.h), which prints its
+// texts and gives the exit status.
 #pragma once
 
 #include <string>

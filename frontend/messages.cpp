@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "envwriter/environment.h"
+#include "frontend/drive_name.h"
 #include "frontend/quoting.h"
 #include "platform/text.h"
 
@@ -306,7 +307,7 @@ std::string rootHasQuote(std::string_view root) {
   std::string meant(withoutTrailingBackslashes(root.substr(0, root.find('"'))));
   if (meant.empty()) meant = "C:\\Program Files\\ruk";
   // A drive's own root, "C:\", is typed without quotation marks.
-  const bool drive = meant.size() == 2 && meant[1] == ':';
+  const bool drive = isDriveName(meant);
   return "Error: the root directory " + std::string(root) +
          " contains a quotation mark, which no Windows path holds: a backslash right before a "
          "closing quote makes the quote part of the argument. Type the root without a trailing "

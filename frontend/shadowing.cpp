@@ -6,6 +6,7 @@
 #include "envwriter/path_list.h"
 #include "envwriter/record.h"
 #include "envwriter/tables.h"
+#include "frontend/drive_name.h"
 #include "frontend/messages.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"
@@ -208,7 +209,7 @@ std::string searchedForm(std::string_view entry) {
     form += segments[i];
   }
   // A drive's own root keeps the backslash that makes it one.
-  if (segments.empty() && start < unquoted.size() && form.size() == 2 && form[1] == ':') {
+  if (segments.empty() && start < unquoted.size() && isDriveName(form)) {
     form += '\\';
   }
   return form;

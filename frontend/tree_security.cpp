@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "frontend/drive_name.h"
 #include "frontend/folder_judgement.h"
 #include "frontend/messages.h"
 #include "frontend/warnings.h"
@@ -26,7 +27,7 @@ std::string normalized(std::string_view path) {
     text += c;
   }
   while (text.size() > 3 && text.back() == '\\') text.pop_back();
-  if (text.size() == 2 && text[1] == ':') text += '\\';
+  if (isDriveName(text)) text += '\\';
   return text;
 }
 

@@ -66,10 +66,6 @@ std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,
   return warnings;
 }
 
-Waiting toldWait(Console& console) {
-  return [&console] { console.err(messages::waitingForLock()); };
-}
-
 std::vector<std::string> planWarnings(const std::vector<Change>& changes, Scope scope) {
   std::vector<std::string> replaced;
   for (const Change& change : changes) {

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "envwriter/change.h"
-#include "envwriter/environment.h"
-#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -31,10 +29,6 @@ enum class RootUse { Written, Used };
 // could wait for the network's timeout.
 [[nodiscard]] std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,
                                                     RootUse use = RootUse::Written);
-
-// Tells on `console`, at once, that another run holds the lock and this one
-// waits for it: for underLock.
-[[nodiscard]] Waiting toldWait(Console& console);
 
 // Set-table variables that held other text, or a value that is not text,
 // which the plan replaces; the warning names the undo of `scope`.

@@ -105,13 +105,24 @@ TEST_F(UndoTest, DyingAtAnyCallLosesNothing) {
     // would then give back an empty PATH instead of none.
     for (const Start* start : {&kStarts[1], &kStarts[0]}) {
       if (c.otherProgram && start != &kStarts[1]) continue;
+      // Every call of the dying work is one death: the last, undisturbed
+      // work's calls are counted.
+      int deaths = 0;
+      int calls = 0;
       for (int call = 1;; ++call) {
         Values expected = startFrom(*start);
         if (c.otherProgram) {
           expected["PATH"] = {ValueType::ExpandString, storedData("D:\\old\\PATH;E:\\x")};
         }
         c.before(*this);
-        const bool died = dieAt(call, [&] { c.dying(*this); });
+        calls = 0;
+        const bool died = dieAt(
+            call, [&] { c.dying(*this); },
+            [&](const std::string&) {
+              ++calls;
+              return true;
+            });
+        deaths += died ? 1 : 0;
         platform.onCall("read PATH", {});
         // The other program's change came after the run died: not seen at all.
         if (c.otherProgram && platform.get("PATH")->text.find("E:\\x") == std::string::npos) {
@@ -123,6 +134,8 @@ TEST_F(UndoTest, DyingAtAnyCallLosesNothing) {
             << c.name << ", " << start->name << ", dying at call " << call;
         if (!died) break;
       }
+      EXPECT_GE(deaths, calls) << c.name << ", " << start->name;
+      EXPECT_GT(calls, 0) << c.name << ", " << start->name;
     }
   }
 }
@@ -147,11 +160,20 @@ TEST_F(UndoRootTest, TakesBackARunCutShortAndTheRunAfterIt) {
 // The program killed at every call of a first run, then run again: the run
 // always goes on, and one undo of the root ends where it started.
 TEST_F(UndoRootTest, AKillAtAnyCallOfARunNeverBlocksTheNext) {
+  // Every call of the run is one death: the last, undisturbed run's calls
+  // are counted.
+  int deaths = 0;
+  int calls = 0;
   for (int nth = 1;; ++nth) {
     reset();
     platform.set("PATH", ValueType::String, "C:\\x");
     const MemoryPlatform::Values start = platform.values();
-    const bool died = dieAt(nth, {"C:\\ruk"});
+    calls = 0;
+    const bool died = dieAt(nth, {"C:\\ruk"}, [&](const std::string&) {
+      ++calls;
+      return true;
+    });
+    deaths += died ? 1 : 0;
     console = RecordingConsole();
     EXPECT_EQ(run({"C:\\ruk"}), 0) << nth << console.errors.size();
     EXPECT_EQ(run({"--list"}), 0) << nth;
@@ -160,6 +182,8 @@ TEST_F(UndoRootTest, AKillAtAnyCallOfARunNeverBlocksTheNext) {
     EXPECT_TRUE(platform.keys.empty()) << nth;
     if (!died) break;
   }
+  EXPECT_GE(deaths, calls);
+  EXPECT_GT(calls, 0);
 }
 
 // An undo of one root's folded runs, cut short at any call, is finished by
