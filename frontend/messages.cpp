@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "envwriter/environment.h"
-#include "frontend/drive_name.h"
 #include "frontend/quoting.h"
 #include "platform/text.h"
 

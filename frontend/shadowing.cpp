@@ -6,7 +6,6 @@
 #include "envwriter/path_list.h"
 #include "envwriter/record.h"
 #include "envwriter/tables.h"
-#include "frontend/drive_name.h"
 #include "frontend/messages.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"

@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "frontend/drive_name.h"
 #include "frontend/folder_judgement.h"
 #include "frontend/messages.h"
 #include "frontend/warnings.h"

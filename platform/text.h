@@ -37,6 +37,13 @@ namespace tandrivo {
   return path.size() > 2 && isLetter(path[0]) && path[1] == ':' && isSlash(path[2]);
 }
 
+// "C:": a drive's name with no separator after it, which is not its root
+// ("C:\") but the drive's current folder; a path shortened to it gets its
+// backslash back. The letter before the colon is not checked.
+[[nodiscard]] constexpr bool isDriveName(std::string_view text) {
+  return text.size() == 2 && text[1] == ':';
+}
+
 // `path` without the backslashes it ends with.
 [[nodiscard]] constexpr std::string_view withoutTrailingBackslashes(std::string_view path) {
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
