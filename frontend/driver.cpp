@@ -4,7 +4,8 @@
 #include <optional>
 
 #include "envwriter/environment.h"
-#include "envwriter/record.h"
+#include "envwriter/record_keys.h"
+#include "envwriter/record_store.h"
 #include "envwriter/undo.h"
 #include "frontend/check.h"
 #include "frontend/command_line.h"

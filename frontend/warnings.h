@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "envwriter/change.h"
-#include "envwriter/environment.h"
+#include "envwriter/session.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 

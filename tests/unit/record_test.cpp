@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "envwriter/environment.h"
+#include "envwriter/record_format.h"
+#include "envwriter/record_keys.h"
+#include "envwriter/record_store.h"
 #include "envwriter/undo.h"
 #include "fixtures.h"
 #include "platform/memory_platform.h"
@@ -261,13 +264,13 @@ TEST_F(RecordTest, TheStartRecordLetsGoOfEntriesNoLongerOnPath) {
 TEST_F(RecordTest, NumbersNeverRepeatWhileKept) {
   run("C:\\ruk");
   run("D:\\ruk");
-  undoRun(std::nullopt, platform, Mode::Write);
+  static_cast<void>(undoRun(std::nullopt, platform, Mode::Write));
   run("E:\\ruk");
   EXPECT_EQ(records(), (Names{"0000000001", "0000000003"}));
   platform.keys.at("").erase("NextRecord");
   run("D:\\ruk");
   EXPECT_EQ(records(), (Names{"0000000001", "0000000003", "0000000004"}));
-  for (int i = 0; i < 3; ++i) undoRun(std::nullopt, platform, Mode::Write);
+  for (int i = 0; i < 3; ++i) static_cast<void>(undoRun(std::nullopt, platform, Mode::Write));
   EXPECT_TRUE(platform.keys.empty());
   run("C:\\ruk");
   EXPECT_EQ(records(), Names{"0000000001"});
@@ -393,7 +396,7 @@ TEST_F(RecordTest, ReadsAllRecordsNewestFirst) {
 TEST_F(RecordTest, ADryRunReadsTheRecordsAsARunDoes) {
   run("C:\\a");
   platform.calls.clear();
-  updateEnvironment("D:\\b", platform, Mode::DryRun);
+  static_cast<void>(updateEnvironment("D:\\b", platform, Mode::DryRun));
   EXPECT_LT(indexOf(platform.calls, "read-key Records\\0000000001"), platform.calls.size());
   platform.fail("list Records", 5);
   const Update update = updateEnvironment("D:\\b", platform, Mode::DryRun);

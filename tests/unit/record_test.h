@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "envwriter/record.h"
+#include "envwriter/record_format.h"
+#include "envwriter/record_keys.h"
 #include "fixtures.h"
 
 namespace tandrivo {
