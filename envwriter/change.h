@@ -99,6 +99,10 @@ struct Change {
 // True when the change writes or deletes the variable.
 [[nodiscard]] bool changes(const Change& change);
 
+// Every change of `changes` that writes or deletes becomes Left: none of
+// them is done after all.
+void leaveAll(std::vector<Change>& changes);
+
 struct Update {
   std::vector<Change> changes;  // the set table's order, then the lists
   std::vector<Failure> failures;

@@ -94,9 +94,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
   std::string failedKey;
   if (const SystemError error = storeRecord(environment, kept, record, failedKey)) {
     failures.push_back(Failure::storeRecord(failedKey, error));
-    for (Change& change : changes) {
-      if (tandrivo::changes(change)) change.action = Change::Action::Left;
-    }
+    leaveAll(changes);
     return;
   }
   if (planned) planned(changes, environment);

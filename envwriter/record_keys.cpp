@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
-
 namespace tandrivo {
 
 std::string recordsKey(Scope scope) {

@@ -9,7 +9,6 @@
 #include "envwriter/record_format.h"
 #include "envwriter/record_keys.h"
 #include "envwriter/value_data.h"
-#include "platform/text.h"
 
 namespace tandrivo {
 namespace {

@@ -1,5 +1,7 @@
 #include "envwriter/rehearsal.h"
 
+#include "platform/text.h"
+
 namespace tandrivo {
 
 Scope Rehearsal::scope() const {

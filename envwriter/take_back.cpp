@@ -54,12 +54,6 @@ void giveBackList(const RecordedList& list, Change& change, EnvironmentKey& envi
   failures.push_back(Failure::keptChanging(list.name));
 }
 
-void leaveAll(std::vector<Change>& changes) {
-  for (Change& change : changes) {
-    if (tandrivo::changes(change)) change.action = Change::Action::Left;
-  }
-}
-
 // Does what `changes` planned; true when the record is gone. The record is
 // marked first, so that an undo cut short is finished by the next run or
 // undo; the later records are amended next, so that once a variable is given
