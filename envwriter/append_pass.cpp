@@ -1,5 +1,6 @@
 #include "envwriter/append_pass.h"
 
+#include "envwriter/path_list.h"
 #include "envwriter/record.h"
 
 namespace tandrivo {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "envwriter/environment.h"
-#include "envwriter/path_list.h"
+#include "envwriter/change.h"
+#include "platform/platform.h"
 
 namespace tandrivo {
 
@@ -19,8 +19,8 @@ constexpr int kListAttempts = 5;
 // Plans list `name`, read as `current`, to gain `directory`. A list that cannot
 // be read, holds no text, or holds data that its text does not show, is Left,
 // with a failure added that says why.
-Change planList(const std::string& name, const std::string& directory, ValueRead current,
-                std::vector<Failure>& failures);
+[[nodiscard]] Change planList(const std::string& name, const std::string& directory,
+                              ValueRead current, std::vector<Failure>& failures);
 
 // Writes a planned list. Other programs share no lock with this one: the list
 // is read again first, and if it changed since it was planned, it is planned

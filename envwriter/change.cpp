@@ -124,4 +124,10 @@ bool changes(const Change& change) {
   return false;
 }
 
+void leaveAll(std::vector<Change>& changes) {
+  for (Change& change : changes) {
+    if (tandrivo::changes(change)) change.action = Change::Action::Left;
+  }
+}
+
 }  // namespace tandrivo

@@ -37,26 +37,27 @@ struct Failure {
     TooManyZeros,  // a list ends in more zero characters than a record can hold; left as it was
   };
 
-  static Failure busy();
-  static Failure lockFailed(SystemError error);
-  static Failure openKey(std::string key, SystemError error);
-  static Failure needsElevation(std::string key, SystemError error);
-  static Failure readValue(std::string variable, SystemError error);
-  static Failure notText(std::string variable, ValueType type);
-  static Failure dataPastText(std::string variable);
-  static Failure oddSize(std::string variable);
-  static Failure keptChanging(std::string variable);
-  static Failure writeValue(std::string variable, SystemError error);
-  static Failure flush(std::string hive, SystemError error);
-  static Failure storeRecord(std::string key, SystemError error);
-  static Failure amendRecord(std::string key, SystemError error, std::string variable = {});
-  static Failure readRecords(std::string key, SystemError error);
-  static Failure badRecord(std::string key, std::string problem);
-  static Failure changedSince(std::string variable);
-  static Failure deleteValue(std::string variable, SystemError error);
-  static Failure removeRecord(std::string key, SystemError error);
-  static Failure newerRecord(std::string key);
-  static Failure tooManyZeros(std::string variable, std::size_t zeros);
+  [[nodiscard]] static Failure busy();
+  [[nodiscard]] static Failure lockFailed(SystemError error);
+  [[nodiscard]] static Failure openKey(std::string key, SystemError error);
+  [[nodiscard]] static Failure needsElevation(std::string key, SystemError error);
+  [[nodiscard]] static Failure readValue(std::string variable, SystemError error);
+  [[nodiscard]] static Failure notText(std::string variable, ValueType type);
+  [[nodiscard]] static Failure dataPastText(std::string variable);
+  [[nodiscard]] static Failure oddSize(std::string variable);
+  [[nodiscard]] static Failure keptChanging(std::string variable);
+  [[nodiscard]] static Failure writeValue(std::string variable, SystemError error);
+  [[nodiscard]] static Failure flush(std::string hive, SystemError error);
+  [[nodiscard]] static Failure storeRecord(std::string key, SystemError error);
+  [[nodiscard]] static Failure amendRecord(std::string key, SystemError error,
+                                           std::string variable = {});
+  [[nodiscard]] static Failure readRecords(std::string key, SystemError error);
+  [[nodiscard]] static Failure badRecord(std::string key, std::string problem);
+  [[nodiscard]] static Failure changedSince(std::string variable);
+  [[nodiscard]] static Failure deleteValue(std::string variable, SystemError error);
+  [[nodiscard]] static Failure removeRecord(std::string key, SystemError error);
+  [[nodiscard]] static Failure newerRecord(std::string key);
+  [[nodiscard]] static Failure tooManyZeros(std::string variable, std::size_t zeros);
 
   Kind kind;
   std::string variable;  // empty for Busy, LockFailed, OpenKey, Flush and the records
@@ -96,7 +97,11 @@ struct Change {
 };
 
 // True when the change writes or deletes the variable.
-bool changes(const Change& change);
+[[nodiscard]] bool changes(const Change& change);
+
+// Every change of `changes` that writes or deletes becomes Left: none of
+// them is done after all.
+void leaveAll(std::vector<Change>& changes);
 
 struct Update {
   std::vector<Change> changes;  // the set table's order, then the lists

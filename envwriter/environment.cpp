@@ -1,27 +1,17 @@
 #include "envwriter/environment.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "envwriter/append_pass.h"
 #include "envwriter/reconcile.h"
 #include "envwriter/record.h"
+#include "envwriter/record_keys.h"
 #include "envwriter/record_store.h"
 #include "envwriter/tables.h"
-#include "envwriter/undo.h"
 #include "platform/text.h"
 
 namespace tandrivo {
-
-std::string finalValue(std::string_view root, const TableEntry& entry) {
-  std::string value = composeDirectory(root, entry.suffix);
-  if (const TableEntry* list = findEntry(kAppendTable, entry.name)) {
-    const std::string directory = composeDirectory(root, list->suffix);
-    if (!containsEntry(value, directory)) value = appendEntry(value, directory);
-  }
-  return value;
-}
 
 namespace {
 
@@ -104,9 +94,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
   std::string failedKey;
   if (const SystemError error = storeRecord(environment, kept, record, failedKey)) {
     failures.push_back(Failure::storeRecord(failedKey, error));
-    for (Change& change : changes) {
-      if (tandrivo::changes(change)) change.action = Change::Action::Left;
-    }
+    leaveAll(changes);
     return;
   }
   if (planned) planned(changes, environment);
@@ -157,69 +145,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
   }
 }
 
-// A refusal of what this process may do, not a fault.
-bool isRefusal(SystemError error) {
-  return error == 5         // ERROR_ACCESS_DENIED
-         || error == 1307   // ERROR_INVALID_OWNER
-         || error == 1314;  // ERROR_PRIVILEGE_NOT_HELD
-}
-
-// Opens the scope's key for what `mode` does; null, with the failure added,
-// when it cannot be had.
-std::unique_ptr<EnvironmentKey> openFor(Platform& platform, Scope scope, Mode mode,
-                                        std::vector<Failure>& failures) {
-  // What writes nothing opens the key for reading alone: a dry run of the
-  // machine's must need no elevation, and one of a user's key that grants
-  // the user only reading must still do.
-  const Access access = mode == Mode::DryRun ? Access::Read : Access::ReadWrite;
-  OpenedEnvironment opened = platform.environments().openEnvironment(scope, access);
-  if (opened.error == kSuccess) return std::move(opened.key);
-  const std::string key = environmentKeyName(scope);
-  failures.push_back(scope->administered && access == Access::ReadWrite && isRefusal(opened.error)
-                         ? Failure::needsElevation(key, opened.error)
-                         : Failure::openKey(key, opened.error));
-  return nullptr;
-}
-
 }  // namespace
-
-Failure flushFailure(const EnvironmentKey& environment, SystemError error) {
-  // The hive, as messages name it.
-  return Failure::flush(std::string(environment.scope()->hiveName), error);
-}
-
-void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>& failures,
-               const Waiting& waiting, const std::function<void(EnvironmentKey&)>& work) {
-  // An administered scope's key is opened first: whether this process may
-  // set it is what decides a run or an undo there, before the lock is
-  // waited for.
-  const bool opensFirst = scope->administered;
-  std::unique_ptr<EnvironmentKey> environment;
-  if (opensFirst && !(environment = openFor(platform, scope, mode, failures))) return;
-  // Tried at once first, so that a wait is told before it starts.
-  LockResult lock = platform.locks().lockRuns(scope, 0);
-  if (lock.outcome == LockResult::Outcome::Busy) {
-    if (waiting) waiting();
-    lock = platform.locks().lockRuns(scope, kLockTimeoutMs);
-  }
-  if (lock.outcome == LockResult::Outcome::Busy) {
-    failures.push_back(Failure::busy());
-    return;
-  }
-  // The machine's lock is for administrators alone: one who only reads and
-  // may not take it reads without it, as nothing is written.
-  const bool readsWithoutLock = scope->administered && mode == Mode::DryRun &&
-                                lock.outcome == LockResult::Outcome::Failed &&
-                                isRefusal(lock.error);
-  if (lock.outcome == LockResult::Outcome::Failed && !readsWithoutLock) {
-    failures.push_back(Failure::lockFailed(lock.error));
-    return;
-  }
-  // Lets the next run go ahead however `work` ends.
-  const std::unique_ptr<RunLockGuard> held = std::move(lock.guard);
-  if (!opensFirst) environment = openFor(platform, scope, mode, failures);
-  if (environment) work(*environment);
-}
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
                          const Planned& planned, Scope scope, const Waiting& waiting) {

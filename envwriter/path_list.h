@@ -24,25 +24,25 @@ struct StoredList {
   // data that its text does not show, which a rewrite would lose.
   std::optional<Failure> problem;
 };
-StoredList readList(const std::string& name, const ValueRead& value);
+[[nodiscard]] StoredList readList(const std::string& name, const ValueRead& value);
 
 // The ";"-separated entries of `list`, empty ones too, in order: an empty
 // list is one empty entry.
-std::vector<std::string_view> entriesOf(std::string_view list);
+[[nodiscard]] std::vector<std::string_view> entriesOf(std::string_view list);
 
 // True when some ";"-separated entry of `list` equals `directory` byte for
 // byte: letter case counts and a trailing backslash makes another entry.
-bool containsEntry(std::string_view list, std::string_view directory);
+[[nodiscard]] bool containsEntry(std::string_view list, std::string_view directory);
 
 // True when `value` is text with `entry` among the entries of its text.
-bool listHolds(const ValueRead& value, std::string_view entry);
+[[nodiscard]] bool listHolds(const ValueRead& value, std::string_view entry);
 
 // `list` with `directory` added as its last entry; an empty list becomes just
 // the directory. Nothing already in the list is changed.
-std::string appendEntry(std::string_view list, std::string_view directory);
+[[nodiscard]] std::string appendEntry(std::string_view list, std::string_view directory);
 
 // `list` without the last of its ";"-separated entries that equals `entry`;
 // nothing else in it changes. `list` itself when there is no such entry.
-std::string removeLastEntry(std::string_view list, std::string_view entry);
+[[nodiscard]] std::string removeLastEntry(std::string_view list, std::string_view entry);
 
 }  // namespace tandrivo

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "envwriter/path_list.h"
-#include "envwriter/undo.h"
+#include "envwriter/record_keys.h"
+#include "envwriter/take_back.h"
 #include "platform/text.h"
 
 namespace tandrivo {

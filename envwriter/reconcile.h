@@ -20,16 +20,17 @@ namespace tandrivo {
 // otherwise loses its mark. What cannot be done is added to `failures`, and
 // then it returns false: a run or an undo must not go on over records that
 // do not say what was done.
-bool reconcileCutShort(std::vector<KeptRecord>& kept, EnvironmentKey& environment,
-                       std::vector<Failure>& failures);
+[[nodiscard]] bool reconcileCutShort(std::vector<KeptRecord>& kept, EnvironmentKey& environment,
+                                     std::vector<Failure>& failures);
 
 // Finishes every undo cut short, but one of a record for the root `except`
 // names; false when one could not be finished.
-bool finishUndos(std::vector<KeptRecord>& kept, const std::optional<std::string>& except,
-                 EnvironmentKey& environment, std::vector<Failure>& failures);
+[[nodiscard]] bool finishUndos(std::vector<KeptRecord>& kept,
+                               const std::optional<std::string>& except,
+                               EnvironmentKey& environment, std::vector<Failure>& failures);
 
 // reconcileCutShort, then finishUndos of every undo cut short.
-bool reconcileRecords(std::vector<KeptRecord>& kept, EnvironmentKey& environment,
-                      std::vector<Failure>& failures);
+[[nodiscard]] bool reconcileRecords(std::vector<KeptRecord>& kept, EnvironmentKey& environment,
+                                    std::vector<Failure>& failures);
 
 }  // namespace tandrivo

@@ -5,30 +5,17 @@
 #include <optional>
 #include <set>
 
+#include "envwriter/record_fields.h"
+#include "envwriter/record_format.h"
+#include "envwriter/record_keys.h"
+#include "envwriter/value_data.h"
+
 namespace tandrivo {
 namespace {
 
 constexpr std::string_view kNextRecord = "NextRecord";
 
-std::string dword(std::uint64_t number) {
-  std::string data;
-  for (std::size_t i = 0; i < 4; ++i) data += static_cast<char>((number >> (8 * i)) & 0xFF);
-  return data;
-}
-
-std::optional<std::uint64_t> dwordOf(const NamedValue& value) {
-  if (value.type != ValueType::Dword || value.data.size() != 4) return std::nullopt;
-  std::uint64_t number = 0;
-  for (std::size_t i = 4; i-- > 0;)
-    number = (number << 8) | static_cast<unsigned char>(value.data[i]);
-  return number;
-}
-
 }  // namespace
-
-std::string ownKeyName(const EnvironmentKey& environment, std::string_view path) {
-  return programKeyName(environment.scope(), path);
-}
 
 std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment, bool strict,
                                         std::vector<Failure>& failures) {
@@ -106,6 +93,16 @@ void settleView(std::vector<KeptRecord>& kept) {
                                      (record.record.start && record.record.number != fold->number);
                             }),
              kept.end());
+}
+
+std::vector<Record> readAllRecords(EnvironmentKey& environment, std::vector<Failure>& failures) {
+  std::vector<Record> records;
+  std::vector<KeptRecord> kept = readKeptRecords(environment, true, failures);
+  settleView(kept);
+  records.reserve(kept.size());
+  for (KeptRecord& record : kept) records.push_back(std::move(record.record));
+  std::reverse(records.begin(), records.end());
+  return records;
 }
 
 SystemError rewriteRecord(EnvironmentKey& environment, KeptRecord& kept, const Record& updated) {
@@ -227,7 +224,7 @@ bool foldOldest(EnvironmentKey& environment, std::vector<KeptRecord>& kept) {
   merged.replaces = run.number;
   const std::string key = recordKey(environment.scope(), merged.number);
   if (environment.ownKeys().writeOwnValue(
-          "", {std::string(kNextRecord), ValueType::Dword, dword(next + 1)}) != kSuccess) {
+          "", {std::string(kNextRecord), ValueType::Dword, numberData(next + 1, 4)}) != kSuccess) {
     return false;
   }
   KeptRecord copy;
@@ -262,7 +259,7 @@ SystemError storeRecord(EnvironmentKey& environment, std::vector<KeptRecord>& ke
   }
   for (const NamedValue& value : own) {
     if (!sameName(value.name, kNextRecord)) continue;
-    if (const auto counter = dwordOf(value)) next = std::max(next, *counter);
+    if (const auto counter = numberOf(value, ValueType::Dword, 4)) next = std::max(next, *counter);
   }
   // Never the number of a kept record, even when the counter was lost.
   if (!kept.empty())
@@ -277,7 +274,7 @@ SystemError storeRecord(EnvironmentKey& environment, std::vector<KeptRecord>& ke
 
   error = environment.ownKeys().writeOwnValue(
       "", {std::string(kNextRecord), ValueType::Dword,
-           dword(std::min<std::uint64_t>(next + 1, UINT32_MAX))});
+           numberData(std::min<std::uint64_t>(next + 1, UINT32_MAX), 4)});
   if (error != kSuccess) {
     failedKey = ownKeyName(environment);
     return error;

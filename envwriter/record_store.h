@@ -1,5 +1,6 @@
 // Where records are kept: reading them all with their values as stored,
-// writing and rewriting them value by value, and numbering new ones.
+// writing and rewriting them value by value, numbering new ones, and folding
+// the oldest into the start record.
 #pragma once
 
 #include <string>
@@ -19,18 +20,20 @@ struct KeptRecord {
   bool cutShort = false;  // cut short while first written: it says nothing yet
 };
 
-// The full name of the program's key at `path` in the scope open on
-// `platform`, for messages.
-std::string ownKeyName(const EnvironmentKey& environment, std::string_view path = {});
-
 // Every kept record, oldest first (the start record first of all), with its
 // values as stored. With `strict`
 // a record that cannot be read or is not in the program's form is a failure
 // and the result is empty; without it such a record is kept, not inForm, so
 // that its number stays taken. A key Records that does not exist holds no
 // records.
-std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment, bool strict,
-                                        std::vector<Failure>& failures);
+[[nodiscard]] std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment, bool strict,
+                                                      std::vector<Failure>& failures);
+
+// Every kept record, newest first (the start record last), as settleView
+// leaves them. When the records cannot be read, or one is not in the form
+// the program writes, `failures` says why and the result is empty.
+[[nodiscard]] std::vector<Record> readAllRecords(EnvironmentKey& environment,
+                                                 std::vector<Failure>& failures);
 
 // What readKeptRecords gives as a run or an undo would leave it once it has
 // put right what was cut short while first written or folded, for those that
@@ -48,7 +51,7 @@ void settleView(std::vector<KeptRecord>& kept);
 // given: one more than the highest of the counter and the kept records, the
 // kept records renumbered from 1 when that leaves the range. Flushes the
 // hive, then folds the oldest records of runs beyond kRecordsKept into the
-// start record (see record.h); one that cannot be folded stays, to be folded
+// start record (see envwriter/record_format.h); one that cannot be folded stays, to be folded
 // by a later run. On failure
 // `failedKey` names the key that could not be written, and no record of the
 // run is left.

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "envwriter/environment.h"
 #include "envwriter/path_list.h"
 #include "envwriter/tables.h"
 #include "platform/text.h"

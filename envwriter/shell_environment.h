@@ -29,12 +29,12 @@ constexpr std::size_t kMaxVariableLength = 32767;
 // table's order; then PATH, as read from `process`, gets the tree's bin as
 // its first entry (see withFolderFirst), so that the tree's programs win. A
 // value is taken as it stands: a "%" in it is text.
-std::vector<Assignment> treeEnvironment(std::string_view root, Process& process);
+[[nodiscard]] std::vector<Assignment> treeEnvironment(std::string_view root, Process& process);
 
 // `list` with `folder` as its first entry, and without every other entry
 // that names the same folder: letter case, "/" for "\", trailing slashes,
 // doubled ones inside, "." segments and surrounding quotation marks do not
 // count. Every other entry stays as it is, in its order, empty ones too.
-std::string withFolderFirst(std::string_view list, std::string_view folder);
+[[nodiscard]] std::string withFolderFirst(std::string_view list, std::string_view folder);
 
 }  // namespace tandrivo

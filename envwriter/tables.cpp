@@ -1,5 +1,7 @@
 #include "envwriter/tables.h"
 
+#include "envwriter/path_list.h"
+
 namespace tandrivo {
 namespace {
 
@@ -39,6 +41,15 @@ std::string composeDirectory(std::string_view root, std::string_view suffix) {
   directory.reserve(root.size() + suffix.size());
   directory.append(root).append(suffix);
   return directory;
+}
+
+std::string finalValue(std::string_view root, const TableEntry& entry) {
+  std::string value = composeDirectory(root, entry.suffix);
+  if (const TableEntry* list = findEntry(kAppendTable, entry.name)) {
+    const std::string directory = composeDirectory(root, list->suffix);
+    if (!containsEntry(value, directory)) value = appendEntry(value, directory);
+  }
+  return value;
 }
 
 }  // namespace tandrivo

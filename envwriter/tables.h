@@ -20,9 +20,13 @@ extern const TableEntry kSetTable[];
 extern const TableEntry kAppendTable[];
 
 // The entry of `table` for variable `name`, or null.
-const TableEntry* findEntry(const TableEntry* table, std::string_view name);
+[[nodiscard]] const TableEntry* findEntry(const TableEntry* table, std::string_view name);
 
 // The root directory immediately followed by the suffix, nothing normalised.
-std::string composeDirectory(std::string_view root, std::string_view suffix);
+[[nodiscard]] std::string composeDirectory(std::string_view root, std::string_view suffix);
+
+// The final value of a set-table variable: root + suffix, and, for one that
+// is a list of the append table too, with that list's directory as an entry.
+[[nodiscard]] std::string finalValue(std::string_view root, const TableEntry& entry);
 
 }  // namespace tandrivo

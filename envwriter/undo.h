@@ -4,13 +4,11 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "envwriter/environment.h"
-#include "envwriter/path_list.h"
+#include "envwriter/change.h"
 #include "envwriter/record.h"
-#include "envwriter/record_store.h"
+#include "envwriter/session.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -55,15 +53,8 @@ struct Undo {
 // the program writes are reported and nothing is changed. A dry run changes
 // nothing: it does all this on a stand-in that keeps what it would write.
 // `waiting` is called as underLock calls it.
-Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode,
-             Scope scope = Scope::User, bool all = false, const Waiting& waiting = {});
-
-// Takes back kept[index] (`kept` oldest first) as undoRun does, or with
-// `group` the parts of the start record whose root is exactly that, with
-// `changes` what it did to each variable; true when they are gone from the
-// record, and then a record with nothing left is no longer in `kept`.
-bool takeBackKept(std::vector<KeptRecord>& kept, std::size_t index,
-                  const std::optional<std::string>& group, EnvironmentKey& environment,
-                  std::vector<Change>& changes, std::vector<Failure>& failures);
+[[nodiscard]] Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode,
+                           Scope scope = Scope::User, bool all = false,
+                           const Waiting& waiting = {});
 
 }  // namespace tandrivo

@@ -2,8 +2,10 @@
 
 #include <vector>
 
-#include "envwriter/environment.h"
 #include "envwriter/record.h"
+#include "envwriter/record_keys.h"
+#include "envwriter/record_store.h"
+#include "envwriter/session.h"
 #include "frontend/messages.h"
 #include "frontend/report.h"
 

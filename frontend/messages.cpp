@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "envwriter/environment.h"
+#include "envwriter/session.h"
 #include "frontend/quoting.h"
 #include "platform/text.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "envwriter/path_list.h"
-#include "envwriter/record.h"
+#include "envwriter/record_store.h"
 #include "envwriter/tables.h"
 #include "frontend/messages.h"
 #include "frontend/warnings.h"

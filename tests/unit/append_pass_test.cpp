@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "envwriter/append_pass.h"
+#include "envwriter/environment.h"
+#include "envwriter/path_list.h"
 #include "frontend/driver.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_process.h"

@@ -18,9 +18,8 @@ Value text(std::string s) {
   return {ValueType::String, std::move(s)};
 }
 
-class EnvironmentTest : public RunTest {
- protected:
-};
+// The run's tests, on the stand-in (the session's are in session_test.cpp).
+using EnvironmentTest = RunTest;
 
 // Every write a run makes on an empty environment, in order: the nine set
 // variables, CPLUS_INCLUDE_PATH with its list entry too, then PATH.
@@ -123,41 +122,6 @@ TEST_F(EnvironmentTest, StoresLongRootsWhole) {
   EXPECT_EQ(platform.get("BISON_SIMPLE"), text(root + "\\share\\bison.simple"));
 }
 
-TEST_F(EnvironmentTest, NothingIsDoneWithoutTheLock) {
-  // A lock held at the first try is waited for, 30 seconds.
-  const struct {
-    bool busy;
-    SystemError error;
-    Failure::Kind kind;
-    Calls calls;
-  } cases[] = {
-      {true, kSuccess, Failure::Kind::Busy, {"lock", "lock"}},
-      {false, 5, Failure::Kind::LockFailed, {"lock"}},
-  };
-  for (const auto& c : cases) {
-    platform = MemoryPlatform();
-    platform.lockBusy = c.busy;
-    if (c.error != kSuccess) platform.fail("lock", c.error);
-    const std::vector<Failure> failures = run();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].kind, c.kind);
-    EXPECT_EQ(failures[0].error, c.error);
-    EXPECT_EQ(platform.calls, c.calls);
-    if (c.busy) {
-      EXPECT_EQ(platform.lockTimeoutMs, 30000u);
-    }
-  }
-}
-
-TEST_F(EnvironmentTest, OpenFailureWritesNothing) {
-  platform.fail("open", 5);
-  const std::vector<Failure> failures = run();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].kind, Failure::Kind::OpenKey);
-  EXPECT_EQ(failures[0].error, 5u);
-  EXPECT_EQ(platform.calls, (Calls{"lock", "open", "unlock"}));
-}
-
 TEST_F(EnvironmentTest, FailedWriteDoesNotStopThePass) {
   platform.fail("write LIBRARY_PATH", 5);
   platform.fail("write RUKTMPDIR", 1450);
@@ -170,16 +134,6 @@ TEST_F(EnvironmentTest, FailedWriteDoesNotStopThePass) {
   EXPECT_EQ(platform.get("RUKLIBDIR"), text("C:\\ruk\\lib"));
   EXPECT_FALSE(platform.get("LIBRARY_PATH"));
   EXPECT_EQ(platform.get("PATH"), text("C:\\ruk\\bin"));
-  EXPECT_EQ(platform.calls.back(), "unlock");
-}
-
-// However the work under the lock ends, here cut short by an exception, the
-// next run may go ahead.
-TEST_F(EnvironmentTest, LetsTheLockGoWhenTheWorkThrows) {
-  struct CutShort {};
-  platform.onCall("write PATH", [](int) { throw CutShort{}; });
-  EXPECT_THROW(run(), CutShort);
-  EXPECT_FALSE(platform.lockHeld());
   EXPECT_EQ(platform.calls.back(), "unlock");
 }
 

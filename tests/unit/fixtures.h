@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "envwriter/environment.h"
+#include "envwriter/record_keys.h"
 #include "envwriter/undo.h"
 #include "expected_texts.h"
 #include "frontend/driver.h"

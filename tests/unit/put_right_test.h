@@ -5,7 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "envwriter/record.h"
+#include "envwriter/record_format.h"
+#include "envwriter/record_keys.h"
 #include "fixtures.h"
 
 namespace tandrivo {

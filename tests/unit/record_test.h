@@ -1,13 +1,25 @@
-// The fixture of the record's tests (record_test.cpp, model/crash_test.cpp).
+// The fixture of the record's tests (record_test.cpp, record_format_test.cpp,
+// record_store_test.cpp, model/crash_test.cpp).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "envwriter/record.h"
+#include "envwriter/record_format.h"
+#include "envwriter/record_keys.h"
 #include "fixtures.h"
 
 namespace tandrivo {
+
+using Calls = std::vector<std::string>;
+
+// Where the nth `call` was made; calls.size() when it was not.
+inline std::size_t indexOf(const Calls& calls, const std::string& call, int nth = 1) {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i] == call && --nth == 0) return i;
+  }
+  return calls.size();
+}
 
 class RecordTest : public RunTest {
  protected:

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "envwriter/record.h"
+#include "envwriter/record_keys.h"
 #include "fixtures.h"
 #include "undo_root_test.h"
 

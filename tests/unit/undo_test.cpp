@@ -12,10 +12,6 @@
 namespace tandrivo {
 namespace {
 
-using Values = MemoryPlatform::Values;
-using Stored = MemoryPlatform::Stored;
-using Action = Change::Action;
-
 TEST_F(UndoTest, GivesBackEveryStartingEnvironmentExactly) {
   for (const Start& start : kStarts) {
     const Values before = startFrom(start);
@@ -76,67 +72,6 @@ TEST_F(UndoTest, TwoRootsUndoneInEitherOrder) {
   }
 }
 
-// What the next later run found decides: one that found either this run's
-// value or what was there before it (the user had put it back by hand) is
-// left as it set it; one that found something else was preceded by a change
-// by hand, which is reported.
-TEST_F(UndoTest, LeavesWhatALaterRunSetWhenItFoundEitherValue) {
-  run("C:\\a");
-  platform.remove("RUKTMPDIR");
-  platform.set("LIBRARY_PATH", ValueType::String, "E:\\mine");
-  run("C:\\b");
-  const Undo a = undo("C:\\a");
-  ASSERT_EQ(a.failures.size(), 1u);
-  EXPECT_EQ(a.failures[0].kind, Failure::Kind::ChangedSince);
-  EXPECT_EQ(a.failures[0].variable, "LIBRARY_PATH");
-  // Found this run's value, and found what was there before.
-  EXPECT_EQ(changeTo(a.changes, "C_INCLUDE_PATH").action, Action::KeptLater);
-  EXPECT_EQ(changeTo(a.changes, "RUKTMPDIR").action, Action::KeptLater);
-  EXPECT_TRUE(a.removed);
-  EXPECT_TRUE(undo("C:\\b").failures.empty());
-  EXPECT_EQ(platform.values(),
-            (Values{{"LIBRARY_PATH", {ValueType::String, storedData("E:\\mine")}}}));
-}
-
-// Changed since by hand or by another program: left as it is and reported;
-// everything else is given back.
-TEST_F(UndoTest, ReportsAndLeavesAVariableChangedSince) {
-  kStarts[1].fill(platform);
-  run();
-  platform.set("LIBRARY_PATH", ValueType::ExpandString, "E:\\mine");
-  const Undo undone = undo();
-  ASSERT_EQ(undone.failures.size(), 1u);
-  EXPECT_EQ(undone.failures[0].kind, Failure::Kind::ChangedSince);
-  EXPECT_EQ(undone.failures[0].variable, "LIBRARY_PATH");
-  EXPECT_EQ(platform.get("LIBRARY_PATH"),
-            (MemoryPlatform::Value{ValueType::ExpandString, "E:\\mine"}));
-  EXPECT_EQ(platform.get("RUKLIBDIR")->text, "D:\\old\\RUKLIBDIR");
-  EXPECT_TRUE(undone.removed);
-}
-
-TEST_F(UndoTest, PathKeepsWhatWasAddedSince) {
-  platform.setData("PATH", ValueType::ExpandString, storedData("%X%;C:\\a", 0));
-  run();
-  platform.setData("PATH", ValueType::ExpandString,
-                   storedData("%X%;C:\\a;C:\\ruk\\bin;D:\\other", 0));
-  ASSERT_TRUE(undo().failures.empty());
-  EXPECT_EQ(platform.stored("PATH"),
-            (Stored{ValueType::ExpandString, storedData("%X%;C:\\a;D:\\other", 0)}));
-
-  // Gone already, or with nothing else left where there was no PATH before.
-  for (const char* path : {"D:\\other", ""}) {
-    platform = MemoryPlatform();
-    run();
-    platform.set("PATH", ValueType::String, path);
-    ASSERT_TRUE(undo().failures.empty()) << path;
-    EXPECT_EQ(platform.get("PATH")->text, path) << path;
-  }
-  platform = MemoryPlatform();
-  run();
-  ASSERT_TRUE(undo().failures.empty());
-  EXPECT_FALSE(platform.get("PATH"));
-}
-
 // A failed write is just a write that did not happen.
 TEST_F(UndoTest, TakesBackARunWhoseWriteFailed) {
   kStarts[1].fill(platform);
@@ -150,31 +85,6 @@ TEST_F(UndoTest, TakesBackARunWhoseWriteFailed) {
   ASSERT_EQ(undone.changes.size(), 9u);
   for (const Change& change : undone.changes) EXPECT_NE(change.variable, "BISON_HAIRY");
   EXPECT_EQ(platform.values(), start);
-}
-
-// A value that could not be given back keeps the record for another try.
-TEST_F(UndoTest, KeepsTheRecordWhenAValueCannotBeGivenBack) {
-  const struct {
-    const Start& start;
-    const char* call;
-    Failure::Kind kind;
-  } cases[] = {
-      {kStarts[1], "write RUKLIBDIR", Failure::Kind::WriteValue},
-      {kStarts[1], "read RUKLIBDIR", Failure::Kind::ReadValue},
-      {kStarts[0], "delete RUKLIBDIR", Failure::Kind::DeleteValue},
-  };
-  for (const auto& c : cases) {
-    const Values start = startFrom(c.start);
-    run();
-    platform.fail(c.call, 5);
-    const Undo failed = undo();
-    ASSERT_EQ(failed.failures.size(), 1u) << c.call;
-    EXPECT_EQ(failed.failures[0].kind, c.kind) << c.call;
-    EXPECT_FALSE(failed.removed) << c.call;
-    platform.fail(c.call, kSuccess);
-    EXPECT_TRUE(undo().removed) << c.call;
-    EXPECT_EQ(platform.values(), start) << c.call;
-  }
 }
 
 TEST_F(UndoTest, NothingRecordedIsNothingToUndo) {
@@ -218,33 +128,6 @@ TEST_F(UndoTest, ChangesNothingOverARecordItCannotTrust) {
     EXPECT_EQ(platform.values(), values) << c.name;
     EXPECT_EQ(platform.keys, keys) << c.name;
   }
-}
-
-// A dry run writes nothing, and says exactly what the real one then does.
-TEST_F(UndoTest, DryRunPredictsTheUndo) {
-  kStarts[2].fill(platform);
-  run("C:\\a");
-  run("C:\\b");
-  platform.set("PATH", ValueType::ExpandString, "%USERPROFILE%\\tools;C:\\a\\bin;C:\\b\\bin;E:\\x");
-  const auto values = platform.values();
-  const auto keys = platform.keys;
-  platform.calls.clear();
-  const Undo planned = undo("C:\\a", Mode::DryRun);
-  EXPECT_EQ(platform.values(), values);
-  EXPECT_EQ(platform.keys, keys);
-  for (const std::string& call : platform.calls) {
-    EXPECT_TRUE(call.rfind("read", 0) == 0 || call.rfind("list", 0) == 0 || call == "lock" ||
-                call == "unlock" || call == "open for reading")
-        << call;
-  }
-  const Undo done = undo("C:\\a");
-  ASSERT_EQ(planned.changes.size(), done.changes.size());
-  for (std::size_t i = 0; i < done.changes.size(); ++i) {
-    EXPECT_EQ(planned.changes[i].action, done.changes[i].action) << planned.changes[i].variable;
-    EXPECT_EQ(planned.changes[i].given, done.changes[i].given) << planned.changes[i].variable;
-  }
-  EXPECT_EQ(done.changes.back().action, Action::Restored);
-  EXPECT_EQ(platform.get("PATH")->text, "%USERPROFILE%\\tools;C:\\b\\bin;E:\\x");
 }
 
 TEST_F(UndoTest, HoldsTheLockThroughout) {
@@ -300,31 +183,6 @@ TEST_F(UndoTest, ARunOrAnUndoCutShortIsNotTakenForTheOneThatOverwrote) {
   }
 }
 
-// Fault B: the first of three runs taken back first. PATH comes back exactly
-// (not set, or with its type and both ending zeros), and the variables are
-// said to be left as the latest run set them.
-TEST_F(UndoTest, TakingBackTheFirstOfThreeAmendsEveryLaterList) {
-  for (const Start* start : {&kStarts[0], &kStarts[2], &kStarts[5]}) {
-    platform = MemoryPlatform();
-    start->fill(platform);
-    if (start == &kStarts[2]) {
-      platform.setData("Path", ValueType::ExpandString, storedData("%USERPROFILE%\\tools", 2));
-    }
-    const Values before = platform.values();
-    run("C:\\A");
-    run("C:\\B");
-    run("C:\\C");
-    const Undo a = undo("C:\\A");
-    EXPECT_TRUE(a.failures.empty()) << start->name;
-    const Change& first = changeTo(a.changes, "C_INCLUDE_PATH");
-    ASSERT_EQ(first.action, Action::KeptLater) << start->name;
-    EXPECT_EQ(first.laterRoot, "C:\\C") << start->name;
-    EXPECT_TRUE(undo().failures.empty()) << start->name;
-    EXPECT_TRUE(undo().failures.empty()) << start->name;
-    EXPECT_EQ(platform.values(), before) << start->name;
-  }
-}
-
 // Fault C: the program's own key may hold what others put there; a run and
 // an undo touch only the program's values and keys, and the last undo takes
 // away only those.
@@ -351,32 +209,6 @@ TEST_F(UndoTest, LeavesWhatOthersKeepUnderTheProgramsKey) {
   EXPECT_TRUE(platform.keys.empty());
 }
 
-// Mends 1 and 2: a flush that fails before anything is given back leaves
-// every variable, and says so; once the record is gone, a failed flush
-// does not take back the news that the run is taken back.
-TEST_F(UndoTest, AFailedFlushSaysWhatWasDone) {
-  kStarts[1].fill(platform);
-  const Values start = platform.values();
-  run();
-  const Values after = platform.values();
-  platform.fail("flush", 5, 3);  // the run flushed twice; this is the undo's first
-  const Undo early = undo();
-  ASSERT_EQ(early.failures.size(), 1u);
-  EXPECT_EQ(early.failures[0].kind, Failure::Kind::Flush);
-  EXPECT_FALSE(early.removed);
-  for (const Change& change : early.changes)
-    EXPECT_EQ(change.action, Action::Left) << change.variable;
-  EXPECT_EQ(platform.values(), after);
-
-  platform.fail("flush", 5, 5);  // the second undo's flush after the record is removed
-  const Undo late = undo();
-  ASSERT_EQ(late.failures.size(), 1u);
-  EXPECT_EQ(late.failures[0].kind, Failure::Kind::Flush);
-  EXPECT_TRUE(late.removed);
-  EXPECT_EQ(platform.values(), start);
-  EXPECT_FALSE(hasRecords());
-}
-
 // Mend 4: a set variable that cannot be read is neither overwritten nor
 // recorded, so no undo can later delete the user's value.
 TEST_F(UndoTest, AVariableThatCannotBeReadIsLeftAndNotRecorded) {
@@ -394,22 +226,6 @@ TEST_F(UndoTest, AVariableThatCannotBeReadIsLeftAndNotRecorded) {
   EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "D:\\mine");
 }
 
-// Another program changes PATH between the undo's plan and its write: what
-// it wrote is kept and the run's entry still goes.
-TEST_F(UndoTest, ReadsPathAgainBeforeGivingItBack) {
-  platform.set("PATH", ValueType::String, "C:\\x");
-  run();
-  platform.onCall("read PATH", [this](int count) {
-    // The run read it twice; the undo plans from its third read and reads again before writing.
-    if (count == 4)
-      platform.set("PATH", ValueType::ExpandString, "C:\\x;C:\\ruk\\bin;%APPDATA%\\y");
-  });
-  const Undo undone = undo();
-  EXPECT_TRUE(undone.failures.empty());
-  EXPECT_EQ(platform.stored("PATH"),
-            (Stored{ValueType::ExpandString, storedData("C:\\x;%APPDATA%\\y")}));
-}
-
 // A run, and an undo, that find one cut short put it right first.
 TEST_F(UndoTest, TheNextRunFinishesAnUndoCutShort) {
   kStarts[1].fill(platform);
@@ -420,29 +236,6 @@ TEST_F(UndoTest, TheNextRunFinishesAnUndoCutShort) {
   EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "C:\\A\\lib");
   EXPECT_TRUE(run("C:\\B").empty());
   EXPECT_EQ(records().size(), 1u);
-  EXPECT_TRUE(undo().removed);
-  EXPECT_EQ(platform.values(), start);
-}
-
-// A later record that cannot be amended stops the undo before anything is
-// given back; the record stays marked, and the next undo finishes the job.
-TEST_F(UndoTest, AnAmendThatFailsGivesNothingBack) {
-  kStarts[1].fill(platform);
-  const Values start = platform.values();
-  run("C:\\A");
-  run("C:\\B");
-  const Values both = platform.values();
-  platform.fail("write-key Records\\0000000002", 5, 0);
-  const Undo a = undo("C:\\A");
-  ASSERT_EQ(a.failures.size(), 1u);
-  EXPECT_EQ(a.failures[0].kind, Failure::Kind::AmendRecord);
-  EXPECT_EQ(a.failures[0].key, "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000002");
-  EXPECT_EQ(a.failures[0].variable, "");
-  EXPECT_FALSE(a.removed);
-  for (const Change& change : a.changes) EXPECT_FALSE(changes(change)) << change.variable;
-  EXPECT_EQ(platform.values(), both);
-  platform.fail("write-key Records\\0000000002", kSuccess);
-  EXPECT_EQ(undo("C:\\A").record->root, "C:\\A");
   EXPECT_TRUE(undo().removed);
   EXPECT_EQ(platform.values(), start);
 }

@@ -1,4 +1,5 @@
-// The fixture of the undo's tests (undo_test.cpp, model/crash_test.cpp).
+// The fixture of the undo's tests (undo_test.cpp, undo_plan_test.cpp, take_back_test.cpp,
+// rehearsal_test.cpp, model/crash_test.cpp).
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,9 @@ namespace tandrivo {
 
 class UndoTest : public RunTest {
  public:
+  using Values = MemoryPlatform::Values;
+  using Stored = MemoryPlatform::Stored;
+  using Action = Change::Action;
   // The tests' table rows drive a test through these.
   using RunTest::platform;
   using RunTest::run;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "envwriter/record_keys.h"
 #include "envwriter/undo.h"
 #include "fixtures.h"
 #include "put_right_test.h"

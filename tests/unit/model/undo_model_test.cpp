@@ -30,6 +30,8 @@
 #include "envwriter/environment.h"
 #include "envwriter/path_list.h"
 #include "envwriter/record.h"
+#include "envwriter/record_format.h"
+#include "envwriter/record_keys.h"
 #include "envwriter/undo.h"
 #include "expected_texts.h"
 #include "platform/memory_platform.h"
@@ -171,11 +173,11 @@ class Sequence {
     std::optional<Undo> undone;
     try {
       if (what.rfind("run ", 0) == 0) {
-        updateEnvironment(what.substr(4), platform_);
+        static_cast<void>(updateEnvironment(what.substr(4), platform_));
       } else if (what == "undo") {
-        undoRun(std::nullopt, platform_, Mode::Write);
+        static_cast<void>(undoRun(std::nullopt, platform_, Mode::Write));
       } else if (what == "undo --all") {
-        undoRun(std::nullopt, platform_, Mode::Write, Scope::User, true);
+        static_cast<void>(undoRun(std::nullopt, platform_, Mode::Write, Scope::User, true));
       } else {
         undone = undoRun(what.substr(5), platform_, Mode::Write);
       }

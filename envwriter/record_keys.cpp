@@ -1,0 +1,40 @@
+#include "envwriter/record_keys.h"
+
+#include <algorithm>
+
+namespace tandrivo {
+
+std::string recordsKey(Scope scope) {
+  return std::string(keysOf(scope).records);
+}
+
+std::string recordKey(Scope scope, std::uint32_t number) {
+  std::string digits = std::to_string(number);
+  return recordsKey(scope) + "\\" +
+         std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
+}
+
+std::optional<std::uint32_t> recordNumber(std::string_view keyName) {
+  if (keyName.size() != 10) return std::nullopt;
+  std::uint64_t number = 0;
+  for (const char digit : keyName) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  if (number == 0 || number > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(number);
+}
+
+bool sameRoot(std::string_view recorded, std::string_view root) {
+  const auto trimmed = [](std::string_view path) {
+    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+    return path;
+  };
+  return sameName(trimmed(recorded), trimmed(root));
+}
+
+std::string ownKeyName(const EnvironmentKey& environment, std::string_view path) {
+  return programKeyName(environment.scope(), path);
+}
+
+}  // namespace tandrivo

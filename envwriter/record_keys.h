@@ -1,0 +1,31 @@
+// Where records live: the key names of a scope's records and of one record,
+// the number a record's key name stands for, the full names messages give,
+// and which recorded roots name the same folder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// The key that holds the records of `scope`, and one record's key, each as a
+// path under the program's own key (programKeyName gives the full names).
+[[nodiscard]] std::string recordsKey(Scope scope);
+[[nodiscard]] std::string recordKey(Scope scope, std::uint32_t number);
+
+// The number a record's key name stands for: ten digits, nothing else.
+[[nodiscard]] std::optional<std::uint32_t> recordNumber(std::string_view keyName);
+
+// The full name of the program's key at `path` in the scope of
+// `environment`, for messages.
+[[nodiscard]] std::string ownKeyName(const EnvironmentKey& environment, std::string_view path = {});
+
+// Whether a recorded root names the same folder as `root`: letter case does not count, and
+// neither does one trailing backslash (c:\ruk, C:\RUK and C:\ruk\ all name C:\ruk).
+[[nodiscard]] bool sameRoot(std::string_view recorded, std::string_view root);
+
+}  // namespace tandrivo

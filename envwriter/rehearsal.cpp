@@ -1,0 +1,58 @@
+#include "envwriter/rehearsal.h"
+
+#include "platform/text.h"
+
+namespace tandrivo {
+
+Scope Rehearsal::scope() const {
+  return real_.scope();
+}
+
+ValueRead Rehearsal::readValue(std::string_view name) {
+  const auto found = written_.find(std::string(name));
+  return found == written_.end() ? real_.readValue(name) : found->second;
+}
+
+SystemError Rehearsal::writeValue(std::string_view name, ValueType type, std::string_view text) {
+  return writeData(name, type, storedData(std::string(text)));
+}
+
+SystemError Rehearsal::writeData(std::string_view name, ValueType type, std::string_view data) {
+  written_[std::string(name)] = ValueRead::found(type, std::string(data));
+  return kSuccess;
+}
+
+SystemError Rehearsal::deleteValue(std::string_view name) {
+  written_[std::string(name)] = ValueRead::notFound();
+  return kSuccess;
+}
+
+SystemError Rehearsal::flushHive() {
+  return kSuccess;
+}
+
+OwnKeys& Rehearsal::ownKeys() {
+  return *this;
+}
+
+SystemError Rehearsal::listKeys(std::string_view path, std::vector<std::string>& names) {
+  return real_.ownKeys().listKeys(path, names);
+}
+
+SystemError Rehearsal::readKey(std::string_view path, std::vector<NamedValue>& values) {
+  return real_.ownKeys().readKey(path, values);
+}
+
+SystemError Rehearsal::writeOwnValue(std::string_view, const NamedValue&) {
+  return kSuccess;
+}
+
+SystemError Rehearsal::deleteOwnValue(std::string_view, std::string_view) {
+  return kSuccess;
+}
+
+SystemError Rehearsal::deleteKey(std::string_view) {
+  return kSuccess;
+}
+
+}  // namespace tandrivo

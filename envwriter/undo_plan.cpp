@@ -1,0 +1,162 @@
+#include "envwriter/undo_plan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "envwriter/path_list.h"
+#include "platform/text.h"
+
+namespace tandrivo {
+namespace {
+
+ValueRead written(const std::string& text) {
+  return ValueRead::found(ValueType::String, storedData(text));
+}
+
+// Applies the rules to one variable the run set: see undoRun.
+Change planVariableUndo(const RecordedVariable& variable, Chain& chain, EnvironmentKey& environment,
+                        std::vector<Failure>& failures) {
+  const ValueRead after = written(variable.after);
+  const ValueRead& before = variable.before;
+  RecordedVariable* next = nullptr;
+  std::size_t nextIndex = 0;
+  for (std::size_t i = chain.taken + 1; i < chain.kept.size() && next == nullptr; ++i) {
+    for (RecordedVariable& candidate : chain.kept[i].record.variables) {
+      if (candidate.name == variable.name) next = &candidate, nextIndex = i;
+    }
+  }
+  const std::optional<ValueRead> nextFound =
+      next != nullptr ? std::optional<ValueRead>(next->before) : std::nullopt;
+  if (next != nullptr && next->before == after) {
+    next->before = before;
+    chain.amended[nextIndex] = true;
+  }
+
+  Change change{variable.name,
+                Change::Action::Left,
+                environment.readValue(variable.name),
+                ValueType::String,
+                {},
+                {}};
+  const ValueRead& now = change.before;
+  if (now.outcome == ValueRead::Outcome::Failed) {
+    failures.push_back(Failure::readValue(variable.name, now.error));
+  } else if (now == before) {
+    change.action = Change::Action::Unchanged;
+  } else if (now == after) {
+    change.action = before.outcome == ValueRead::Outcome::Found ? Change::Action::Restored
+                                                                : Change::Action::Deleted;
+    change.given = before;
+  } else if (nextFound && (*nextFound == after || *nextFound == before)) {
+    change.action = Change::Action::KeptLater;
+    // Named by the run whose value it holds: the latest that set it.
+    change.laterRoot = chain.kept[nextIndex].record.root;
+    for (std::size_t i = nextIndex; i < chain.kept.size(); ++i) {
+      for (const RecordedVariable& later : chain.kept[i].record.variables) {
+        if (later.name == variable.name && written(later.after) == now) {
+          change.laterRoot = chain.kept[i].record.root;
+        }
+      }
+    }
+  } else {
+    failures.push_back(Failure::changedSince(variable.name));
+  }
+  return change;
+}
+
+// Taking one run's entry out of a list changes what every later run of the
+// list found there: each later record is made to say what its run would
+// have found without this entry. The list as each later run found it is
+// worked out from the list as it is, by taking out the entries of the runs
+// after it, latest first; a record whose checksum does not match what is
+// worked out is left to lose just its entry in its turn.
+void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain& chain) {
+  StoredList stored = readList(taken.name, current);
+  if (!stored.exists || stored.problem) return;
+  // The later entries, oldest first, each with the record that holds it: in
+  // the start record those added after this one, then every later record's.
+  std::vector<std::pair<std::size_t, RecordedList*>> laterEntries;
+  if (chain.group) {
+    std::vector<RecordedList>& parts = chain.kept[chain.taken].record.lists;
+    const auto self = std::find(parts.begin(), parts.end(), taken);
+    for (auto part = self == parts.end() ? self : self + 1; part != parts.end(); ++part) {
+      laterEntries.emplace_back(chain.taken, &*part);
+    }
+  }
+  for (std::size_t i = chain.taken + 1; i < chain.kept.size(); ++i) {
+    for (RecordedList& later : chain.kept[i].record.lists) laterEntries.emplace_back(i, &later);
+  }
+  std::string state = std::move(stored.text);
+  for (auto it = laterEntries.rbegin(); it != laterEntries.rend(); ++it) {
+    RecordedList& later = *it->second;
+    if (later.name != taken.name) continue;
+    const std::string found = removeLastEntry(state, later.entry);
+    if (found.size() == state.size()) continue;
+    state = found;
+    if (listChecksum(found) != later.checksum) continue;
+    const std::string withoutTaken = removeLastEntry(found, taken.entry);
+    if (withoutTaken.size() == found.size()) continue;
+    if (listChecksum(withoutTaken) == taken.checksum) {
+      // That run found just what this one did, plus this one's entry.
+      later.existed = taken.existed;
+      later.type = taken.type;
+      later.endingZeros = taken.endingZeros;
+      later.checksum = taken.checksum;
+    } else {
+      later.checksum = listChecksum(withoutTaken);
+    }
+    chain.amended[it->first] = true;
+  }
+}
+
+}  // namespace
+
+// What the list's record says to do with the list as it now is.
+Change planListUndo(const RecordedList& list, ValueRead current, std::vector<Failure>& failures) {
+  Change change{list.name, Change::Action::Left, std::move(current), ValueType::String, {},
+                list.entry};
+  const StoredList now = readList(list.name, change.before);
+  if (now.problem) {
+    failures.push_back(*now.problem);
+    return change;
+  }
+  if (!now.exists) {
+    change.action = Change::Action::Unchanged;  // the entry is gone with it
+    return change;
+  }
+  change.after = removeLastEntry(now.text, list.entry);
+  change.type = now.type;
+  if (change.after.size() == now.text.size()) {
+    change.action = Change::Action::Unchanged;
+    return change;
+  }
+  change.action = Change::Action::Restored;
+  if (listChecksum(change.after) != list.checksum) {
+    // Changed since in other ways, which stay as they are.
+    change.given = ValueRead::found(now.type, storedData(change.after, now.endingZeros));
+  } else if (!list.existed) {
+    change.action = Change::Action::Deleted;
+    change.given = ValueRead::notFound();
+  } else {
+    // Exactly the list as it was before the run: as it was stored, too.
+    change.type = list.type;
+    change.given = ValueRead::found(list.type, storedData(change.after, list.endingZeros));
+  }
+  return change;
+}
+
+std::vector<Change> planUndo(Chain& chain, EnvironmentKey& environment,
+                             std::vector<Failure>& failures) {
+  std::vector<Change> changes;
+  const Record taken = chain.view();
+  for (const RecordedVariable& variable : taken.variables) {
+    changes.push_back(planVariableUndo(variable, chain, environment, failures));
+  }
+  for (const RecordedList& list : taken.lists) {
+    changes.push_back(planListUndo(list, environment.readValue(list.name), failures));
+    amendLaterLists(list, changes.back().before, chain);
+  }
+  return changes;
+}
+
+}  // namespace tandrivo

@@ -1,0 +1,52 @@
+#include "envwriter/value_data.h"
+
+#include "platform/text.h"
+
+namespace tandrivo {
+
+std::string numberData(std::uint64_t number, std::size_t bytes) {
+  std::string data;
+  for (std::size_t i = 0; i < bytes; ++i) data += static_cast<char>((number >> (8 * i)) & 0xFF);
+  return data;
+}
+
+std::optional<std::uint64_t> numberOf(const NamedValue& value, ValueType type, std::size_t bytes) {
+  if (value.type != type || value.data.size() != bytes) return std::nullopt;
+  std::uint64_t number = 0;
+  for (std::size_t i = bytes; i-- > 0;) {
+    number = (number << 8) | static_cast<unsigned char>(value.data[i]);
+  }
+  return number;
+}
+
+std::optional<std::string> textOf(const NamedValue& value) {
+  if (value.type != ValueType::String) return std::nullopt;
+  const StoredText stored = readStoredText(value.data);
+  if (stored.dataPastText || stored.oddSize || stored.endingZeros == 0) return std::nullopt;
+  return stored.text;
+}
+
+std::string multiString(const std::vector<std::string>& names) {
+  std::string data;
+  for (const std::string& name : names) data += storedData(name);
+  return data + std::string(2, '\0');
+}
+
+// The strings of REG_MULTI_SZ data, or nothing when it is not whole.
+std::optional<std::vector<std::string>> stringsOf(const NamedValue& value) {
+  if (value.type != ValueType::MultiString || value.data.size() % 2 != 0) return std::nullopt;
+  std::vector<std::string> strings;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+    if (value.data[i] != '\0' || value.data[i + 1] != '\0') continue;
+    if (i == start) {  // the empty string that ends the list
+      if (i + 2 != value.data.size()) return std::nullopt;
+      return strings;
+    }
+    strings.push_back(readStoredText(value.data.substr(start, i + 2 - start)).text);
+    start = i + 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tandrivo

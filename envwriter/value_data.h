@@ -1,0 +1,31 @@
+// Numbers, texts and lists of names as the data of registry values, for the
+// program's own values: written exactly, and read back only when whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tandrivo {
+
+// `number` as `bytes` bytes, least significant first (REG_DWORD, REG_QWORD).
+[[nodiscard]] std::string numberData(std::uint64_t number, std::size_t bytes);
+
+// The number `value` holds, when it is of `type` and exactly `bytes` long.
+[[nodiscard]] std::optional<std::uint64_t> numberOf(const NamedValue& value, ValueType type,
+                                                    std::size_t bytes);
+
+// The text of a REG_SZ value that holds just its text and one terminating zero or more.
+[[nodiscard]] std::optional<std::string> textOf(const NamedValue& value);
+
+// REG_MULTI_SZ data holding `names`.
+[[nodiscard]] std::string multiString(const std::vector<std::string>& names);
+
+// The strings of REG_MULTI_SZ data, or nothing when it is not whole.
+[[nodiscard]] std::optional<std::vector<std::string>> stringsOf(const NamedValue& value);
+
+}  // namespace tandrivo
