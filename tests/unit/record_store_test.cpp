@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,13 @@ TEST_F(RecordTest, NothingIsChangedWhenItCannotBeStored) {
     platform.set("LIBRARY_PATH", ValueType::String, "D:\\lib");
     const MemoryPlatform::Values before = platform.values();
     platform.fail(call, 5, nth);
-    const std::vector<Failure> failures = run();
-    ASSERT_EQ(failures.size(), 1u) << call;
-    EXPECT_EQ(failures[0].kind, Failure::Kind::StoreRecord) << call;
+    const Update update = updateEnvironment("C:\\ruk", platform);
+    ASSERT_EQ(update.failures.size(), 1u) << call;
+    EXPECT_EQ(update.failures[0].kind, Failure::Kind::StoreRecord) << call;
     EXPECT_EQ(platform.values(), before) << call;
     EXPECT_TRUE(records().empty()) << call;
+    // And the run says so: every change it planned is left undone.
+    EXPECT_TRUE(std::none_of(update.changes.begin(), update.changes.end(), changes)) << call;
   }
 }
 
