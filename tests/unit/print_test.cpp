@@ -174,22 +174,31 @@ TEST_F(PrintTest, GitHubNeedsBothFilesAndSaysWhichCannotBeWritten) {
     }
   }
 
-  reset();
-  process.failingFile = "D:\\a\\_temp\\set_env";
-  process.appendError = 5;
-  EXPECT_EQ(run({"--print", "github", "C:\\ruk"}), 1);
-  EXPECT_EQ(console.errors, Texts{"Error: cannot add to the file D:\\a\\_temp\\set_env that "
-                                  "GITHUB_ENV names: system error 5.\n"});
-  EXPECT_EQ(console.printed, Texts{});
-  EXPECT_TRUE(process.fileContents.empty()) << "GITHUB_PATH is not added to either";
-
-  reset();
-  process.failingFile = "D:\\a\\_temp\\add_path";
-  process.appendError = 5;
-  EXPECT_EQ(run({"--print", "github", "C:\\ruk"}), 1);
-  EXPECT_EQ(console.errors, Texts{"Error: cannot add to the file D:\\a\\_temp\\add_path that "
-                                  "GITHUB_PATH names: system error 5.\n"});
-  EXPECT_EQ(console.printed, Texts{});
+  // A file that cannot be added to: GITHUB_ENV's is added to first, and its
+  // failure leaves GITHUB_PATH's alone too.
+  const struct {
+    const char* file;
+    const char* error;
+    std::size_t filesAddedTo;
+  } failing[] = {
+      {"D:\\a\\_temp\\set_env",
+       "Error: cannot add to the file D:\\a\\_temp\\set_env that GITHUB_ENV names: "
+       "system error 5.\n",
+       0},
+      {"D:\\a\\_temp\\add_path",
+       "Error: cannot add to the file D:\\a\\_temp\\add_path that GITHUB_PATH names: "
+       "system error 5.\n",
+       1},
+  };
+  for (const auto& row : failing) {
+    reset();
+    process.failingFile = row.file;
+    process.appendError = 5;
+    EXPECT_EQ(run({"--print", "github", "C:\\ruk"}), 1) << row.file;
+    EXPECT_EQ(console.errors, Texts{row.error}) << row.file;
+    EXPECT_EQ(console.printed, Texts{}) << row.file;
+    EXPECT_EQ(process.fileContents.size(), row.filesAddedTo) << row.file;
+  }
 }
 
 TEST(GitHubEntryTest, TakesTheDelimiterFormForALineBreak) {
