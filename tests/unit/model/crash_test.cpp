@@ -195,16 +195,22 @@ TEST_F(PutRightTest, AnUndoOfOneRootsFoldedRunsCutShortAnywhereIsFinished) {
   for (int i = 0; i < 12; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
   const MemoryPlatform twelve = platform;
   int deaths = 0;
+  int calls = 0;  // of the last, undisturbed undo
   for (int nth = 1;; ++nth) {
     platform = twelve;
-    const bool died = dieAt(nth, {"--undo", "C:\\a"});
+    calls = 0;
+    const bool died = dieAt(nth, {"--undo", "C:\\a"}, [&](const std::string&) {
+      ++calls;
+      return true;
+    });
     deaths += died ? 1 : 0;
     EXPECT_EQ(run({"--undo", "--all"}), 0) << nth;
     EXPECT_EQ(platform.values(), start) << nth;
     EXPECT_TRUE(platform.keys.empty()) << nth;
     if (!died) break;
   }
-  EXPECT_GT(deaths, 50);
+  EXPECT_GE(deaths, calls);
+  EXPECT_GT(calls, 0);
 }
 
 // A fold cut short anywhere is finished, or undone, by the next run; every
@@ -216,14 +222,17 @@ TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
   for (int i = 0; i < 11; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
   const MemoryPlatform ten = platform;
   int deaths = 0;
+  int calls = 0;  // of the last, undisturbed run's fold
   for (int nth = 1;; ++nth) {
     platform = ten;
+    calls = 0;
     bool folding = false;
     // From the first write of the new start record to the run's first write
     // of the environment.
     const bool died = dieAt(nth, {"C:\\c"}, [&](const std::string& call) {
       folding =
           (folding || call == "create-key Records\\0000000014") && call.rfind("write ", 0) != 0;
+      calls += folding ? 1 : 0;
       return folding;
     });
     deaths += died ? 1 : 0;
@@ -234,7 +243,8 @@ TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
     EXPECT_TRUE(platform.keys.empty()) << nth;
     if (!died) break;
   }
-  EXPECT_GT(deaths, 20);
+  EXPECT_GE(deaths, calls);
+  EXPECT_GT(calls, 0);
 }
 
 // The counter never wraps and never gives a kept record's number again: past
@@ -242,7 +252,10 @@ TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
 // and each can still be taken back. Dying at any call of the renumbering
 // loses no record and leaves no two of one run.
 TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
+  const std::vector<std::string> all = {"C:\\c", "C:\\b", "C:\\a"};
+  const std::vector<std::string> earlier = {"C:\\b", "C:\\a"};
   int deaths = 0;
+  int calls = 0;  // of the last, undisturbed run
   for (int nth = 1;; ++nth) {
     const MemoryPlatform::Values start = startFrom(kExpandableStart);
     run("C:\\a");
@@ -250,7 +263,13 @@ TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
     run("C:\\b");
     EXPECT_EQ(records(), (Texts{"0000000001", "4294967295"}));
     // Dies at every call of the run that renumbers, one after another.
-    const bool died = dieAt(nth, [&] { run("C:\\c"); });
+    calls = 0;
+    const bool died = dieAt(
+        nth, [&] { run("C:\\c"); },
+        [&](const std::string&) {
+          ++calls;
+          return true;
+        });
     deaths += died ? 1 : 0;
     if (!died) {
       EXPECT_EQ(records(), (Texts{"0000000001", "0000000002", "0000000003"}));
@@ -265,13 +284,19 @@ TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
       if (!undone.record) break;
       roots.push_back(undone.record->root);
     }
-    EXPECT_EQ(roots, (died ? roots : std::vector<std::string>{"C:\\c", "C:\\b", "C:\\a"})) << nth;
-    EXPECT_LE(roots.size(), 3u) << nth;
+    // Each run once, newest first; the run that died is there only if its
+    // record was.
+    if (died) {
+      EXPECT_TRUE(roots == all || roots == earlier) << nth;
+    } else {
+      EXPECT_EQ(roots, all) << nth;
+    }
     EXPECT_EQ(platform.values(), start) << nth;
     EXPECT_TRUE(platform.keys.empty()) << nth;
     if (!died) break;
   }
-  EXPECT_GT(deaths, 20);
+  EXPECT_GE(deaths, calls);
+  EXPECT_GT(calls, 0);
 }
 
 }  // namespace
