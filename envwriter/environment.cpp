@@ -9,7 +9,7 @@
 #include "envwriter/record_keys.h"
 #include "envwriter/record_store.h"
 #include "envwriter/tables.h"
-#include "platform/text.h"
+#include "envwriter/value_data.h"
 
 namespace tandrivo {
 
@@ -23,8 +23,7 @@ std::vector<Change> plan(std::string_view root, EnvironmentKey& environment,
     Change change{entry->name,       Change::Action::Set,      environment.readValue(entry->name),
                   ValueType::String, finalValue(root, *entry), {}};
     // Exactly its final value, as REG_SZ with its terminating zero: not written.
-    if (change.before.outcome == ValueRead::Outcome::Found &&
-        change.before.type == ValueType::String && change.before.data == storedData(change.after)) {
+    if (change.before == storedString(change.after)) {
       change.action = Change::Action::Unchanged;
     }
     // What it holds cannot be recorded, so it could never be given back.

@@ -5,14 +5,10 @@
 #include "envwriter/path_list.h"
 #include "envwriter/record_keys.h"
 #include "envwriter/take_back.h"
-#include "platform/text.h"
+#include "envwriter/value_data.h"
 
 namespace tandrivo {
 namespace {
-
-bool holds(const ValueRead& value, const std::string& text) {
-  return value == ValueRead::found(ValueType::String, storedData(text));
-}
 
 // A record whose run was cut short keeps what the variables show it did.
 void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, EnvironmentKey& environment,
@@ -33,7 +29,7 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, EnvironmentK
   for (const RecordedVariable& variable : cut.record.variables) {
     const ValueRead now = environment.readValue(variable.name);
     if (unread(variable.name, now)) return;
-    if (holds(now, variable.after)) updated.variables.push_back(variable);
+    if (now == storedString(variable.after)) updated.variables.push_back(variable);
   }
   for (const RecordedList& list : cut.record.lists) {
     const ValueRead now = environment.readValue(list.name);

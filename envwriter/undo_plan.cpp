@@ -4,19 +4,16 @@
 #include <utility>
 
 #include "envwriter/path_list.h"
+#include "envwriter/value_data.h"
 #include "platform/text.h"
 
 namespace tandrivo {
 namespace {
 
-ValueRead written(const std::string& text) {
-  return ValueRead::found(ValueType::String, storedData(text));
-}
-
 // Applies the rules to one variable the run set: see undoRun.
 Change planVariableUndo(const RecordedVariable& variable, Chain& chain, EnvironmentKey& environment,
                         std::vector<Failure>& failures) {
-  const ValueRead after = written(variable.after);
+  const ValueRead after = storedString(variable.after);
   const ValueRead& before = variable.before;
   RecordedVariable* next = nullptr;
   std::size_t nextIndex = 0;
@@ -53,7 +50,7 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
     change.laterRoot = chain.kept[nextIndex].record.root;
     for (std::size_t i = nextIndex; i < chain.kept.size(); ++i) {
       for (const RecordedVariable& later : chain.kept[i].record.variables) {
-        if (later.name == variable.name && written(later.after) == now) {
+        if (later.name == variable.name && storedString(later.after) == now) {
           change.laterRoot = chain.kept[i].record.root;
         }
       }

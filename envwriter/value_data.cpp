@@ -26,6 +26,10 @@ std::optional<std::string> textOf(const NamedValue& value) {
   return stored.text;
 }
 
+ValueRead storedString(std::string_view text) {
+  return ValueRead::found(ValueType::String, storedData(text));
+}
+
 std::string multiString(const std::vector<std::string>& names) {
   std::string data;
   for (const std::string& name : names) data += storedData(name);

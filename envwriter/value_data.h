@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -21,6 +22,9 @@ namespace tandrivo {
 
 // The text of a REG_SZ value that holds just its text and one terminating zero or more.
 [[nodiscard]] std::optional<std::string> textOf(const NamedValue& value);
+
+// A REG_SZ value as the program writes one: `text` and its terminating zero.
+[[nodiscard]] ValueRead storedString(std::string_view text);
 
 // REG_MULTI_SZ data holding `names`.
 [[nodiscard]] std::string multiString(const std::vector<std::string>& names);
