@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "envwriter/path_list.h"
+#include "platform/text.h"
 
 namespace tandrivo {
 namespace {
@@ -44,9 +45,7 @@ ProgramFile findProgram(std::string_view name, std::string_view path, Process& p
       folder = folder.substr(1, folder.size() - 2);
     }
     if (folder.empty()) continue;
-    std::string candidate(folder);
-    if (candidate.back() != '\\' && candidate.back() != '/') candidate += '\\';
-    candidate += file;
+    const std::string candidate = inFolder(folder, file);
     if (process.fileExists(candidate)) return {true, true, candidate};
   }
   return {false, true, file};

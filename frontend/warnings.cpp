@@ -15,7 +15,7 @@ namespace {
 std::optional<std::string> meantRoot(std::string_view root) {
   if (root.empty() || root.back() != '\\') return std::nullopt;
   std::string meant(withoutTrailingBackslashes(root));
-  if (meant.size() == 2 && isLetter(meant[0]) && meant[1] == ':') meant += '\\';
+  if (isDriveName(meant) && isLetter(meant[0])) meant += '\\';
   if (meant.empty() || meant == root) return std::nullopt;
   return meant;
 }

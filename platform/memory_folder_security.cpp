@@ -1,6 +1,7 @@
 #include "platform/memory_folder_security.h"
 
 #include "platform/sddl.h"
+#include "platform/text.h"
 
 namespace tandrivo {
 
@@ -8,26 +9,16 @@ const char* const kProgramFilesSddl =
     "O:BAD:AI(A;ID;FA;;;SY)(A;OICIIOID;GA;;;SY)(A;ID;FA;;;BA)(A;OICIIOID;GA;;;BA)"
     "(A;ID;0x1200a9;;;BU)(A;OICIIOID;GXGR;;;BU)(A;OICIIOID;GA;;;CO)";
 
-namespace {
-
-std::string withoutTrailingBackslash(std::string_view path) {
-  std::string text(path);
-  while (!text.empty() && text.back() == '\\') text.pop_back();
-  return text;
-}
-
-}  // namespace
-
 FolderRead MemoryFolderSecurity::readFolder(std::string_view path) {
   reads.emplace_back(path);
   FolderRead read;
-  const std::string folder = withoutTrailingBackslash(path);
+  const std::string folder(withoutTrailingBackslashes(path));
   const auto link = links.find(folder);
   const std::string real = link != links.end() ? link->second : folder;
   bool exists = false;
   if (directories != nullptr) {
     for (const std::string& directory : *directories) {
-      const std::string held = withoutTrailingBackslash(directory);
+      const std::string held(withoutTrailingBackslashes(directory));
       if (sameName(held, real) ||
           (held.size() > real.size() && sameName(held.substr(0, real.size()), real) &&
            held[real.size()] == '\\')) {
@@ -42,7 +33,7 @@ FolderRead MemoryFolderSecurity::readFolder(std::string_view path) {
     return read;
   }
   read.outcome = FolderRead::Outcome::Read;
-  read.realPath = real.size() == 2 ? real + "\\" : real;  // a drive's own root
+  read.realPath = isDriveName(real) ? real + "\\" : real;  // a drive's own root
   const char drive = real.size() > 1 && real[1] == ':' ? real[0] : '\0';
   read.persistentAcls = drive == '\0' || fatDrives.find(drive) == std::string::npos;
   read.remote = real.rfind("\\\\", 0) == 0 ||
