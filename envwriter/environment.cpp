@@ -149,7 +149,9 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
                          const Planned& planned, Scope scope, const Waiting& waiting) {
   Update update;
-  underLock(platform, scope, mode, update.failures, waiting, [&](EnvironmentKey& environment) {
+  underLock(platform, scope, mode, update.failures, waiting, [&](Session& session) {
+    EnvironmentKey& environment = session.environment();
+    const Mode working = session.mode();
     // Read as a run reads them, by a dry run too.
     // A record it cannot read stops a run as it stops an undo: a run
     // recorded beside it could never be taken back.
@@ -165,13 +167,24 @@ Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
       return;
     }
     // Over records that do not say what was done, nothing is changed.
-    if (mode == Mode::Write && !reconcileRecords(kept, environment, update.failures)) return;
+    if (working == Mode::Write && !reconcileRecords(kept, environment, update.failures)) return;
     update.changes = plan(root, environment, update.failures);
-    if (mode == Mode::DryRun) {
-      if (planned) planned(update.changes, environment);
-    } else {
+    const bool writes = std::any_of(update.changes.begin(), update.changes.end(), changes);
+    if (working == Mode::Write) {
       write(root, update.changes, kept, environment, platform.clock(), update.failures, planned);
+      return;
     }
+    // A run that would write and may not: the dry run says so, the run
+    // writes nothing.
+    if (planned && (mode == Mode::DryRun || !writes)) planned(update.changes, environment);
+    if (!writes) return;
+    const std::optional<Failure>& refusal = session.writeRefusal();
+    if (!refusal) return;
+    if (mode == Mode::Write) {
+      // Nothing was done: the refusal is all there is to say.
+      update = Update{};
+    }
+    update.failures.push_back(*refusal);
   });
   return update;
 }

@@ -16,8 +16,13 @@ namespace {
 constexpr Failure::Kind kPartOfThePlan[] = {Failure::Kind::NotText, Failure::Kind::DataPastText,
                                             Failure::Kind::OddSize, Failure::Kind::ChangedSince};
 
-bool planIsWhole(const std::vector<Failure>& failures) {
-  return std::all_of(failures.begin(), failures.end(), [](const Failure& failure) {
+// A key that could not be opened leaves no plan, unless it was read and only
+// setting it was refused.
+bool planIsWhole(const std::vector<Failure>& failures, bool planned) {
+  return std::all_of(failures.begin(), failures.end(), [&](const Failure& failure) {
+    if (failure.kind == Failure::Kind::OpenKey || failure.kind == Failure::Kind::NeedsElevation) {
+      return planned;
+    }
     return std::find(std::begin(kPartOfThePlan), std::end(kPartOfThePlan), failure.kind) !=
            std::end(kPartOfThePlan);
   });
@@ -60,7 +65,7 @@ bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Co
 
 void printCount(const std::vector<Change>& planned, const std::vector<Failure>& failures,
                 Console& console) {
-  if (!planIsWhole(failures)) return;
+  if (!planIsWhole(failures, !planned.empty())) return;
   const auto changing =
       static_cast<std::size_t>(std::count_if(planned.begin(), planned.end(), changes));
   console.out(messages::wouldChange(changing));
