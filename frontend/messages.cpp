@@ -124,17 +124,74 @@ std::string wouldTakeBack(const Record& record) {
   return "Taking back " + runOf(record) + ":\n";
 }
 
-std::string tookBack(const Record& record) {
-  return capitalised(runOf(record)) + (record.start ? " are" : " is") + " taken back.\n\n";
+namespace {
+
+// ", except PATH, which is left as it is".
+std::string except(const std::vector<std::string>& left) {
+  if (left.empty()) return {};
+  return ", except " + listed(left) +
+         (left.size() == 1 ? ", which is left as it is" : ", which are left as they are");
 }
 
-std::string runsTakenBack(std::size_t count, const std::optional<std::string>& root) {
-  return runsOf(count, root) + " are taken back.\n\n";
+}  // namespace
+
+std::string tookBack(const Record& record, const std::vector<std::string>& left) {
+  return capitalised(runOf(record)) + (record.start ? " are" : " is") + " taken back" +
+         except(left) + ".\n\n";
 }
 
-std::string nothingGivenBack(std::string_view root) {
-  return "Nothing was given back: every variable the run of " + std::string(root) +
-         " set was changed since.\n";
+std::string runsTakenBack(std::size_t count, const std::optional<std::string>& root,
+                          const std::vector<std::string>& left) {
+  return runsOf(count, root) + " are taken back" + except(left) + ".\n\n";
+}
+
+std::string nothingGivenBack(std::string_view root, const std::vector<Change>& changes) {
+  // One clause for the variables changed since, one for those each later run
+  // set, one for those that already held what they held before; the largest
+  // last, as "the other variables".
+  struct Clause {
+    std::vector<std::string> names;
+    std::string one, many;  // what is said of one variable, and of several
+  };
+  std::vector<Clause> clauses;
+  const auto add = [&](const std::string& one, const std::string& many, const std::string& name) {
+    for (Clause& clause : clauses) {
+      if (clause.one == one) return clause.names.push_back(name);
+    }
+    clauses.push_back({{name}, one, many});
+  };
+  for (const Change& change : changes) {
+    if (change.action == Change::Action::Left)
+      add(" was changed since", " were changed since", change.variable);
+  }
+  for (const Change& change : changes) {
+    if (change.action != Change::Action::KeptLater) continue;
+    add(" is left as the later run for " + change.laterRoot + " set it",
+        " are left as the later run for " + change.laterRoot + " set them", change.variable);
+  }
+  for (const Change& change : changes) {
+    if (change.action != Change::Action::Unchanged) continue;
+    add(" already holds what it held before the run", " already hold what they held before the run",
+        change.variable);
+  }
+  std::stable_sort(clauses.begin(), clauses.end(), [](const Clause& a, const Clause& b) {
+    return a.names.size() < b.names.size();
+  });
+  std::string text = "Nothing was given back: ";
+  for (std::size_t i = 0; i < clauses.size(); ++i) {
+    const Clause& clause = clauses[i];
+    const bool last = i + 1 == clauses.size();
+    if (i > 0) text += last ? ", and " : ", ";
+    if (clauses.size() == 1) {
+      text += "every variable the run of " + std::string(root) + " set" + clause.one;
+    } else if (last) {
+      text += clause.names.size() == 1 ? "the other variable" + clause.one
+                                       : "the other variables" + clause.many;
+    } else {
+      text += listed(clause.names) + (clause.names.size() == 1 ? clause.one : clause.many);
+    }
+  }
+  return text + ".\n";
 }
 
 std::string version() {

@@ -167,12 +167,14 @@ std::string userValueHidesMachine(std::string_view variable, std::string_view us
 // --undo: taking a run back.
 std::string nothingToUndo(const std::optional<std::string>& root);
 std::string wouldTakeBack(const Record& record);  // a dry run's first line for each run
-std::string tookBack(const Record& record);       // before kCompletionTail
+// Before kCompletionTail; `left` names the variables left as they are.
+std::string tookBack(const Record& record, const std::vector<std::string>& left = {});
 // After taking back several runs, before kCompletionTail; `root` is none for
 // every kept run.
-std::string runsTakenBack(std::size_t count, const std::optional<std::string>& root);
-// After the lines of a run that gave nothing back.
-std::string nothingGivenBack(std::string_view root);
+std::string runsTakenBack(std::size_t count, const std::optional<std::string>& root,
+                          const std::vector<std::string>& left = {});
+// After the lines of a run that gave nothing back: why, from its changes.
+std::string nothingGivenBack(std::string_view root, const std::vector<Change>& changes);
 
 // --list: each record, its heading then one line a variable.
 std::string recordHeading(const Record& record);

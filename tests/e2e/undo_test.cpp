@@ -87,6 +87,32 @@ TEST_F(UndoUnderWineTest, TwoRootsUndoneInEitherOrderEndWhereTheyStarted) {
   }
 }
 
+// A user who switched trees puts one variable back to the first tree's value:
+// neither undo overrules it. Each leaves it, says so, and ends with status 1.
+TEST_F(UndoUnderWineTest, AValueTheUserSetAfterALaterRunIsKept) {
+  startFrom({});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  ASSERT_EQ(tandrivo({"C:\\other"}).status, 0);
+  regtool(setOps({{"LIBRARY_PATH", sz(u"C:\\ruk\\lib")}}));
+  const std::string changed =
+      "Error: environment variable LIBRARY_PATH was changed after the run, by hand or by another "
+      "program; left unchanged\r\n";
+  const Result ruk = tandrivo({"--undo", "C:\\ruk"});
+  EXPECT_EQ(ruk.status, 1);
+  EXPECT_EQ(ruk.err, changed);
+  EXPECT_NE(ruk.out.find("LIBRARY_PATH: left as it is, C:\\ruk\\lib\r\n"), std::string::npos)
+      << ruk.out;
+  EXPECT_NE(ruk.out.find(" for the ruk root directory C:\\ruk is taken back, except "
+                         "LIBRARY_PATH, which is left as it is.\r\n"),
+            std::string::npos)
+      << ruk.out;
+  const Result other = tandrivo({"--undo"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err, changed);
+  EXPECT_EQ(dump(), (Values{{"LIBRARY_PATH", sz(u"C:\\ruk\\lib")}}));
+  EXPECT_EQ(tandrivo({"--undo"}).out, "Nothing to undo.\r\n");
+}
+
 // A program that extended PATH between the run and the undo keeps its entry.
 TEST_F(UndoUnderWineTest, KeepsWhatAnotherProgramAddedToPath) {
   startFrom({{"Path", expandSz(u"%USERPROFILE%\\tools")}});

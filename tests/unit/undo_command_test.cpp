@@ -45,7 +45,8 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 1);
   Texts done = lines;
   done.push_back(
-      "The run of 2026-12-18 09:30:00 UTC for the ruk root directory C:\\ruk is taken back.\n\n");
+      "The run of 2026-12-18 09:30:00 UTC for the ruk root directory C:\\ruk is taken back, "
+      "except BISON_HAIRY, which is left as it is.\n\n");
   const Texts restart = completion("");
   done.insert(done.end(), restart.begin() + 1, restart.end());
   EXPECT_EQ(console.printed, done);

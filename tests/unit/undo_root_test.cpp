@@ -108,7 +108,8 @@ TEST_F(UndoRootTest, AnUndoThatGivesNothingBackSaysSo) {
   EXPECT_EQ(run({"--undo"}), 1);
   ASSERT_EQ(console.printed.size(), 11u);
   EXPECT_EQ(console.printed.back(),
-            "Nothing was given back: every variable the run of C:\\ruk set was changed since.\n");
+            "Nothing was given back: PATH already holds what it held before the run, and the "
+            "other variables were changed since.\n");
   EXPECT_EQ(console.errors.size(), 9u);  // PATH, without the entry, needs nothing
 
   reset();
@@ -120,10 +121,14 @@ TEST_F(UndoRootTest, AnUndoThatGivesNothingBackSaysSo) {
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 1);
   const Texts& printed = console.printed;
   EXPECT_EQ(std::count(printed.begin(), printed.end(),
-                       "Nothing was given back: every variable the run of C:\\ruk set was changed "
-                       "since.\n"),
+                       "Nothing was given back: PATH already holds what it held before the run, "
+                       "and the other variables were changed since.\n"),
             1);
-  EXPECT_EQ(printed[printed.size() - 4], "The 2 runs of C:\\ruk are taken back.\n\n");
+  // What the first left, the second had left too, or changed since.
+  EXPECT_EQ(printed[printed.size() - 4],
+            "The 2 runs of C:\\ruk are taken back, except LIBRARY_PATH, C_INCLUDE_PATH, "
+            "CPLUS_INCLUDE_PATH, GCC_EXEC_PREFIX, BISON_SIMPLE, BISON_HAIRY, RUKLIBDIR, "
+            "RUKINCLUDEDIR and RUKTMPDIR, which are left as they are.\n\n");
   EXPECT_EQ(Texts(printed.end() - 3, printed.end()), kBanner);
 }
 
