@@ -41,6 +41,18 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
                 {},
                 {}};
   const ValueRead& now = change.before;
+  // Changed since: what it holds is someone else's, so every earlier run is
+  // made to have found it, and none gives back over it.
+  const auto changedSince = [&] {
+    failures.push_back(Failure::changedSince(variable.name));
+    for (std::size_t i = 0; i < chain.taken; ++i) {
+      for (RecordedVariable& earlier : chain.kept[i].record.variables) {
+        if (earlier.name != variable.name || earlier.before == now) continue;
+        earlier.before = now;
+        chain.amended[i] = true;
+      }
+    }
+  };
   if (now.outcome == ValueRead::Outcome::Failed) {
     failures.push_back(Failure::readValue(variable.name, now.error));
   } else if (latest != nullptr) {
@@ -50,7 +62,7 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
       change.action = Change::Action::KeptLater;
       change.laterRoot = chain.kept[latestIndex].record.root;
     } else {
-      failures.push_back(Failure::changedSince(variable.name));
+      changedSince();
     }
   } else if (now == before) {
     change.action = Change::Action::Unchanged;
@@ -59,7 +71,7 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
                                                                 : Change::Action::Deleted;
     change.given = before;
   } else {
-    failures.push_back(Failure::changedSince(variable.name));
+    changedSince();
   }
   return change;
 }
