@@ -96,7 +96,6 @@ Judgement judgeAbove(const SecurityDescriptor& folder, const SecurityDescriptor*
     return {Judgement::Problem::Replaceable, sid};
   }
   const std::uint32_t addsSubfolder = kAddSubfolder | kGenericWrite | kGenericAll;
-  if (folder.nullDacl) return {Judgement::Problem::Replaceable, std::string(kEveryone)};
   for (const AccessEntry& entry : folder.entries) {
     if (entry.type != AccessEntry::Type::Allow || (entry.mask & addsSubfolder) == 0) continue;
     if (!appliesHere(entry) || isCreator(entry.sid) || isTrusted(entry.sid, currentUser)) continue;

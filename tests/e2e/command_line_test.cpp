@@ -106,6 +106,12 @@ TEST_F(TandrivoTest, CommandLinesDecidedBeforeAnythingIsWritten) {
       {false, "-x C:\\ruk", 1, "", unknown("-x")},
       {false, "/x C:\\ruk", 1, "", unknownSlash("/x", "\\x")},
       {false, "/ruk", 1, "", unknownSlash("/ruk", "\\ruk")},
+      // An option typed twice is named as typed first; --print takes its first format.
+      {false, "--list /dry-run --dry-run", 1, "",
+       "Error: --list and /dry-run cannot go together; tandrivo /? lists the options." + noChanges},
+      {false, "--print bash --print cmd C:\\ruk", 1, "",
+       "Error: unknown format bash for --print; it is one of cmd, powershell, github or azure: "
+       "tandrivo --print cmd C:\\ruk. Nothing was printed.\r\n"},
       // One root, and only one.
       {false, "C:\\Program Files\\ruk", 1, "",
        "Error: 2 root directories were given, where one is expected: C:\\Program and Files\\ruk. "

@@ -180,6 +180,38 @@ TEST_F(DriverTest, DecidesFromTheArgumentsAlone) {
   }
 }
 
+// An option typed twice, in two spellings, is named as it was typed first,
+// and --print given two formats takes the first.
+TEST_F(DriverTest, AnOptionTypedTwiceIsTakenAsTypedFirst) {
+  const std::string noChanges = " No changes to registry was made.\n";
+  const struct {
+    Texts args;
+    std::string error;
+  } cases[] = {
+      {{"--list", "/dry-run", "--dry-run"},
+       "Error: --list and /dry-run cannot go together; tandrivo /? lists the options." + noChanges},
+      {{"/Undo", "--undo", ""},
+       "Error: the root directory given to /Undo is empty; without a root, /Undo takes back the "
+       "latest run." +
+           noChanges},
+      {{"/PRINT", "cmd", "--print", "cmd", "--machine", "C:\\ruk"},
+       "Error: /PRINT and --machine cannot go together; tandrivo /? lists the options." +
+           noChanges},
+      {{"--print", "bash", "--print", "cmd", "C:\\ruk"},
+       "Error: unknown format bash for --print; it is one of cmd, powershell, github or azure: "
+       "tandrivo --print cmd C:\\ruk. Nothing was printed.\n"},
+  };
+  for (const auto& c : cases) {
+    std::string row;
+    for (const std::string& arg : c.args) row += " [" + arg + "]";
+    reset();
+    EXPECT_EQ(run(c.args), 1) << row;
+    EXPECT_EQ(console.printed, Texts{}) << row;
+    EXPECT_EQ(console.errors, Texts{c.error}) << row;
+    EXPECT_EQ(platform.calls, Texts{"version"}) << row << ": registry touched";
+  }
+}
+
 // The Windows forms do what the "--" forms do, in any letter case.
 TEST_F(DriverTest, WindowsFormsActAsTheDashForms) {
   platform.now = "2026-12-18 09:30:00 UTC";
