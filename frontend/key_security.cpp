@@ -6,6 +6,7 @@
 #include "frontend/folder_judgement.h"
 #include "frontend/messages.h"
 #include "platform/folder_security.h"
+#include "platform/text.h"
 
 namespace tandrivo {
 namespace {
@@ -15,7 +16,7 @@ bool admitKey(const std::string& path, const ScopeKeys& keys, Platform& platform
               Console& console) {
   const FolderRead key = platform.folders().readMachineKey(path);
   if (key.outcome == FolderRead::Outcome::NotFound) return true;
-  const std::string name = std::string(keys.hiveName) + "\\" + path;
+  const std::string name = inFolder(keys.hiveName, path);
   if (key.outcome == FolderRead::Outcome::Failed) {
     console.err(messages::unreadableMachineKey(name, platform.host().describeError(key.error)));
     return false;
@@ -33,19 +34,19 @@ bool admitOwnKeys(Scope scope, Platform& platform, Console& console) {
   if (!scope->administered) return true;
   const ScopeKeys& keys = scope.keys();
   const std::string program(keys.program);
-  const std::string records = program + "\\" + std::string(keys.records);
+  const std::string records = inFolder(program, keys.records);
   if (!admitKey(program, keys, platform, console) || !admitKey(records, keys, platform, console)) {
     return false;
   }
   std::vector<std::string> names;
   if (const SystemError error = platform.folders().listMachineKeys(records, names)) {
     if (error == kNotFound) return true;
-    console.err(messages::unreadableMachineKey(std::string(keys.hiveName) + "\\" + records,
+    console.err(messages::unreadableMachineKey(inFolder(keys.hiveName, records),
                                                platform.host().describeError(error)));
     return false;
   }
   for (const std::string& name : names) {
-    if (!admitKey(records + "\\" + name, keys, platform, console)) return false;
+    if (!admitKey(inFolder(records, name), keys, platform, console)) return false;
   }
   return true;
 }
