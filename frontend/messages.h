@@ -1,5 +1,7 @@
 // Every text the program shows, in one place, grouped by the command that
-// shows it. Each line for standard error is a whole line.
+// shows it. Each line for standard error is a whole line. What they are
+// given from outside (roots, values, PATH entries, records, what was typed)
+// they show as shown() does (shown_text.h), control characters written out.
 #pragma once
 
 #include <cstddef>

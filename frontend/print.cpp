@@ -5,6 +5,7 @@
 #include "envwriter/shell_environment.h"
 #include "envwriter/tables.h"
 #include "frontend/messages.h"
+#include "frontend/shown_text.h"
 #include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"
@@ -211,8 +212,9 @@ int runPrint(PrintFormat format, const std::string& root, Platform& platform, Pr
       return 1;
     }
   }
-  // GitHub's PATH file, like cmd, takes one line a value.
-  if ((format == PrintFormat::Cmd || format == PrintFormat::GitHub) && holdsLineBreak(root)) {
+  // Each format takes one line a value, and the warnings of the root reach
+  // a CI log, where a line of the root's own would be a logging command.
+  if (holdsControl(root)) {
     console.err(messages::rootHoldsLineBreak(nameOf(format)));
     return 1;
   }

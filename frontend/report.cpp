@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "frontend/key_security.h"
 #include "frontend/shadowing.h"
-#include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 
 namespace tandrivo {
@@ -36,7 +36,7 @@ bool admitScope(Scope scope, Platform& platform, Console& console) {
   if (scope->warnsOfSystemAccount && platform.host().runsAsSystemAccount()) {
     console.err(messages::systemAccountsOwnEnvironment());
   }
-  return !scope->administered || admitOwnKeys(scope, platform, console);
+  return admitOwnKeys(scope, platform, console);
 }
 
 Waiting toldWait(Console& console) {

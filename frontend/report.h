@@ -24,7 +24,7 @@ void printLines(Console& console, const std::string_view (&texts)[N]) {
 
 // Fleet tools run scripts as the system account: a warning when `scope`
 // would then reach nobody; then, for a scope the administrators keep, whether
-// its own keys may be trusted (tree_security.h). False when they may not.
+// its own keys may be trusted (key_security.h). False when they may not.
 [[nodiscard]] bool admitScope(Scope scope, Platform& platform, Console& console);
 
 // Tells on `console`, at once, that another run holds the lock and this one

@@ -293,24 +293,4 @@ bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& 
   return true;
 }
 
-bool admitOwnKeys(Scope scope, Platform& platform, Console& console) {
-  const ScopeKeys& keys = scope.keys();
-  const std::string program(keys.program);
-  for (const std::string& path : {program, program + "\\" + std::string(keys.records)}) {
-    const FolderRead key = platform.folders().readMachineKey(path);
-    if (key.outcome == FolderRead::Outcome::NotFound) continue;
-    const std::string name = std::string(keys.hiveName) + "\\" + path;
-    if (key.outcome == FolderRead::Outcome::Failed) {
-      console.err(messages::unreadableMachineKey(name, platform.host().describeError(key.error)));
-      return false;
-    }
-    const Judgement judgement = judgeMachineKey(key.descriptor);
-    if (judgement.problem == Judgement::Problem::None) continue;
-    console.err(messages::untrustedMachineKey(name, platform.folders().accountName(judgement.sid),
-                                              judgement.problem == Judgement::Problem::Owner));
-    return false;
-  }
-  return true;
-}
-
 }  // namespace tandrivo

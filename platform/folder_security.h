@@ -59,6 +59,10 @@ class FolderSecurity {
   // The owner and access list of the registry key `path` under
   // HKEY_LOCAL_MACHINE; NotFound when it does not exist.
   [[nodiscard]] virtual FolderRead readMachineKey(std::string_view path) = 0;
+  // The names of the subkeys of the registry key `path` under
+  // HKEY_LOCAL_MACHINE; kNotFound when it does not exist.
+  [[nodiscard]] virtual SystemError listMachineKeys(std::string_view path,
+                                                    std::vector<std::string>& names) = 0;
   // The account or group as Windows names it ("NT AUTHORITY\Authenticated
   // Users", "Everyone", "PC01\jdoe"), or the SID itself when it has no name.
   [[nodiscard]] virtual std::string accountName(std::string_view sid) = 0;

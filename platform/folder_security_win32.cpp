@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/folder_security.h"
+#include "platform/registry_win32.h"
 #include "platform/win32.h"
 
 namespace tandrivo {
@@ -157,6 +158,23 @@ class Win32FolderSecurity : public FolderSecurity {
       return FolderRead{};
     }
     return read;
+  }
+
+  SystemError listMachineKeys(std::string_view path, std::vector<std::string>& names) override {
+    names.clear();
+    HKEY opened = nullptr;
+    LONG status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, toWide(path).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &opened);
+    if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    const UniqueKey key(opened);
+    for (DWORD index = 0;; ++index) {
+      wchar_t name[256];  // a key name's limit, with room for the zero
+      DWORD length = 256;
+      status = RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) return kSuccess;
+      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+      names.push_back(fromWide(std::wstring_view(name, length)));
+    }
   }
 
   std::string accountName(std::string_view sid) override {

@@ -53,6 +53,20 @@ FolderRead MemoryFolderSecurity::readMachineKey(std::string_view path) {
   return read;
 }
 
+SystemError MemoryFolderSecurity::listMachineKeys(std::string_view path,
+                                                  std::vector<std::string>& subkeys) {
+  subkeys.clear();
+  if (machineKeys.count(std::string(path)) == 0) return kNotFound;
+  const std::string prefix = std::string(path) + "\\";
+  for (const auto& [key, descriptor] : machineKeys) {
+    if (key.size() > prefix.size() && sameName(key.substr(0, prefix.size()), prefix) &&
+        key.find('\\', prefix.size()) == std::string::npos) {
+      subkeys.push_back(key.substr(prefix.size()));
+    }
+  }
+  return kSuccess;
+}
+
 std::string MemoryFolderSecurity::accountName(std::string_view sid) {
   const auto found = names.find(std::string(sid));
   return found != names.end() ? found->second : std::string(sid);

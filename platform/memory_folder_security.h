@@ -44,6 +44,9 @@ class MemoryFolderSecurity : public FolderSecurity {
 
   [[nodiscard]] FolderRead readFolder(std::string_view path) override;
   [[nodiscard]] FolderRead readMachineKey(std::string_view path) override;
+  // Those of machineKeys directly below `path`.
+  [[nodiscard]] SystemError listMachineKeys(std::string_view path,
+                                            std::vector<std::string>& subkeys) override;
   [[nodiscard]] std::string accountName(std::string_view sid) override;
   [[nodiscard]] std::string currentUser() override { return user; }
 };

@@ -529,11 +529,22 @@ TEST_F(TreeSecurityTest, AMachineKeyThatOthersMayChangeIsNotUsed) {
                                     0),
             0u)
       << console.errors[0];
-  // The user's scope, and a list, which changes nothing, do not look.
+  // A list reads the records too; the user's scope does not look.
+  reset();
+  platform.folderSecurity.machineKeys["Software\\Tandrivo"] = "O:BAD:(A;;KA;;;BU)";
+  EXPECT_EQ(run({"--list", "--machine"}), 1);
+  ASSERT_EQ(console.errors.size(), 1u);
+  EXPECT_EQ(
+      console.errors[0].rfind("Error: HKEY_LOCAL_MACHINE\\Software\\Tandrivo can be changed by "
+                              "BUILTIN\\Users, not only by administrators: ",
+                              0),
+      0u)
+      << console.errors[0];
+  expectNothingDone();
   reset();
   platform.folderSecurity.machineKeys["Software\\Tandrivo"] = "O:BAD:(A;;KA;;;BU)";
   EXPECT_EQ(run({"C:\\ruk"}), 0);
-  EXPECT_EQ(run({"--list", "--machine"}), 0);
+  EXPECT_EQ(run({"--list"}), 0);
   EXPECT_EQ(console.errors, Texts{});
 }
 

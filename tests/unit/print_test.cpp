@@ -102,12 +102,12 @@ TEST_F(PrintTest, QuotesAndEscapesTheRoot) {
             "d 100%\\bin;' + $env:PATH\n");
 
   reset();
-  ASSERT_EQ(run({"--print", "azure", "C:\\100%\r\n;x"}), 1) << "a root with ; is refused";
+  ASSERT_EQ(run({"--print", "azure", "C:\\100%;x"}), 1) << "a root with ; is refused";
   reset();
-  ASSERT_EQ(run({"--print", "azure", "C:\\100%25\r\nx"}), 0);
+  ASSERT_EQ(run({"--print", "azure", "C:\\100%25x"}), 0);
   EXPECT_EQ(console.printed.front(),
-            "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\100%AZP2525%0D%0Ax\\include\n");
-  EXPECT_EQ(console.printed.back(), "##vso[task.prependpath]C:\\100%AZP2525%0D%0Ax\\bin\n");
+            "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\100%AZP2525x\\include\n");
+  EXPECT_EQ(console.printed.back(), "##vso[task.prependpath]C:\\100%AZP2525x\\bin\n");
   expectNothingChanged("azure");
 }
 
@@ -230,6 +230,24 @@ TEST_F(PrintTest, RefusesWhatALineCannotCarry) {
        "Error: the root directory holds a line break, which no Windows path holds and --print cmd "
        "cannot carry: each line it writes is one value. Nothing was printed.\n"},
       {{"--print", "github", "C:\\r\rk"},
+       "C:\\windows",
+       "Error: the root directory holds a line break, which no Windows path holds and --print "
+       "github cannot carry: each line it writes is one value. Nothing was printed.\n"},
+      // Any other control character too, in every format: its warnings
+      // would print it in a CI log.
+      {{"--print", "azure", "C:\\a\r\n##vso[task.setvariable variable=EVIL]pwned"},
+       "C:\\windows",
+       "Error: the root directory holds a line break, which no Windows path holds and --print "
+       "azure cannot carry: each line it writes is one value. Nothing was printed.\n"},
+      {{"--print", "powershell", "C:\\r\x1B[2Kuk"},
+       "C:\\windows",
+       "Error: the root directory holds a line break, which no Windows path holds and --print "
+       "powershell cannot carry: each line it writes is one value. Nothing was printed.\n"},
+      {{"--print", "cmd", "C:\\r\xC2\x85uk"},
+       "C:\\windows",
+       "Error: the root directory holds a line break, which no Windows path holds and --print cmd "
+       "cannot carry: each line it writes is one value. Nothing was printed.\n"},
+      {{"--print", "github", "C:\\ruk\xE2\x80\xAE"},
        "C:\\windows",
        "Error: the root directory holds a line break, which no Windows path holds and --print "
        "github cannot carry: each line it writes is one value. Nothing was printed.\n"},
