@@ -54,7 +54,7 @@ Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mo
     Rehearsal rehearsal(environment);
     EnvironmentKey& target =
         mode == Mode::DryRun ? static_cast<EnvironmentKey&>(rehearsal) : environment;
-    std::vector<KeptRecord> kept = readKeptRecords(target, true, undo.failures);
+    std::vector<KeptRecord> kept = readKeptRecords(target, undo.failures);
     if (!undo.failures.empty()) return;
     // Over records that do not say what was done, nothing is changed. An
     // undo cut short is finished: as this one, when it is one for the root
