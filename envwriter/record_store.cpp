@@ -51,13 +51,14 @@ std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment,
   std::vector<std::pair<std::uint32_t, std::string>> numbered;
   for (const std::string& key : keys) {
     const std::optional<std::uint32_t> number = recordNumber(key);
-    if (!number) return bad(records + "\\" + key, "is not named by a record number");
+    if (!number)
+      return bad(recordsKey(environment.scope()) + "\\" + key, "is not named by a record number");
     numbered.emplace_back(*number, key);
   }
   std::sort(numbered.begin(), numbered.end());
   std::vector<KeptRecord> kept;
   for (const auto& [number, name] : numbered) {
-    const std::string path = records + "\\" + name;
+    const std::string path = recordsKey(environment.scope()) + "\\" + name;
     KeptRecord record;
     record.record.number = number;
     std::vector<std::string> subkeys;

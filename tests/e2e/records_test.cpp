@@ -43,9 +43,10 @@ class RecordsUnderWineTest : public TandrivoTest {
     std::istringstream keys(records());
     std::vector<std::string> ops = {"dump", "key", "Software\\Tandrivo", "dump", "subkeys"};
     for (std::string name; std::getline(keys, name, '\r');) {
-      if (name.size() > 1)
+      if (name.size() > 1) {
         ops.insert(ops.end(),
                    {"key", kRecords + "\\" + name.substr(name.size() - 10), "dump", "subkeys"});
+      }
     }
     return regtool(ops);
   }

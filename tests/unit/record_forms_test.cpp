@@ -66,22 +66,26 @@ TEST_F(UndoRootTest, FormsItNeverWritesAreRefusedBeforeAnythingIsWritten) {
     const MemoryPlatform::Values values = platform.values();
     const std::string hive = row.machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
     const std::string key = hive + "\\Software\\Tandrivo\\Records\\" + row.damaged;
-    const std::string said =
-        "Error: the change record " + key + " " + row.problem + "; nothing in it is guessed at";
+    const auto said = [&](const std::string& rest) {
+      std::string text = "Error: the change record " + key + " " + row.problem;
+      return text.append("; nothing in it is guessed at").append(rest);
+    };
     const std::string advice = " Delete it with reg delete " + key + " /f to go on.";
+    const std::string byRun = said("." + advice + " No changes to registry was made.\n");
+    const std::string byUndo = said(", so nothing was taken back." + advice + "\n");
     const struct {
       Texts args;
       int status;
       std::string error;
     } commands[] = {
-        {{"C:\\ruk"}, 1, said + "." + advice + " No changes to registry was made.\n"},
-        {{"--dry-run", "C:\\ruk"}, 1, said + "." + advice + " No changes to registry was made.\n"},
-        {{"--check", "C:\\ruk"}, 1, said + "." + advice + " No changes to registry was made.\n"},
-        {{"--undo"}, 1, said + ", so nothing was taken back." + advice + "\n"},
-        {{"--undo", "--all"}, 1, said + ", so nothing was taken back." + advice + "\n"},
-        {{"--undo", "C:\\ruk"}, 1, said + ", so nothing was taken back." + advice + "\n"},
-        {{"--check", "--undo"}, 1, said + ", so nothing was taken back." + advice + "\n"},
-        {{"--list"}, 1, said + ".\n"},
+        {{"C:\\ruk"}, 1, byRun},
+        {{"--dry-run", "C:\\ruk"}, 1, byRun},
+        {{"--check", "C:\\ruk"}, 1, byRun},
+        {{"--undo"}, 1, byUndo},
+        {{"--undo", "--all"}, 1, byUndo},
+        {{"--undo", "C:\\ruk"}, 1, byUndo},
+        {{"--check", "--undo"}, 1, byUndo},
+        {{"--list"}, 1, said(".\n")},
     };
     for (const auto& command : commands) {
       Texts args = command.args;
