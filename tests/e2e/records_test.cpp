@@ -106,6 +106,34 @@ TEST_F(RecordsUnderWineTest, AKeyUnderARecordIsRefusedUntilDeleted) {
   EXPECT_EQ(end.out, "Nothing to undo.\r\n");
 }
 
+// The machine's records are named in the machine's hive, and the advice
+// deletes the one key there.
+TEST_F(RecordsUnderWineTest, AKeyUnderAMachineRecordIsNamedInTheMachinesHive) {
+  const MachineEnvironment machine;
+  ASSERT_EQ(tandrivo({"--machine", "C:\\ruk"}).status, 0);
+  const Result added =
+      runWine({"reg", "add", "HKLM\\Software\\Tandrivo\\Records\\0000000001\\sub", "/f"});
+  ASSERT_EQ(added.status, 0) << added.out << added.err;
+  const Values environment = dumpMachine();
+  const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Tandrivo\\Records\\0000000001";
+  const Result undo = tandrivo({"--undo", "--machine", "--all"});
+  EXPECT_EQ(undo.status, 1);
+  EXPECT_EQ(undo.err, "Error: the change record " + key +
+                          " holds key sub, which no record of Tandrivo has; nothing in it is "
+                          "guessed at, so nothing was taken back. Delete it with reg delete " +
+                          key + " /f to go on.\r\n");
+  EXPECT_EQ(dumpMachine(), environment);
+  EXPECT_EQ(regtool({"machinekey", "Software\\Tandrivo\\Records\\0000000001", "subkeys"}),
+            "sub\r\n");
+
+  const Result deleted = runWine({"reg", "delete", key, "/f"});
+  ASSERT_EQ(deleted.status, 0) << deleted.out << deleted.err;
+  const Result end = tandrivo({"--undo", "--machine", "--all"});
+  EXPECT_EQ(end.status, 0) << end.err;
+  EXPECT_EQ(end.out, "Nothing to undo.\r\n");
+  EXPECT_EQ(dump(), start_);  // the user's own are not touched
+}
+
 // The start record copied to another number: the copy is refused before
 // anything is written; deleted as advised, nothing of the folded runs is lost.
 TEST_F(RecordsUnderWineTest, ASecondStartRecordIsRefusedUntilDeleted) {
