@@ -156,7 +156,7 @@ Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
     // A record it cannot read stops a run as it stops an undo: a run
     // recorded beside it could never be taken back.
     std::vector<Failure> unread;
-    std::vector<KeptRecord> kept = readKeptRecords(environment, true, unread);
+    std::vector<KeptRecord> kept = readKeptRecords(environment, unread);
     if (!unread.empty()) {
       if (mode == Mode::Write && unread[0].kind == Failure::Kind::ReadRecords) {
         // No record of the run could be stored: nothing is written.

@@ -45,9 +45,9 @@ struct RecordedList {
   std::uint32_t endingZeros = 0;
   std::uint64_t checksum = 0;  // listChecksum of its text before
   std::string root{};          // in the start record: the root of the run that added it
-  // In the start record: N of its values' names, LIST#N, kept while the
-  // record is rewritten in place, so that a rewrite cut short never gives one
-  // part's values to another; 0 for a part not yet stored.
+  // In the start record: N of its values' names, LIST#N, given by the fold
+  // and kept while the record is rewritten in place, so that a rewrite cut
+  // short never gives one part's values to another; 0 in a run's record.
   std::uint32_t part = 0;
   bool operator==(const RecordedList& other) const {
     return name == other.name && entry == other.entry && existed == other.existed &&

@@ -79,14 +79,10 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
     if (record.start) textValue(variable.name + std::string(kRootSuffix), variable.root);
     names.push_back(variable.name);
   }
-  std::map<std::string, std::uint32_t, NameLess> lastPart;
   for (const RecordedList& list : record.lists) {
-    lastPart[list.name] = std::max(lastPart[list.name], list.part);
-  }
-  for (const RecordedList& list : record.lists) {
-    const std::uint32_t part = list.part != 0 ? list.part : ++lastPart[list.name];
+    // A fold numbers the parts, and a rewrite keeps their numbers.
     const std::string name =
-        record.start ? list.name + kPartMark + std::to_string(part) : list.name;
+        record.start ? list.name + kPartMark + std::to_string(list.part) : list.name;
     textValue(name + std::string(kEntry), list.entry);
     for (const ListNumber& number : kListNumbers) {
       values.push_back({name + std::string(number.suffix), number.type,

@@ -69,7 +69,7 @@ Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mo
       }
       undo.failures.push_back(*refusal);
     };
-    std::vector<KeptRecord> kept = readKeptRecords(target, true, undo.failures);
+    std::vector<KeptRecord> kept = readKeptRecords(target, undo.failures);
     if (!undo.failures.empty()) return;
     // Over records that do not say what was done, nothing is changed. An
     // undo cut short is finished: as this one, when it is one for the root

@@ -98,6 +98,10 @@ std::string broadcastTimedOut(std::uint32_t boundMs);
 std::string broadcastFailed(std::string_view reason);
 // A failure of a run, an undo or a check, for the system's `reason`.
 std::string failure(const Failure& failure, std::string_view reason);
+// The reason given for a record that would not read back as written, which
+// is not the system's.
+inline constexpr std::string_view kRecordNotReadBack =
+    "internal error: the record would not read back as it is written, so it is not written";
 // After the failure lines of a run: what it wrote all the same.
 std::string written(std::size_t count, Scope scope);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "envwriter/record_store.h"
 #include "frontend/key_security.h"
 #include "frontend/shadowing.h"
 #include "frontend/warnings.h"
@@ -56,8 +57,12 @@ Planned toldPlan(std::string_view root, Scope scope, Platform& platform, Console
 bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Console& console,
                     FailureText text) {
   for (const Failure& failure : failures) {
-    const std::string reason =
-        failure.error != kSuccess ? platform.host().describeError(failure.error) : "";
+    std::string reason;
+    if (failure.error == kRecordNotReadBack) {
+      reason = messages::kRecordNotReadBack;
+    } else if (failure.error != kSuccess) {
+      reason = platform.host().describeError(failure.error);
+    }
     console.err(text(failure, reason));
   }
   return !failures.empty();

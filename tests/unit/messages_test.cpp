@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "envwriter/record_store.h"
+#include "frontend/report.h"
+#include "platform/memory_platform.h"
+#include "recording_console.h"
+
 namespace tandrivo {
 namespace {
 
@@ -78,6 +83,25 @@ TEST(MessagesTest, TakenBackSaysWhatWasLeft) {
   EXPECT_EQ(messages::runsTakenBack(3, std::nullopt, {"PATH", "LIBRARY_PATH"}),
             "The 3 kept runs are taken back, except PATH and LIBRARY_PATH, which are left as they "
             "are.\n\n");
+}
+
+// A record that would not read back is the program's own fault, said as
+// such, never as a system error.
+TEST(MessagesTest, ARecordThatWouldNotReadBackIsAnInternalError) {
+  const std::string key = "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000012";
+  MemoryPlatform platform;
+  RecordingConsole console;
+  EXPECT_TRUE(reportFailures({Failure::storeRecord(key, kRecordNotReadBack),
+                              Failure::amendRecord(key, kRecordNotReadBack, "PATH")},
+                             platform, console));
+  EXPECT_EQ(console.errors,
+            (std::vector<std::string>{
+                "Error: cannot store the record of this run in " + key +
+                    ": internal error: the record would not read back as it is written, so it is "
+                    "not written. No changes to registry was made.\n",
+                "Error: cannot amend the change record " + key +
+                    ": internal error: the record would not read back as it is written, so it is "
+                    "not written; PATH left unchanged\n"}));
 }
 
 }  // namespace
