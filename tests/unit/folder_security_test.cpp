@@ -359,10 +359,10 @@ TEST_F(TreeSecurityTest, AMachineRunRefusesARootThatIsNotAFolderOfItsOwnOnThisCo
   // A network drive is not looked into beyond its root.
   reset();
   platform.directories = {"N:\\ruk", "N:\\ruk\\bin"};
-  platform.folderSecurity.remoteDrives = "N";
+  platform.outside.remoteDrives = "N";
   EXPECT_EQ(run({"N:\\ruk"}), 0);
   EXPECT_EQ(console.errors, Texts{});
-  EXPECT_EQ(platform.folderSecurity.reads, Texts{"N:\\ruk"});
+  EXPECT_EQ(platform.folderSecurity.reads, Texts{});
   // A volume without access lists, once, not for each of its folders.
   reset();
   platform.directories = {"E:\\ruk", "E:\\ruk\\bin", "E:\\ruk\\lib\\gcc-lib"};
