@@ -733,7 +733,7 @@ std::string machineWritableProgram(std::string_view file, std::string_view princ
 std::string machineChangeableLink(std::string_view link, std::string_view target,
                                   std::string_view principal, std::string_view root) {
   return "Error: " +
-         changedBy(std::string(link) + ", a link to " + std::string(target), principal) +
+         changedBy(std::string(link) + ", a link to " + std::string(target) + ",", principal) +
          ", who could make it lead to a folder of their own." + restrictTree(root) +
          std::string(kNothingMade);
 }
@@ -916,7 +916,7 @@ std::string userWritableProgram(std::string_view file, std::string_view principa
 std::string userChangeableLink(std::string_view link, std::string_view target,
                                std::string_view principal) {
   return "Warning: " +
-         changedBy(std::string(link) + ", a link to " + std::string(target), principal) +
+         changedBy(std::string(link) + ", a link to " + std::string(target) + ",", principal) +
          ", who could make it lead to a folder of their own, with programs that then run as "
          "you.\n";
 }

@@ -183,9 +183,19 @@ void TreeWalk::chainAbove(const std::string& path, FolderRole role) {
 
 std::vector<std::string> TreeWalk::foldersIn(const std::string& path) {
   if (stopped_) return {};
-  const FolderListing listing = folders_.listFolder(path, bound_ - reads_.size() + 1);
-  if (listing.truncated || listing.folders.size() + reads_.size() > bound_) tooLarge();
+  const FolderListing& listing = list(path);
+  if (listing.folders.size() + reads_.size() > bound_) tooLarge();
   return listing.folders;
+}
+
+// Asked once a folder, with room for one name more than the bound leaves.
+const FolderListing& TreeWalk::list(const std::string& path) {
+  auto found = listings_.find(path);
+  if (found == listings_.end()) {
+    found = listings_.emplace(path, folders_.listFolder(path, bound_ - reads_.size() + 1)).first;
+  }
+  if (found->second.truncated) tooLarge();
+  return found->second;
 }
 
 void TreeWalk::judgeAbove(const std::string& path, const std::string& below, bool belowMissing,
@@ -217,7 +227,7 @@ void TreeWalk::nearestAbove(const std::string& missing, FolderRole role) {
 
 void TreeWalk::filesIn(const std::string& folder, FolderRole role) {
   if (stopped_) return;
-  const FolderListing listing = folders_.listFolder(folder, bound_ - reads_.size() + 1);
+  const FolderListing& listing = list(folder);
   if (listing.outcome == FolderListing::Outcome::Failed) {
     FolderRead failed;
     failed.outcome = FolderRead::Outcome::Failed;
@@ -225,7 +235,6 @@ void TreeWalk::filesIn(const std::string& folder, FolderRole role) {
     readable(folder, failed, role);
     return;
   }
-  if (listing.truncated) tooLarge();
   for (const std::string& name : listing.files) {
     if (stopped_) return;
     const std::optional<std::string> real = resolve(inFolder(folder, name), role);

@@ -95,6 +95,7 @@ class TreeWalk {
                   messages::FolderRole role);
   void nearestAbove(const std::string& missing, messages::FolderRole role);
   void filesIn(const std::string& folder, messages::FolderRole role);
+  const FolderListing& list(const std::string& path);
   bool readable(const std::string& path, const FolderRead& object, messages::FolderRole role);
   bool onNetwork(const std::string& path);
   void tooLarge();
@@ -107,6 +108,7 @@ class TreeWalk {
   std::size_t bound_;
   bool stopped_ = false;
   std::map<std::string, FolderRead, NameLess> reads_;
+  std::map<std::string, FolderListing, NameLess> listings_;
   std::set<std::string, NameLess> judgedAbove_;
   std::map<char, bool> remoteDrives_;
 };

@@ -11,7 +11,8 @@ const char* const kProgramFilesSddl =
 
 namespace {
 
-using Folders = std::vector<std::string>;
+const std::vector<std::string> kNoFolders;
+const std::set<std::string> kNoFiles;
 
 // Whether `path` is `folder` or lies under it.
 bool isAtOrUnder(std::string_view path, std::string_view folder) {
@@ -30,11 +31,13 @@ FolderRead MemoryFolderSecurity::readObject(std::string_view path) {
   const bool link = links.count(object) != 0 || unreadableLinks.count(object) != 0 ||
                     otherReparsePoints.count(object) != 0;
   bool folder = link;
-  for (const std::string& directory : directories != nullptr ? *directories : Folders{}) {
+  for (const std::string& directory : directories != nullptr ? *directories : kNoFolders) {
     folder = folder || isAtOrUnder(withoutTrailingBackslashes(directory), object);
   }
-  bool file = false;
-  for (const std::string& held : files != nullptr ? *files : std::set<std::string>{}) {
+  // A file spelled as the test spelled it is found without a search, so that
+  // a tree of many thousand files is read in a moment.
+  bool file = !folder && files != nullptr && files->count(object) != 0;
+  for (const std::string& held : folder || file || files == nullptr ? kNoFiles : *files) {
     file = file || sameName(held, object);
     folder = folder || (!sameName(held, object) && isAtOrUnder(held, object));
   }
@@ -90,11 +93,11 @@ FolderListing MemoryFolderSecurity::listFolder(std::string_view path, std::size_
     }
     into.push_back(name);
   };
-  for (const std::string& held : files != nullptr ? *files : std::set<std::string>{}) {
+  for (const std::string& held : files != nullptr ? *files : kNoFiles) {
     const bool direct = held.find('\\', under.size()) == std::string::npos;
     nameIn(held, direct ? listing.files : listing.folders);
   }
-  for (const std::string& directory : directories != nullptr ? *directories : Folders{}) {
+  for (const std::string& directory : directories != nullptr ? *directories : kNoFolders) {
     nameIn(std::string(withoutTrailingBackslashes(directory)), listing.folders);
   }
   for (const auto& [link, target] : links) nameIn(link, listing.folders);
