@@ -129,15 +129,17 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
   // names are all but ever the last kept as they are, and bin, lib and the
   // others end in no blank or dot, so the root's full form holds them all.
   const std::string root = normalizedPath(platform.machine().fullPath(typedRoot));
-  TreeWalk walk(platform);
+  TreeWalk walk(platform, machine);
   const std::string lib = inFolder(root, "lib");
   const std::string gccLib = inFolder(lib, "gcc-lib");
   const std::string bin = walk.programs(inFolder(root, "bin"), FolderRole::Programs);
   const std::string gcc = walk.programs(gccLib, FolderRole::GccPrograms);
   std::vector<std::string> judged = {bin, gcc};
   // gcc looks for as and ld in ROOT\<target>\bin first, for each target it
-  // has passes for.
-  for (const std::string& target : gcc.empty() ? std::vector<std::string>{} : walk.foldersIn(gcc)) {
+  // has passes for. Judged for the machine alone, as each program is: a
+  // user's run reads no more than the folders that hold them.
+  for (const std::string& target :
+       gcc.empty() || !machine ? std::vector<std::string>{} : walk.foldersIn(gcc)) {
     const std::string tools = inFolder(inFolder(root, target), "bin");
     judged.push_back(walk.programs(tools, FolderRole::ToolPrograms));
   }

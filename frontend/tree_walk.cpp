@@ -44,10 +44,11 @@ std::string startOf(const std::string& path) {
 
 }  // namespace
 
-TreeWalk::TreeWalk(Platform& platform, std::size_t bound)
+TreeWalk::TreeWalk(Platform& platform, bool everyProgram, std::size_t bound)
     : platform_(platform),
       folders_(platform.folders()),
       user_(folders_.currentUser()),
+      everyProgram_(everyProgram),
       bound_(bound) {}
 
 const FolderRead& TreeWalk::read(const std::string& path) {
@@ -154,6 +155,7 @@ std::string TreeWalk::programs(const std::string& path, FolderRole role) {
   add(*real, role,
       role == FolderRole::GccPrograms ? judgeProgramTree(folder.descriptor, user_)
                                       : judgeContents(folder.descriptor, user_));
+  if (!everyProgram_) return *real;
   filesIn(*real, role);
   if (role == FolderRole::GccPrograms) {
     for (const std::string& name : foldersIn(*real)) programs(inFolder(*real, name), role);

@@ -59,14 +59,17 @@ struct Finding {
 
 class TreeWalk {
  public:
-  explicit TreeWalk(Platform& platform, std::size_t bound = kObjectsJudged);
+  // With `everyProgram`, each file that runs is judged, and every folder
+  // below lib\gcc-lib; else the folders that hold them alone.
+  TreeWalk(Platform& platform, bool everyProgram, std::size_t bound = kObjectsJudged);
 
   // Where `path` (a full path) really is, each link on the way judged and
   // followed; nothing when that cannot be told, and a finding says why.
   std::optional<std::string> resolve(const std::string& path, messages::FolderRole role);
 
   // A folder whose programs run (`role`): the folder, each file directly in
-  // it, and for lib\gcc-lib every folder and file below. When it is missing,
+  // it, and for lib\gcc-lib every folder and file below (those with
+  // `everyProgram` alone). When it is missing,
   // the nearest folder above that exists, by whether others could create it.
   // Its real path, or empty when it is missing or was not judged.
   std::string programs(const std::string& path, messages::FolderRole role);
@@ -105,6 +108,7 @@ class TreeWalk {
   Platform& platform_;
   FolderSecurity& folders_;
   std::string user_;
+  bool everyProgram_;
   std::size_t bound_;
   bool stopped_ = false;
   std::map<std::string, FolderRead, NameLess> reads_;

@@ -451,6 +451,14 @@ TEST_F(TreeWalkTest, ASafeTreeIsAdmittedEachObjectReadOnce) {
     const auto twice = std::adjacent_find(reads.begin(), reads.end());
     EXPECT_EQ(twice, reads.end()) << restricted << " " << (twice != reads.end() ? *twice : "");
   }
+  // A user's run reads the folders that hold the programs, not each one.
+  reset();
+  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(console.errors, Texts{});
+  for (const std::string& read : platform.folderSecurity.reads) {
+    EXPECT_EQ(read.find(".exe"), std::string::npos) << read;
+    EXPECT_EQ(read.find("i386-mingw32"), std::string::npos) << read;
+  }
 }
 
 }  // namespace
