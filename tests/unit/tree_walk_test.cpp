@@ -259,7 +259,7 @@ TEST_F(TreeWalkTest, AMissingFolderIsJudgedByTheOneThatWouldHoldIt) {
 
 TEST_F(TreeWalkTest, ALinkIsJudgedWhereItLivesThenWhereItLeads) {
   const auto unpackAt = [&](const std::string& folder) {
-    platform.directories = {folder, folder + "\\bin", "C:\\ruk"};
+    platform.directories = {folder, folder + "\\bin", "C:\\ruk", "C:\\ruk\\bin"};
   };
   // A junction made under C:\ inherits C:\'s list, whatever its target's.
   unpackAt("D:\\trees\\ruk");
@@ -271,6 +271,17 @@ TEST_F(TreeWalkTest, ALinkIsJudgedWhereItLivesThenWhereItLeads) {
                 "AUTHORITY\\Authenticated Users, who could make it lead to a folder of their own." +
                     std::string(kRestrictLine),
                 "junction");
+  // The user's scope warns of it, and of C:\, which lets them make it anew,
+  // and goes ahead.
+  console = RecordingConsole();
+  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(console.errors,
+            (Texts{"Warning: C:\\ruk, a link to D:\\trees\\ruk, can be changed by NT "
+                   "AUTHORITY\\Authenticated Users, who could make it lead to a folder of their "
+                   "own, with programs that then run as you.\n",
+                   "Warning: C:\\ can be changed by NT AUTHORITY\\Authenticated Users, who could "
+                   "rename C:\\ruk away and put a folder of their own in its place, with programs "
+                   "that then run as you.\n"}));
   // The same junction, restricted, leads to a tree that is judged where it is.
   sddl("C:\\ruk") = kRestricted;
   sddl("D:\\trees") = "O:BAD:(A;OICI;FA;;;BA)(A;;WD;;;BU)";
