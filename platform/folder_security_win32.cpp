@@ -238,8 +238,11 @@ class Win32FolderSecurity : public FolderSecurity {
     if (read.outcome != FolderRead::Outcome::Read) return read;
     read.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) readLink(file.get(), read);
+    // A file lies on the volume of the folder that holds it, which is read
+    // too; only a folder or a link can lead onto another.
     DWORD flags = 0;
-    if (GetVolumeInformationByHandleW(file.get(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
+    if ((read.directory || read.link != FolderRead::Link::None) &&
+        GetVolumeInformationByHandleW(file.get(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
                                       0)) {
       read.persistentAcls = (flags & FILE_PERSISTENT_ACLS) != 0;
     }
