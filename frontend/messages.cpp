@@ -1,6 +1,7 @@
 #include "frontend/messages.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "envwriter/session.h"
 #include "frontend/quoting.h"
@@ -302,10 +303,20 @@ std::string_view asTyped(bool used) {
   return used ? "used as typed" : "written as typed";
 }
 
+constexpr std::string_view kDroppedAtEnd =
+    "ends in a blank (or a dot), which Windows drops from the end of a name; type the folder as it "
+    "is named.";
+
 }  // namespace
 
 std::string missingRoot(std::string_view root, bool used) {
   return "Warning: the root directory " + shown(root) + " does not exist; the values are " +
+         std::string(asTyped(used)) + ".\n";
+}
+
+std::string nameDroppedAtEnd(std::string_view root, std::string_view name, bool used) {
+  return "Warning: the name \"" + std::string(name) + "\" in the root directory " +
+         std::string(root) + " " + std::string(kDroppedAtEnd) + " The values are " +
          std::string(asTyped(used)) + ".\n";
 }
 
@@ -730,6 +741,11 @@ std::string machineWritable(std::string_view folder, std::string_view principal,
           "any user of this computer could put a program there, which gcc runs for every "
           "user through GCC_EXEC_PREFIX.";
       break;
+    case FolderRole::ToolPrograms:
+      text +=
+          "any user of this computer could put a program there, which gcc runs for every "
+          "user before the as and ld on PATH.";
+      break;
     case FolderRole::BuildInput:
       text +=
           "any user of this computer could change the headers, libraries or parser "
@@ -743,6 +759,39 @@ std::string machineWritable(std::string_view folder, std::string_view principal,
       break;
   }
   return text + restrictTree(root) + std::string(kNothingMade);
+}
+
+namespace {
+
+// What whoever may change a file that runs could make every user run.
+std::string_view runBy(FolderRole role) {
+  switch (role) {
+    case FolderRole::GccPrograms:
+      return "which gcc runs for every user through GCC_EXEC_PREFIX.";
+    case FolderRole::ToolPrograms:
+      return "which gcc runs for every user before the as and ld on PATH.";
+    default:
+      return "which every user's programs, services running as the system account among them, "
+             "would run from the machine's PATH.";
+  }
+}
+
+}  // namespace
+
+std::string machineWritableProgram(std::string_view file, std::string_view principal,
+                                   FolderRole role, std::string_view root) {
+  return "Error: " + changedBy(file, principal) +
+         ", not only by administrators: any user of this computer could put a program of their "
+         "own in its place, " +
+         std::string(runBy(role)) + restrictTree(root) + std::string(kNothingMade);
+}
+
+std::string machineChangeableLink(std::string_view link, std::string_view target,
+                                  std::string_view principal, std::string_view root) {
+  return "Error: " +
+         changedBy(std::string(link) + ", a link to " + std::string(target) + ",", principal) +
+         ", who could make it lead to a folder of their own." + restrictTree(root) +
+         std::string(kNothingMade);
 }
 
 std::string machineReplaceable(std::string_view folder, std::string_view principal,
@@ -768,6 +817,68 @@ std::string machineOwner(std::string_view folder, std::string_view principal, st
 std::string machineUnreadable(std::string_view folder, std::string_view reason) {
   return "Error: cannot read who may change " + shown(folder) + ": " + shown(reason) +
          "; a tree for every user must be one whose access can be checked." +
+         std::string(kNothingMade);
+}
+
+namespace {
+
+constexpr std::string_view kNotFollowed =
+    ", so what it leads to cannot be judged; a tree for every user must be made of folders, and "
+    "of links whose targets can be read.";
+
+}  // namespace
+
+std::string machineUnreadableLink(std::string_view link, std::string_view reason) {
+  return "Error: " + std::string(link) + " is a reparse point whose target cannot be read (" +
+         std::string(reason) + ")" + std::string(kNotFollowed) + std::string(kNothingMade);
+}
+
+std::string machineOtherReparsePoint(std::string_view link, std::uint32_t tag) {
+  char hex[11];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(tag));
+  return "Error: " + std::string(link) +
+         " is a reparse point of another kind than a junction or a symbolic link (tag " + hex +
+         ")" + std::string(kNotFollowed) + std::string(kNothingMade);
+}
+
+std::string machineLinkChain(std::string_view path, std::size_t bound) {
+  return "Error: the way to " + std::string(path) + " leads through more than " +
+         std::to_string(bound) +
+         " junctions and symbolic links, more than are followed. Unpack the tree in folders of "
+         "its own, under C:\\Program Files." +
+         std::string(kNothingMade);
+}
+
+std::string machineNameDroppedAtEnd(std::string_view root, std::string_view name) {
+  return "Error: the name \"" + std::string(name) + "\" in the root directory " +
+         std::string(root) + " " + std::string(kDroppedAtEnd) + std::string(kNothingMade);
+}
+
+std::string machineSubstDrive(std::string_view root, std::string_view real) {
+  return "Error: the root directory " + std::string(root) + " is on " +
+         std::string(root.substr(0, 2)) +
+         ", a letter that subst made in this session alone: the system account and other users' "
+         "sessions find another folder there, or none. Give --machine the real folder, " +
+         std::string(real) + "." + std::string(kNothingMade);
+}
+
+std::string machineRemovableDrive(std::string_view root) {
+  return "Error: the root directory " + std::string(root) + " is on " +
+         std::string(root.substr(0, 2)) +
+         ", a removable drive, which can be swapped for another after it is checked: every user "
+         "would then run what the other holds from the machine's PATH. Unpack the tree on a fixed "
+         "drive, under C:\\Program Files." +
+         std::string(kNothingMade);
+}
+
+std::string treeTooLarge(std::string_view root, std::size_t bound, bool machine) {
+  const std::string start = (machine ? "Error: " : "Warning: ") +
+                            std::string("the root directory ") + std::string(root) +
+                            " is too large to judge: more than " + std::to_string(bound) +
+                            " files and folders would have to be read to tell who may change "
+                            "what runs from it";
+  if (!machine) return start + "; the first " + std::to_string(bound) + " were.\n";
+  return start + ". Keep only what the tree needs in bin and lib\\gcc-lib." +
          std::string(kNothingMade);
 }
 
@@ -849,6 +960,27 @@ std::string userReplaceable(std::string_view folder, std::string_view principal,
 std::string ownerWarning(std::string_view folder, std::string_view principal) {
   return "Warning: " + shown(folder) + " is owned by " + shown(principal) +
          ", who can always change who may write to it.\n";
+}
+
+std::string userWritableProgram(std::string_view file, std::string_view principal) {
+  return "Warning: " + changedBy(file, principal) +
+         ": any user of this computer could put a program of their own in its place, which then "
+         "runs as you.\n";
+}
+
+std::string userChangeableLink(std::string_view link, std::string_view target,
+                               std::string_view principal) {
+  return "Warning: " +
+         changedBy(std::string(link) + ", a link to " + std::string(target) + ",", principal) +
+         ", who could make it lead to a folder of their own, with programs that then run as "
+         "you.\n";
+}
+
+std::string buildInputCreatable(std::string_view folder, std::string_view principal,
+                                std::string_view below) {
+  return "Warning: " + changedBy(folder, principal) + ", who could create " + std::string(below) +
+         ", which does not exist yet, as a folder of their own, and change what every build with "
+         "the tree reads from there.\n";
 }
 
 }  // namespace tandrivo::messages

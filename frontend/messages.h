@@ -113,6 +113,7 @@ std::string trailingBackslash(std::string_view root, std::string_view libraryPat
                               std::string_view meant, bool used);
 std::string slashInRoot(std::string_view root, std::string_view meant, bool used);
 std::string missingRoot(std::string_view root, bool used);
+std::string nameDroppedAtEnd(std::string_view root, std::string_view name, bool used);
 std::string missingBin(std::string_view root, std::string_view bin);
 std::string replacedValues(const std::vector<std::string>& variables, Scope scope);
 
@@ -132,10 +133,11 @@ std::string machineValueHidden(std::string_view variable, std::string_view machi
 // Who may change the tree: refusals for the machine's PATH, warnings for the user's.
 // What a folder that others may change lets them do.
 enum class FolderRole {
-  Programs,     // bin: on PATH
-  GccPrograms,  // lib\gcc-lib: what gcc runs through GCC_EXEC_PREFIX
-  BuildInput,   // include, lib, share: what builds read
-  Above,        // a folder above one of those
+  Programs,      // bin: on PATH
+  GccPrograms,   // lib\gcc-lib: what gcc runs through GCC_EXEC_PREFIX
+  ToolPrograms,  // ROOT\<target>\bin: where gcc looks for as and ld before PATH
+  BuildInput,    // include, lib, share: what builds read
+  Above,         // a folder above one of those
 };
 // `root` is the tree's root, which the icacls lines name; `inTree` says
 // whether `folder` is in it (an owner is set for all of the tree at once).
@@ -145,7 +147,24 @@ std::string machineReplaceable(std::string_view folder, std::string_view princip
                                std::string_view below, bool belowMissing, std::string_view root);
 std::string machineOwner(std::string_view folder, std::string_view principal, std::string_view root,
                          bool inTree);
+// A file that runs, and a link, that others may change.
+std::string machineWritableProgram(std::string_view file, std::string_view principal,
+                                   FolderRole role, std::string_view root);
+std::string machineChangeableLink(std::string_view link, std::string_view target,
+                                  std::string_view principal, std::string_view root);
 std::string machineUnreadable(std::string_view folder, std::string_view reason);
+// A reparse point that is not followed: its target cannot be read (for the
+// system's `reason`), it is of another kind (`tag`), or it is one too many.
+std::string machineUnreadableLink(std::string_view link, std::string_view reason);
+std::string machineOtherReparsePoint(std::string_view link, std::uint32_t tag);
+std::string machineLinkChain(std::string_view path, std::size_t bound);
+// A root whose names Windows opens otherwise, `name` the one it drops the
+// end of, and one on a subst letter (for `real`) or a removable drive.
+std::string machineNameDroppedAtEnd(std::string_view root, std::string_view name);
+std::string machineSubstDrive(std::string_view root, std::string_view real);
+std::string machineRemovableDrive(std::string_view root);
+// A tree of more than `bound` objects to read.
+std::string treeTooLarge(std::string_view root, std::size_t bound, bool machine);
 std::string machineMissingRoot(std::string_view root);
 std::string machineRelativeRoot(std::string_view root);
 std::string machineNetworkRoot(std::string_view root, std::string_view realPath);
@@ -154,6 +173,12 @@ std::string userWritable(std::string_view folder, std::string_view principal, Fo
 std::string userReplaceable(std::string_view folder, std::string_view principal,
                             std::string_view below, bool belowMissing);
 std::string ownerWarning(std::string_view folder, std::string_view principal);
+std::string userWritableProgram(std::string_view file, std::string_view principal);
+std::string userChangeableLink(std::string_view link, std::string_view target,
+                               std::string_view principal);
+// A missing folder of what builds read (`below`) that others may create.
+std::string buildInputCreatable(std::string_view folder, std::string_view principal,
+                                std::string_view below);
 
 // The machine scope: its refusals, and its warnings.
 // A run or an undo that may not set the machine's environment key `key`, for

@@ -251,7 +251,7 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (local.find(letter) != std::string::npos) return false;
     if (remote.find(letter) != std::string::npos) return true;
-    const bool answer = machine.isRemoteDrive(letter);
+    const bool answer = machine.drive(letter).remote;
     (answer ? remote : local) += letter;
     return answer;
   };

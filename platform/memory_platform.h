@@ -120,6 +120,7 @@ class MemoryPlatform : public SelfServedPlatform {
   MachineView& machine() override;
   FolderSecurity& folders() override {
     folderSecurity.directories = &directories;
+    folderSecurity.files = &outside.files;
     return folderSecurity;
   }
 

@@ -175,8 +175,8 @@ class TreeSecurityTest : public ProgramTest {
  protected:
   void reset() override {
     ProgramTest::reset();
-    platform.directories = {"C:\\ruk", "C:\\ruk\\bin", "C:\\ruk\\lib\\gcc-lib", "C:\\ruk\\include",
-                            "C:\\ruk\\share"};
+    platform.directories = {"C:\\ruk",          "C:\\ruk\\bin",   "C:\\ruk\\lib\\gcc-lib",
+                            "C:\\ruk\\include", "C:\\ruk\\share", "C:\\ruk\\tmp"};
   }
   void SetUp() override { reset(); }
   std::string& sddl(const std::string& folder) { return platform.folderSecurity.sddl[folder]; }
@@ -360,10 +360,10 @@ TEST_F(TreeSecurityTest, AMachineRunRefusesARootThatIsNotAFolderOfItsOwnOnThisCo
   // A network drive is not looked into beyond its root.
   reset();
   platform.directories = {"N:\\ruk", "N:\\ruk\\bin"};
-  platform.folderSecurity.remoteDrives = "N";
+  platform.outside.remoteDrives = "N";
   EXPECT_EQ(run({"N:\\ruk"}), 0);
   EXPECT_EQ(console.errors, Texts{});
-  EXPECT_EQ(platform.folderSecurity.reads, Texts{"N:\\ruk"});
+  EXPECT_EQ(platform.folderSecurity.reads, Texts{});
   // A volume without access lists, once, not for each of its folders.
   reset();
   platform.directories = {"E:\\ruk", "E:\\ruk\\bin", "E:\\ruk\\lib\\gcc-lib"};

@@ -246,7 +246,7 @@ TEST_F(TreeWarningsTest, LooksOnlyWhereItCanSaySomething) {
   EXPECT_EQ(run({"C:\\ruk"}), 0);
   EXPECT_TRUE(console.errors.empty());
   for (const std::string& call : platform.outside.calls) {
-    EXPECT_TRUE(call == "list C:\\ruk\\bin" ||
+    EXPECT_TRUE(call == "list C:\\ruk\\bin" || call == "drive C" ||
                 (call.rfind("machine ", 0) == 0 && call != "machine Path"))
         << call;
   }
