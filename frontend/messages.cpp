@@ -315,9 +315,8 @@ std::string missingRoot(std::string_view root, bool used) {
 }
 
 std::string nameDroppedAtEnd(std::string_view root, std::string_view name, bool used) {
-  return "Warning: the name \"" + std::string(name) + "\" in the root directory " +
-         std::string(root) + " " + std::string(kDroppedAtEnd) + " The values are " +
-         std::string(asTyped(used)) + ".\n";
+  return "Warning: the name \"" + shown(name) + "\" in the root directory " + shown(root) + " " +
+         std::string(kDroppedAtEnd) + " The values are " + std::string(asTyped(used)) + ".\n";
 }
 
 std::string slashInRoot(std::string_view root, std::string_view meant, bool used) {
@@ -788,8 +787,7 @@ std::string machineWritableProgram(std::string_view file, std::string_view princ
 
 std::string machineChangeableLink(std::string_view link, std::string_view target,
                                   std::string_view principal, std::string_view root) {
-  return "Error: " +
-         changedBy(std::string(link) + ", a link to " + std::string(target) + ",", principal) +
+  return "Error: " + changedBy(shown(link) + ", a link to " + shown(target) + ",", principal) +
          ", who could make it lead to a folder of their own." + restrictTree(root) +
          std::string(kNothingMade);
 }
@@ -829,42 +827,39 @@ constexpr std::string_view kNotFollowed =
 }  // namespace
 
 std::string machineUnreadableLink(std::string_view link, std::string_view reason) {
-  return "Error: " + std::string(link) + " is a reparse point whose target cannot be read (" +
-         std::string(reason) + ")" + std::string(kNotFollowed) + std::string(kNothingMade);
+  return "Error: " + shown(link) + " is a reparse point whose target cannot be read (" +
+         shown(reason) + ")" + std::string(kNotFollowed) + std::string(kNothingMade);
 }
 
 std::string machineOtherReparsePoint(std::string_view link, std::uint32_t tag) {
   char hex[11];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(tag));
-  return "Error: " + std::string(link) +
+  return "Error: " + shown(link) +
          " is a reparse point of another kind than a junction or a symbolic link (tag " + hex +
          ")" + std::string(kNotFollowed) + std::string(kNothingMade);
 }
 
 std::string machineLinkChain(std::string_view path, std::size_t bound) {
-  return "Error: the way to " + std::string(path) + " leads through more than " +
-         std::to_string(bound) +
+  return "Error: the way to " + shown(path) + " leads through more than " + std::to_string(bound) +
          " junctions and symbolic links, more than are followed. Unpack the tree in folders of "
          "its own, under C:\\Program Files." +
          std::string(kNothingMade);
 }
 
 std::string machineNameDroppedAtEnd(std::string_view root, std::string_view name) {
-  return "Error: the name \"" + std::string(name) + "\" in the root directory " +
-         std::string(root) + " " + std::string(kDroppedAtEnd) + std::string(kNothingMade);
+  return "Error: the name \"" + shown(name) + "\" in the root directory " + shown(root) + " " +
+         std::string(kDroppedAtEnd) + std::string(kNothingMade);
 }
 
 std::string machineSubstDrive(std::string_view root, std::string_view real) {
-  return "Error: the root directory " + std::string(root) + " is on " +
-         std::string(root.substr(0, 2)) +
+  return "Error: the root directory " + shown(root) + " is on " + shown(root.substr(0, 2)) +
          ", a letter that subst made in this session alone: the system account and other users' "
          "sessions find another folder there, or none. Give --machine the real folder, " +
-         std::string(real) + "." + std::string(kNothingMade);
+         shown(real) + "." + std::string(kNothingMade);
 }
 
 std::string machineRemovableDrive(std::string_view root) {
-  return "Error: the root directory " + std::string(root) + " is on " +
-         std::string(root.substr(0, 2)) +
+  return "Error: the root directory " + shown(root) + " is on " + shown(root.substr(0, 2)) +
          ", a removable drive, which can be swapped for another after it is checked: every user "
          "would then run what the other holds from the machine's PATH. Unpack the tree on a fixed "
          "drive, under C:\\Program Files." +
@@ -873,7 +868,7 @@ std::string machineRemovableDrive(std::string_view root) {
 
 std::string treeTooLarge(std::string_view root, std::size_t bound, bool machine) {
   const std::string start = (machine ? "Error: " : "Warning: ") +
-                            std::string("the root directory ") + std::string(root) +
+                            std::string("the root directory ") + shown(root) +
                             " is too large to judge: more than " + std::to_string(bound) +
                             " files and folders would have to be read to tell who may change "
                             "what runs from it";
@@ -970,8 +965,7 @@ std::string userWritableProgram(std::string_view file, std::string_view principa
 
 std::string userChangeableLink(std::string_view link, std::string_view target,
                                std::string_view principal) {
-  return "Warning: " +
-         changedBy(std::string(link) + ", a link to " + std::string(target) + ",", principal) +
+  return "Warning: " + changedBy(shown(link) + ", a link to " + shown(target) + ",", principal) +
          ", who could make it lead to a folder of their own, with programs that then run as "
          "you.\n";
 }
