@@ -29,6 +29,14 @@ int checkRun(const std::string& root, Scope scope, Platform& platform, Console& 
   return kCheckWouldChange;
 }
 
+// The runs as the user made them: the start record's parts count as the runs
+// folded into them.
+std::size_t runsCount(const std::vector<TakenRun>& runs) {
+  std::size_t count = 0;
+  for (const TakenRun& run : runs) count += runsHeld(run.record);
+  return count;
+}
+
 int checkUndo(const std::optional<std::string>& root, bool all, Scope scope, Platform& platform,
               Console& console) {
   const Undo undo = undoRun(root, platform, Mode::DryRun, scope, all, toldWait(console));
@@ -41,7 +49,7 @@ int checkUndo(const std::optional<std::string>& root, bool all, Scope scope, Pla
     console.out(messages::undoWouldTakeBack(undo.runs.front().record));
   } else {
     console.out(messages::runsWouldBeTakenBack(
-        undo.runs.size(),
+        runsCount(undo.runs),
         all ? std::nullopt : std::optional<std::string>(undo.runs.front().record.root)));
   }
   return kCheckWouldChange;

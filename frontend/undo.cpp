@@ -25,6 +25,7 @@ int runUndo(const std::optional<std::string>& root, bool all, Scope scope, Mode 
   std::vector<Change> planned;
   bool gaveBack = false;
   std::vector<const TakenRun*> removed;
+  std::size_t removedRuns = 0;
   std::vector<std::string> left;  // by the runs taken back
   for (const TakenRun& run : undo.runs) {
     if (dryRun) console.out(messages::wouldTakeBack(run.record));
@@ -34,6 +35,7 @@ int runUndo(const std::optional<std::string>& root, bool all, Scope scope, Mode 
     gaveBack = gaveBack || some;
     if (!run.removed) continue;
     removed.push_back(&run);
+    removedRuns += runsHeld(run.record);  // the start record's parts, as the runs they hold
     if (!dryRun && !some) console.out(messages::nothingGivenBack(run.record.root, run.changes));
     for (const Change& change : run.changes) {
       const bool named = std::find(left.begin(), left.end(), change.variable) != left.end();
@@ -53,7 +55,7 @@ int runUndo(const std::optional<std::string>& root, bool all, Scope scope, Mode 
   const std::string heading =
       one ? messages::tookBack(removed.front()->record, left)
           : messages::runsTakenBack(
-                removed.size(),
+                removedRuns,
                 all ? std::nullopt : std::optional<std::string>(removed.front()->record.root),
                 left);
   if (gaveBack) {

@@ -71,8 +71,9 @@ TEST_F(UninstallUnderWineTest, ManyRunsAreAllTakenBack) {
   EXPECT_NE(list.out.find("  PATH C:\\ruk\\bin, of C:\\ruk\r\n"), std::string::npos) << list.out;
   const Result undo = tandrivo({"--undo", "--all"});
   EXPECT_EQ(undo.status, 0) << undo.err;
-  // Ten runs, and the folded runs of each root, one each.
-  EXPECT_TRUE(endsWith(undo.out, "The 12 kept runs are taken back.\r\n\r\n" + kRestart))
+  // Fourteen runs, as they were made: the ten kept, and the four folded into
+  // the start record.
+  EXPECT_TRUE(endsWith(undo.out, "The 14 kept runs are taken back.\r\n\r\n" + kRestart))
       << undo.out;
   EXPECT_EQ(dump(), start_);
   EXPECT_FALSE(programKeyLeft());

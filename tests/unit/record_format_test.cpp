@@ -1,6 +1,7 @@
 // The record's form as stored: its values in the layout a user reads in
 // regedit, and everything not in that form refused.
 #include "envwriter/record_format.h"
+#include "envwriter/value_data.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,29 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
       {"a part of a variable", startWith({names({"LIBRARY_PATH#1", "PATH#1"})}),
        "names variable LIBRARY_PATH#1, which Tandrivo does not manage"},
   };
+  const char* const kRunsProblem =
+      "holds value Runs that is not a count and a root directory on each line (REG_MULTI_SZ)";
+  const auto runs = [&](const std::vector<std::string>& lines) {
+    return startWith({{"Runs", ValueType::MultiString, multiString(lines)}});
+  };
+  const struct {
+    const char* name;
+    std::vector<NamedValue> values;
+  } badRuns[] = {
+      {"no runs", runs({"0 C:\\ruk"})},
+      {"a count with a leading zero", runs({"03 C:\\ruk"})},
+      {"a count of ten digits", runs({"1000000000 C:\\ruk"})},
+      {"no root", runs({"3 "})},
+      {"no count", runs({"C:\\ruk"})},
+      {"a root twice", runs({"1 C:\\ruk", "2 C:\\ruk"})},
+      {"not a list", startWith({{"Runs", ValueType::String, storedData("3 C:\\ruk")}})},
+  };
+  for (const auto& c : badRuns) {
+    EXPECT_EQ(decodeRecord("0000000001", c.values).problem, kRunsProblem) << c.name;
+  }
+  Record counted = start;
+  counted.foldedRuns = {{"C:\\ruk", 999999999}, {"D:\\other ruk", 2}};
+  EXPECT_EQ(decodeRecord("0000000007", encodeRecord(counted)).record, counted);
   for (const auto& c : cases) {
     const DecodedRecord decoded = decodeRecord("0000000001", c.values);
     EXPECT_FALSE(decoded.record) << c.name;

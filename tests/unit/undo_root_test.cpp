@@ -84,6 +84,37 @@ TEST_F(UndoRootTest, UndoAllTakesBackEveryKeptRun) {
             "C:\\ruk takes back those of one root. No changes to registry was made.\n");
 }
 
+// The runs folded into the start record count as the runs they were: C:\\a,
+// C:\\b and C:\\a again, then ten more, are thirteen; a folded run none of
+// whose parts is left (C:\\b's, once its entry is off PATH) counts no more.
+TEST_F(UndoRootTest, CountsTheRunsTheStartRecordHolds) {
+  const char* const ten[] = {"C:\\c", "C:\\d", "C:\\c", "C:\\d", "C:\\c",
+                             "C:\\d", "C:\\c", "C:\\d", "C:\\c", "C:\\d"};
+  for (const bool entryGone : {false, true}) {
+    reset();
+    for (const char* root : {"C:\\a", "C:\\b", "C:\\a"}) ASSERT_EQ(run({root}), 0);
+    if (entryGone) platform.set("PATH", ValueType::String, "C:\\a\\bin");
+    for (const char* root : ten) ASSERT_EQ(run({root}), 0);
+    ASSERT_EQ(recordKeys().size(), 11u);  // ten runs and the start record
+    const std::string count = entryGone ? "12" : "13";
+    console = RecordingConsole();
+    EXPECT_EQ(run({"--check", "--undo", "--all"}), 2);
+    EXPECT_EQ(console.printed, Texts{"The " + count + " kept runs would be taken back.\n"});
+    console = RecordingConsole();
+    EXPECT_EQ(run({"--undo", "--all"}), 0);
+    EXPECT_EQ(console.printed[console.printed.size() - 4],
+              "The " + count + " kept runs are taken back.\n\n");
+  }
+  // Of one root, its runs folded in count too.
+  reset();
+  for (const char* root : {"C:\\a", "C:\\b", "C:\\a"}) ASSERT_EQ(run({root}), 0);
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(run({ten[i]}), 0);
+  ASSERT_EQ(run({"C:\\a"}), 0);
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--check", "--undo", "C:\\a"}), 2);
+  EXPECT_EQ(console.printed, Texts{"The 3 runs of C:\\a would be taken back.\n"});
+}
+
 // More than ten runs: nothing is dropped, and undoing until nothing is left
 // ends at the start, byte for byte.
 TEST_F(UndoRootTest, UndoingEverythingAfterManyRunsEndsAtTheStart) {
