@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "envwriter/value_data.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -72,7 +73,7 @@ struct Record {
   std::string undoRoot{};  // start, Pending::Undo: the root whose parts are taken back
   // The start record: how many runs of each root it holds, for those that
   // still have parts in it; a root it does not name counts as one.
-  std::vector<std::pair<std::string, std::uint32_t>> foldedRuns{};
+  std::vector<Counted> foldedRuns{};
   std::uint32_t replaces = 0;  // start, Pending::Copy: the run record a fold takes in
   // The same runs recorded, whatever the number and the marks.
   bool sameRuns(const Record& other) const {

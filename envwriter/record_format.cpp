@@ -16,15 +16,6 @@ namespace {
 
 using namespace record_fields;
 
-bool isSet(std::string_view name) {
-  return findEntry(kSetTable, name) != nullptr;
-}
-
-// A list of the append table that the set table does not overwrite.
-bool isList(std::string_view name) {
-  return findEntry(kAppendTable, name) != nullptr && !isSet(name);
-}
-
 // The variable a value of a record is of: its name before the first dot,
 // without a start record's part number.
 std::string variableOf(std::string_view valueName) {
@@ -70,11 +61,8 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
     textValue(std::string(kTextFields[i].name), record.*kTextFields[i].member);
   }
   if (record.start && !record.foldedRuns.empty()) {
-    std::vector<std::string> counts;
-    for (const auto& [root, count] : record.foldedRuns) {
-      counts.push_back(std::to_string(count) + " " + root);
-    }
-    values.push_back({std::string(kFoldedRuns), ValueType::MultiString, multiString(counts)});
+    values.push_back(
+        {std::string(kFoldedRuns), ValueType::MultiString, countsData(record.foldedRuns)});
   }
   std::vector<std::string> names;
   for (const RecordedVariable& variable : record.variables) {
@@ -131,30 +119,6 @@ class RecordReader {
   void take(std::string name) { taken_.insert(std::move(name)); }
   [[nodiscard]] bool taken(const std::string& name) const { return taken_.count(name) > 0; }
 
-  // "3 C:\ruk" on each line, a root at most once, a count from 1.
-  [[nodiscard]] static bool readFoldedRuns(const NamedValue& value, Record& record) {
-    const std::optional<std::vector<std::string>> lines = stringsOf(value);
-    if (!lines) return false;
-    for (const std::string& line : *lines) {
-      const std::size_t blank = line.find(' ');
-      if (blank == std::string::npos || blank == 0 || blank > 9 || blank + 1 == line.size() ||
-          line[0] == '0') {
-        return false;
-      }
-      std::uint32_t count = 0;
-      for (std::size_t i = 0; i < blank; ++i) {
-        if (line[i] < '0' || line[i] > '9') return false;
-        count = count * 10 + static_cast<std::uint32_t>(line[i] - '0');
-      }
-      std::string root = line.substr(blank + 1);
-      for (const auto& held : record.foldedRuns) {
-        if (held.first == root) return false;
-      }
-      record.foldedRuns.emplace_back(std::move(root), count);
-    }
-    return true;
-  }
-
   // Start, and a start record's UndoRoot and Replaces.
   [[nodiscard]] Refusal readStart(Record& record) {
     if (const NamedValue* start = find(kStart)) {
@@ -176,9 +140,11 @@ class RecordReader {
       return refused("has no value " + std::string(kUndoRootValue));
     }
     if (const NamedValue* runs = find(kFoldedRuns)) {
-      if (!readFoldedRuns(*runs, record)) {
+      std::optional<std::vector<Counted>> counts = countsOf(*runs);
+      if (!counts) {
         return wrongType(kFoldedRuns, "a count and a root directory on each line (REG_MULTI_SZ)");
       }
+      record.foldedRuns = std::move(*counts);
       take(std::string(kFoldedRuns));
     }
     if (const NamedValue* replaces = find(kReplaces)) {
