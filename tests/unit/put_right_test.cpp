@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "envwriter/record.h"
 #include "fixtures.h"
@@ -32,18 +33,30 @@ TEST_F(PutRightTest, ARecordThatClaimsNothingGoes) {
   EXPECT_TRUE(platform.keys.empty());
 }
 
-// A variable that cannot be read while a cut-short run is put right keeps
-// its place in the record, so that it is still taken back later.
+// A variable or a list that cannot be read while a cut-short run is put
+// right keeps its place in the record, so that it is still taken back later.
 TEST_F(PutRightTest, AVariableThatCannotBeReadStaysInTheRecord) {
-  platform.set("LIBRARY_PATH", ValueType::String, "D:\\mine");
-  const MemoryPlatform::Values start = platform.values();
-  EXPECT_TRUE(dieAt(5, {"C:\\ruk"}, startingWith("write ")));  // after LIBRARY_PATH is written
-  platform.fail("read LIBRARY_PATH", 5);
-  EXPECT_EQ(run({"--undo"}), 1);
-  platform.fail("read LIBRARY_PATH", kSuccess);
-  EXPECT_EQ(run({"--undo"}), 0);
-  EXPECT_EQ(platform.values(), start);
-  EXPECT_TRUE(platform.keys.empty());
+  const struct {
+    const char* name;
+    const char* dying;  // the nth call of the run starting with it
+    int nth;
+  } cases[] = {
+      {"LIBRARY_PATH", "write ", 5},    // after LIBRARY_PATH is written
+      {"PATH", "delete-key-value", 1},  // after every write, before Pending goes
+  };
+  for (const auto& c : cases) {
+    reset();
+    platform.set("LIBRARY_PATH", ValueType::String, "D:\\mine");
+    platform.set("PATH", ValueType::String, "C:\\x");
+    const MemoryPlatform::Values start = platform.values();
+    EXPECT_TRUE(dieAt(c.nth, {"C:\\ruk"}, startingWith(c.dying))) << c.name;
+    platform.fail(std::string("read ") + c.name, 5);
+    EXPECT_EQ(run({"--undo"}), 1) << c.name;
+    platform.fail(std::string("read ") + c.name, kSuccess);
+    EXPECT_EQ(run({"--undo"}), 0) << c.name;
+    EXPECT_EQ(platform.values(), start) << c.name;
+    EXPECT_TRUE(platform.keys.empty()) << c.name;
+  }
 }
 
 // A variable that cannot be read while a cut-short run is put right stops
