@@ -121,10 +121,10 @@ TEST_F(UndoRootTest, AnUndoThatGivesNothingBackSaysSo) {
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 1);
   const Texts& printed = console.printed;
   EXPECT_EQ(std::count(printed.begin(), printed.end(),
-                       "Nothing was given back: PATH already holds what it held before the run, "
-                       "and the other variables were changed since.\n"),
+                       "Nothing was given back: LIBRARY_PATH and PATH already hold what they "
+                       "held before the run, and the other variables were changed since.\n"),
             1);
-  // What the first left, the second had left too, or changed since.
+  // LIBRARY_PATH, changed since the second run, is what the first now found.
   EXPECT_EQ(printed[printed.size() - 4],
             "The 2 runs of C:\\ruk are taken back, except LIBRARY_PATH, C_INCLUDE_PATH, "
             "CPLUS_INCLUDE_PATH, GCC_EXEC_PREFIX, BISON_SIMPLE, BISON_HAIRY, RUKLIBDIR, "
