@@ -92,8 +92,9 @@ TEST_F(UninstallUnderWineTest, AnUndoThatGivesNothingBackSaysSo) {
   const Result undo = tandrivo({"--undo", "C:\\ruk"});
   EXPECT_EQ(undo.status, 1);
   EXPECT_TRUE(endsWith(undo.out,
-                       "PATH: unchanged, E:\\mine\r\nNothing was given back: every "
-                       "variable the run of C:\\ruk set was changed since.\r\n"))
+                       "PATH: unchanged, E:\\mine\r\nNothing was given back: PATH already "
+                       "holds what it held before the run, and the other variables were "
+                       "changed since.\r\n"))
       << undo.out;
   EXPECT_EQ(undo.out.find("RESTART"), std::string::npos);
   EXPECT_EQ(dump(), mine);
