@@ -140,7 +140,7 @@ TEST_F(UndoTest, TheLaterRecordOfAListIsAmendedOnlyForWhatItsRunFound) {
     bool amended;               // C:\b's record of PATH, by --undo C:\a
     std::optional<Stored> end;  // PATH after --undo
   };
-  const auto path = [](ValueType type, std::string data) {
+  const auto path = [](ValueType type, const std::string& data) {
     return [type, data](MemoryPlatform& p) { p.setData("PATH", type, data); };
   };
   const auto setNine = [](MemoryPlatform& p) {
