@@ -113,6 +113,32 @@ TEST_F(UndoUnderWineTest, AValueTheUserSetAfterALaterRunIsKept) {
   EXPECT_EQ(tandrivo({"--undo"}).out, "Nothing to undo.\r\n");
 }
 
+// The nine set by hand between two runs, with no PATH before either: the
+// later record is amended for its PATH alone when the earlier run is taken
+// back, so taking it back too deletes PATH, as it was, and keeps the nine.
+TEST_F(UndoUnderWineTest, APathNeitherRunFoundIsDeletedWhenBothAreTakenBack) {
+  startFrom({});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  Values mine;
+  for (const char* name : expected::variableNames(expected::kSetCount)) {
+    mine[name] =
+        sz(u"D:\\mine\\" + std::u16string(name, name + std::char_traits<char>::length(name)));
+  }
+  regtool(setOps(mine));
+  ASSERT_EQ(tandrivo({"D:\\ruk"}).status, 0);
+  const Result ruk = tandrivo({"--undo", "C:\\ruk"});
+  EXPECT_EQ(ruk.status, 0) << ruk.err;
+  EXPECT_NE(ruk.out.find("PATH: restored, C:\\ruk\\bin;D:\\ruk\\bin -> D:\\ruk\\bin\r\n"),
+            std::string::npos)
+      << ruk.out;
+  const Result later = tandrivo({"--undo"});
+  EXPECT_EQ(later.status, 0) << later.err;
+  EXPECT_NE(later.out.find("PATH: deleted, D:\\ruk\\bin -> (not set)\r\n"), std::string::npos)
+      << later.out;
+  EXPECT_EQ(dump(), mine);
+  EXPECT_EQ(records(), "");
+}
+
 // A program that extended PATH between the run and the undo keeps its entry.
 TEST_F(UndoUnderWineTest, KeepsWhatAnotherProgramAddedToPath) {
   startFrom({{"Path", expandSz(u"%USERPROFILE%\\tools")}});

@@ -2,6 +2,9 @@
 // roots it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "fixtures.h"
 
 namespace tandrivo {
@@ -63,6 +66,37 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo"}), 0);
   EXPECT_EQ(console.printed, (Texts{"Nothing to undo.\n", "0 variables would change\n"}));
+}
+
+// A value that could not be given back is said to be left as it is, never
+// restored or deleted, and nothing says the run is taken back.
+TEST_F(DriverTest, UndoSaysWhatItCouldNotGiveBack) {
+  const struct {
+    const char* call;
+    const char* before;  // RUKLIBDIR before the run
+    const char* error;
+  } cases[] = {
+      {"write RUKLIBDIR", "D:\\old",
+       "Error: cannot set environment variable RUKLIBDIR: system error 5\n"},
+      {"delete RUKLIBDIR", nullptr,
+       "Error: cannot delete environment variable RUKLIBDIR: system error 5\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    if (c.before != nullptr) platform.set("RUKLIBDIR", ValueType::String, c.before);
+    ASSERT_EQ(run({"C:\\ruk"}), 0) << c.call;
+    platform.fail(c.call, 5);
+    console = RecordingConsole();
+    EXPECT_EQ(run({"--undo"}), 1) << c.call;
+    EXPECT_EQ(std::count(console.printed.begin(), console.printed.end(),
+                         "RUKLIBDIR: left as it is, C:\\ruk\\lib\n"),
+              1)
+        << c.call;
+    for (const std::string& line : console.printed) {
+      EXPECT_EQ(line.find("taken back"), std::string::npos) << c.call << ": " << line;
+    }
+    EXPECT_EQ(console.errors, Texts{c.error}) << c.call;
+  }
 }
 
 // An empty root (an unset variable in an uninstall script) is not "any root":

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "fixtures.h"
 #include "platform/memory_platform.h"
@@ -123,6 +125,86 @@ TEST_F(UndoTest, PathKeepsWhatWasAddedSince) {
   run();
   ASSERT_TRUE(undo().failures.empty());
   EXPECT_FALSE(platform.get("PATH"));
+}
+
+// The earlier of two runs taken back first: the later run's record is made
+// to say what its run would have found without the earlier run's entry, only
+// when it found that entry there and the list is still as it left it
+// (entries of later runs aside), so that taking it back later keeps another
+// program's edit exactly, type and ending zeros too, and deletes a PATH that
+// neither run found.
+TEST_F(UndoTest, TheLaterRecordOfAListIsAmendedOnlyForWhatItsRunFound) {
+  struct Row {
+    const char* name;
+    std::function<void(MemoryPlatform&)> start, between, after;  // C:\a runs, then C:\b
+    bool amended;               // C:\b's record of PATH, by --undo C:\a
+    std::optional<Stored> end;  // PATH after --undo
+  };
+  const auto path = [](ValueType type, const std::string& data) {
+    return [type, data](MemoryPlatform& p) { p.setData("PATH", type, data); };
+  };
+  const auto setNine = [](MemoryPlatform& p) {
+    for (const char* name : kManaged) {
+      if (name != std::string("PATH"))
+        p.set(name, ValueType::String, std::string("D:\\mine\\") + name);
+    }
+  };
+  const Row rows[] = {
+      {"no PATH before, the nine set by hand between the runs",
+       {},
+       setNine,
+       {},
+       true,
+       std::nullopt},  // amended for its list alone: deleted, not an empty value
+      {"written without its terminating zero between the runs",
+       path(ValueType::String, storedData("P")),
+       path(ValueType::String, storedData("P;C:\\a\\bin;X", 0)),
+       {},
+       true,
+       Stored{ValueType::String, storedData("P;X", 0)}},
+      {"made expandable after the later run",
+       path(ValueType::String, storedData("P")),
+       {},
+       path(ValueType::ExpandString, storedData("P;C:\\a\\bin;C:\\b\\bin;%Y%")),
+       false,
+       Stored{ValueType::ExpandString, storedData("P;%Y%")}},
+      {"the later run's entry taken out by hand",
+       path(ValueType::String, storedData("P")),
+       {},
+       path(ValueType::String, storedData("P;C:\\a\\bin")),
+       false,
+       Stored{ValueType::String, storedData("P")}},
+      {"the earlier run's entry taken out by hand between the runs, leaving it empty",
+       {},
+       path(ValueType::String, storedData("")),
+       {},
+       false,
+       Stored{ValueType::String, storedData("")}},
+  };
+  // What C:\b's record holds of PATH.
+  const auto laterList = [this] {
+    Values list;
+    for (const auto& [name, value] : platform.keys.at("Records\\0000000002")) {
+      if (name.rfind("PATH.", 0) == 0) list.emplace(name, value);
+    }
+    return list;
+  };
+  for (const Row& row : rows) {
+    platform = MemoryPlatform();
+    if (row.start) row.start(platform);
+    run("C:\\a");
+    if (row.between) row.between(platform);
+    run("C:\\b");
+    if (row.after) row.after(platform);
+    const Values later = laterList();
+    EXPECT_TRUE(undo("C:\\a").failures.empty()) << row.name;
+    if (!row.amended) {
+      EXPECT_EQ(laterList(), later) << row.name;
+    }
+    EXPECT_TRUE(undo().failures.empty()) << row.name;
+    EXPECT_EQ(platform.stored("PATH"), row.end) << row.name;
+    EXPECT_FALSE(hasRecords()) << row.name;
+  }
 }
 
 // Fault B: the first of three runs taken back first. PATH comes back exactly
