@@ -153,8 +153,8 @@ TEST_F(PrintUnderWineTest, PrintsNothingThatTheCodePageLacks) {
   EXPECT_EQ(result.out, "");
   const std::string error =
       "Error: C_INCLUDE_PATH holds a character that the code page of a redirected output lacks, "
-      "which would arrive as \"?\"; --print github, which writes UTF-8, carries every character. "
-      "Nothing was printed.\r\n";
+      "which would arrive as \"?\"; chcp 65001 before it makes that output UTF-8, which carries "
+      "every character. Nothing was printed.\r\n";
   ASSERT_GE(result.err.size(), error.size()) << result.err;
   EXPECT_EQ(result.err.substr(result.err.size() - error.size()), error);
 }
@@ -224,6 +224,27 @@ TEST_F(PrintUnderWineTest, AddsToTheFilesGitHubNames) {
                             u8"RUKTMPDIR=D:\\Łódź\\tmp\n"));
   // The line left open is ended first.
   EXPECT_EQ(slurp(pathFile), std::string(u8"C:\\x\nC:\\ruk\\bin\nD:\\Łódź\\bin\n"));
+  // This output's code page lacks them, the files do not: a line says so.
+  EXPECT_NE(result.out.find("\r\nThe files hold every value whole, in UTF-8; a \"?\" above stands "
+                            "for a character that the code page of this output lacks.\r\n"),
+            std::string::npos)
+      << result.out;
+
+  // Both or neither: a GITHUB_PATH that cannot be opened leaves GITHUB_ENV's
+  // file as it was, and the message names the one that failed.
+  const std::string envBefore = slurp(envFile);
+  const std::string unwritable = windowsPath(std::string(scratch) + "/missing/add_path");
+  setenv("GITHUB_PATH", unwritable.c_str(), 1);
+  result = tandrivo({"--print", "github", "C:\\ruk"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  const std::string named =
+      "Error: cannot add to the file " + unwritable + " that GITHUB_PATH names: ";
+  EXPECT_EQ(result.err.substr(0, named.size()), named) << result.err;
+  const std::string neither = ". Nothing was added to either file.\r\n";
+  ASSERT_GE(result.err.size(), neither.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - neither.size()), neither) << result.err;
+  EXPECT_EQ(slurp(envFile), envBefore);
   runProcess({"/bin/rm", "-rf", scratch});
 }
 

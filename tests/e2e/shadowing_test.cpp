@@ -166,7 +166,7 @@ TEST_F(ShadowingUnderWineTest, ReadsEntriesAsTheSearchDoes) {
             "Warning: C:\\sh1\\gcc.exe comes first on the machine's PATH, so gcc runs it, not "
             "C:\\ruk\\bin\\gcc.exe.\r\n"
             "Warning: PATH already holds C:\\ruk\\bin\\., the same folder as C:\\ruk\\bin spelled "
-            "otherwise; entries are compared exactly, so both spellings are now on PATH.\r\n");
+            "otherwise; entries are compared exactly, so both spellings would be on PATH.\r\n");
 
   // The tree's bin in capitals beyond ASCII is the tree's own.
   setMachinePath(sz(text + u";C:\\ŁÓDŹ\\BIN"));
