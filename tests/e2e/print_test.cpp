@@ -45,15 +45,16 @@ class PrintUnderWineTest : public ::testing::Test {
 };
 
 // cmd sets what it prints, one variable a line, as the README's batch file
-// takes it: then gcc by name is the tree's, ahead of another on the PATH.
+// takes it (through a file under %TEMP%, which keeps the exit status): then
+// gcc by name is the tree's, ahead of another on the PATH.
 TEST_F(PrintUnderWineTest, CmdTakesTheTreeIntoItself) {
   const OtherCompilers others;
   const std::string batch = std::string(WINE_PREFIX) + "/drive_c/tandrivo-print.cmd";
   const std::string lines =
-      "@echo off\r\n"
-      "for /f \"delims=\" %%L in ('" +
-      windowsPath(TANDRIVO_EXE) +
-      " --print cmd C:\\ruk') do set \"%%L\"\r\n"
+      "@echo off\r\n" + windowsPath(TANDRIVO_EXE) +
+      " --print cmd C:\\ruk > \"%TEMP%\\ruk-env.txt\"\r\n"
+      "if errorlevel 1 exit /b 1\r\n"
+      "for /f \"usebackq delims=\" %%L in (\"%TEMP%\\ruk-env.txt\") do set \"%%L\"\r\n"
       "gcc\r\n"
       "echo LIBRARY_PATH=%LIBRARY_PATH%\r\n"
       "echo RUKTMPDIR=%RUKTMPDIR%\r\n"
@@ -76,10 +77,10 @@ TEST_F(PrintUnderWineTest, CmdTakesTheTreeIntoItself) {
 TEST_F(PrintUnderWineTest, CmdKeepsEveryCharacterOfThePath) {
   const std::string batch = std::string(WINE_PREFIX) + "/drive_c/tandrivo-path.cmd";
   const std::string lines =
-      "@echo off\r\n"
-      "for /f \"delims=\" %%L in ('" +
-      windowsPath(TANDRIVO_EXE) +
-      " --print cmd C:\\ruk') do set \"%%L\"\r\n"
+      "@echo off\r\n" + windowsPath(TANDRIVO_EXE) +
+      " --print cmd C:\\ruk > \"%TEMP%\\ruk-env.txt\"\r\n"
+      "if errorlevel 1 exit /b 1\r\n"
+      "for /f \"usebackq delims=\" %%L in (\"%TEMP%\\ruk-env.txt\") do set \"%%L\"\r\n"
       "set PATH\r\n";
   ASSERT_EQ(runProcess({"/bin/sh", "-c", "printf '%s' \"$0\" > \"$1\"", lines, batch}).status, 0);
   const std::string path = "C:\\windows\\system32;C:\\a&b;C:\\100%X%;\"C:\\q r\";C:\\c^d;C:\\e!f";
@@ -90,6 +91,60 @@ TEST_F(PrintUnderWineTest, CmdKeepsEveryCharacterOfThePath) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out.substr(0, result.out.find("\r\n") + 2),
             "PATH=C:\\ruk\\bin;" + path + "\r\n");
+}
+
+// examples/tandrivo-env.cmd, called by another batch file as the README
+// shows, with tandrivo.exe one folder up as the zip unpacks: it gives the
+// caller the tree, and on a refused root (an unset variable, a ";") it sets
+// nothing and exits 1, so that the caller builds nothing.
+TEST_F(PrintUnderWineTest, TheBatchRecipeStopsOnARefusal) {
+  char scratch[] = "/tmp/tandrivo-e2e-recipe-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::string folder = scratch;
+  ASSERT_EQ(runProcess({"/bin/mkdir", folder + "/examples"}).status, 0);
+  ASSERT_EQ(runProcess(
+                {"/bin/cp", std::string(EXAMPLES_DIR) + "/tandrivo-env.cmd", folder + "/examples/"})
+                .status,
+            0);
+  ASSERT_EQ(runProcess({"/bin/cp", TANDRIVO_EXE, folder + "/"}).status, 0);
+  const std::string caller =
+      "@echo off\r\n"
+      "call \"%~dp0examples\\tandrivo-env.cmd\" \"%RUKROOT%\"\r\n"
+      "if errorlevel 1 (\r\n"
+      "  echo refused [%LIBRARY_PATH%][%RUKTMPDIR%][%tandrivo%][%lines%]\r\n"
+      "  if exist \"%TEMP%\\tandrivo-env-*.txt\" echo a file is left\r\n"
+      "  exit /b 1\r\n"
+      ")\r\n"
+      "echo LIBRARY_PATH=%LIBRARY_PATH% [%tandrivo%][%lines%]\r\n"
+      "echo PATH=%PATH%\r\n"
+      "if exist \"%TEMP%\\tandrivo-env-*.txt\" echo a file is left\r\n"
+      "echo built> \"%~dp0built.txt\"\r\n";
+  ASSERT_EQ(
+      runProcess({"/bin/sh", "-c", "printf '%s' \"$0\" > \"$1\"", caller, folder + "/build.cmd"})
+          .status,
+      0);
+  const std::string build = windowsPath(folder + "/build.cmd");
+
+  for (const char* root : {"", "C:\\ruk;D:\\x"}) {
+    setenv("RUKROOT", root, 1);
+    const Result refused = runWine({"cmd", "/c", build});
+    EXPECT_EQ(refused.status, 1) << root << refused.out << refused.err;
+    // LIBRARY_PATH as the registry gives it, the rest not set.
+    EXPECT_EQ(refused.out, "refused [D:\\old\\lib][][][]\r\n") << root;
+    EXPECT_NE(refused.err.find("Nothing was printed.\r\n"), std::string::npos) << refused.err;
+    EXPECT_EQ(slurp(folder + "/built.txt"), "") << root << ": nothing is built";
+  }
+
+  setenv("RUKROOT", "C:\\ruk", 1);
+  const Result result = runWine({"cmd", "/c", build});
+  unsetenv("RUKROOT");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.rfind("LIBRARY_PATH=C:\\ruk\\lib [][]\r\nPATH=C:\\ruk\\bin;", 0), 0u)
+      << result.out;
+  EXPECT_EQ(result.out.find("a file is left"), std::string::npos) << result.out;
+  EXPECT_EQ(slurp(folder + "/built.txt"), "built\r\n");
+  runProcess({"/bin/rm", "-rf", folder});
 }
 
 TEST_F(PrintUnderWineTest, PrintsPowerShellAndAzureLines) {
