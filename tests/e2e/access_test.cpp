@@ -28,11 +28,7 @@ TEST_F(AccessTest, WhatWritesNothingNeedsOnlyToReadTheKey) {
     std::string out;
   } cases[] = {
       {{"--list"}, 0, "No runs are recorded.\r\n"},
-      {{"--check", "C:\\ruk"},
-       2,
-       "10 variables would change: C_INCLUDE_PATH, CPLUS_INCLUDE_PATH, LIBRARY_PATH, "
-       "GCC_EXEC_PREFIX, BISON_SIMPLE, BISON_HAIRY, RUKLIBDIR, RUKINCLUDEDIR, RUKTMPDIR, "
-       "PATH.\r\n"},
+      {{"--check", "C:\\ruk"}, 2, expected::allWouldChange("\r\n")},
       {{"--check", "--undo"}, 0, "Nothing to undo.\r\n"},
       {{"--dry-run", "--undo", "C:\\ruk"},
        0,
@@ -46,7 +42,10 @@ TEST_F(AccessTest, WhatWritesNothingNeedsOnlyToReadTheKey) {
   }
   const Result dryRun = tandrivo({"--dry-run", "C:\\ruk"});
   EXPECT_EQ(dryRun.status, 0) << dryRun.err;
-  EXPECT_NE(dryRun.out.find("\r\n10 variables would change\r\n"), std::string::npos) << dryRun.out;
+  EXPECT_NE(dryRun.out.find("\r\n" + std::to_string(expected::kVariableCount) +
+                            " variables would change\r\n"),
+            std::string::npos)
+      << dryRun.out;
 
   // A run needs to set values, and is refused.
   const Result run = tandrivo({"C:\\ruk"});

@@ -105,7 +105,7 @@ TEST_F(FleetTest, TheReadmeShowsEachExampleAsItIs) {
 TEST_F(FleetTest, LogonScriptSetsTheTreeOnceAndTakesItBack) {
   Result result = script("ruk-logon.cmd");
   EXPECT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out.rfind("10 variables would change: C_INCLUDE_PATH, ", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.rfind(expected::allWouldChange("\r\n"), 0), 0u) << result.out;
   EXPECT_NE(result.out.find("ruk root directory: C:\\ruk"), std::string::npos) << result.out;
   EXPECT_EQ(dump().at("LIBRARY_PATH"), sz(u"C:\\ruk\\lib"));
 

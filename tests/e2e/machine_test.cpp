@@ -189,7 +189,10 @@ TEST_F(MachineRefusalTest, ARunStopsBeforeAnythingIsWritten) {
 
   const Result dryRun = tandrivo({"--dry-run", "--machine", "C:\\ruk"});
   EXPECT_EQ(dryRun.status, 0) << dryRun.err;
-  EXPECT_NE(dryRun.out.find("10 variables would change\r\n"), std::string::npos) << dryRun.out;
+  EXPECT_NE(
+      dryRun.out.find(std::to_string(expected::kVariableCount) + " variables would change\r\n"),
+      std::string::npos)
+      << dryRun.out;
   EXPECT_EQ(tandrivo({"--check", "--machine", "C:\\ruk"}).status, 2);
   EXPECT_EQ(tandrivo({"--list", "--machine"}).status, 0);
   EXPECT_EQ(dumpMachine(), machine.saved());

@@ -154,42 +154,28 @@ TEST_F(PrintUnderWineTest, PrintsPowerShellAndAzureLines) {
     std::string err;
   } cases[] = {
       {{"--print", "powershell", "C:\\o'k"},
-       "$env:C_INCLUDE_PATH = 'C:\\o''k\\include'\r\n"
-       "$env:CPLUS_INCLUDE_PATH = 'C:\\o''k\\include\\g++;C:\\o''k\\include'\r\n"
-       "$env:LIBRARY_PATH = 'C:\\o''k\\lib'\r\n"
-       "$env:GCC_EXEC_PREFIX = 'C:\\o''k\\lib\\gcc-lib\\'\r\n"
-       "$env:BISON_SIMPLE = 'C:\\o''k\\share\\bison.simple'\r\n"
-       "$env:BISON_HAIRY = 'C:\\o''k\\share\\bison.hairy'\r\n"
-       "$env:RUKLIBDIR = 'C:\\o''k\\lib'\r\n"
-       "$env:RUKINCLUDEDIR = 'C:\\o''k\\include'\r\n"
-       "$env:RUKTMPDIR = 'C:\\o''k\\tmp'\r\n"
-       "$env:PATH = 'C:\\o''k\\bin;' + $env:PATH\r\n",
+       expected::joined(expected::variableLines(
+           [](const expected::Variable& v) {
+             return "$env:" + std::string(v.name) + " = '" + expected::valueFor(v, "C:\\o''k") +
+                    "'\r\n";
+           },
+           {{"PATH", "$env:PATH = 'C:\\o''k\\bin;' + $env:PATH\r\n"}})),
        "Warning: the root directory C:\\o'k does not exist; the values are used as typed.\r\n"},
       {{"/PRINT", "azure", "C:\\ruk"},
-       "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\ruk\\include\r\n"
-       "##vso[task.setvariable "
-       "variable=CPLUS_INCLUDE_PATH]C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
-       "##vso[task.setvariable variable=LIBRARY_PATH]C:\\ruk\\lib\r\n"
-       "##vso[task.setvariable variable=GCC_EXEC_PREFIX]C:\\ruk\\lib\\gcc-lib\\\r\n"
-       "##vso[task.setvariable variable=BISON_SIMPLE]C:\\ruk\\share\\bison.simple\r\n"
-       "##vso[task.setvariable variable=BISON_HAIRY]C:\\ruk\\share\\bison.hairy\r\n"
-       "##vso[task.setvariable variable=RUKLIBDIR]C:\\ruk\\lib\r\n"
-       "##vso[task.setvariable variable=RUKINCLUDEDIR]C:\\ruk\\include\r\n"
-       "##vso[task.setvariable variable=RUKTMPDIR]C:\\ruk\\tmp\r\n"
-       "##vso[task.prependpath]C:\\ruk\\bin\r\n",
+       expected::joined(expected::variableLines(
+           [](const expected::Variable& v) {
+             return "##vso[task.setvariable variable=" + std::string(v.name) + "]" + v.value +
+                    "\r\n";
+           },
+           {{"PATH", "##vso[task.prependpath]C:\\ruk\\bin\r\n"}})),
        ""},
       {{"--print", "azure", "C:\\100%"},
-       "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\100%AZP25\\include\r\n"
-       "##vso[task.setvariable variable=CPLUS_INCLUDE_PATH]C:\\100%AZP25\\include\\g++;"
-       "C:\\100%AZP25\\include\r\n"
-       "##vso[task.setvariable variable=LIBRARY_PATH]C:\\100%AZP25\\lib\r\n"
-       "##vso[task.setvariable variable=GCC_EXEC_PREFIX]C:\\100%AZP25\\lib\\gcc-lib\\\r\n"
-       "##vso[task.setvariable variable=BISON_SIMPLE]C:\\100%AZP25\\share\\bison.simple\r\n"
-       "##vso[task.setvariable variable=BISON_HAIRY]C:\\100%AZP25\\share\\bison.hairy\r\n"
-       "##vso[task.setvariable variable=RUKLIBDIR]C:\\100%AZP25\\lib\r\n"
-       "##vso[task.setvariable variable=RUKINCLUDEDIR]C:\\100%AZP25\\include\r\n"
-       "##vso[task.setvariable variable=RUKTMPDIR]C:\\100%AZP25\\tmp\r\n"
-       "##vso[task.prependpath]C:\\100%AZP25\\bin\r\n",
+       expected::joined(expected::variableLines(
+           [](const expected::Variable& v) {
+             return "##vso[task.setvariable variable=" + std::string(v.name) + "]" +
+                    expected::valueFor(v, "C:\\100%AZP25") + "\r\n";
+           },
+           {{"PATH", "##vso[task.prependpath]C:\\100%AZP25\\bin\r\n"}})),
        "Warning: the root directory C:\\100% does not exist; the values are used as typed.\r\n"},
   };
   for (const auto& c : cases) {
@@ -242,41 +228,23 @@ TEST_F(PrintUnderWineTest, AddsToTheFilesGitHubNames) {
   result = tandrivo({"--print", "github", "C:\\ruk"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out,
-            "Set for the later steps of this job:\r\n"
-            "  C_INCLUDE_PATH=C:\\ruk\\include\r\n"
-            "  CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
-            "  LIBRARY_PATH=C:\\ruk\\lib\r\n"
-            "  GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\r\n"
-            "  BISON_SIMPLE=C:\\ruk\\share\\bison.simple\r\n"
-            "  BISON_HAIRY=C:\\ruk\\share\\bison.hairy\r\n"
-            "  RUKLIBDIR=C:\\ruk\\lib\r\n"
-            "  RUKINCLUDEDIR=C:\\ruk\\include\r\n"
-            "  RUKTMPDIR=C:\\ruk\\tmp\r\n"
-            "  PATH gains C:\\ruk\\bin first\r\n");
+  EXPECT_EQ(result.out, "Set for the later steps of this job:\r\n" +
+                            expected::joined(expected::variableLines(
+                                [](const expected::Variable& v) {
+                                  return "  " + std::string(v.name) + "=" + v.value + "\r\n";
+                                },
+                                {{"PATH", "  PATH gains C:\\ruk\\bin first\r\n"}})));
   // UTF-8 without a byte-order mark, LF line ends, after what they held.
   result = tandrivo({"--print", "github", u8"D:\\Łódź"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(slurp(envFile),
-            "X=1\r\n"
-            "C_INCLUDE_PATH=C:\\ruk\\include\n"
-            "CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\n"
-            "LIBRARY_PATH=C:\\ruk\\lib\n"
-            "GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\n"
-            "BISON_SIMPLE=C:\\ruk\\share\\bison.simple\n"
-            "BISON_HAIRY=C:\\ruk\\share\\bison.hairy\n"
-            "RUKLIBDIR=C:\\ruk\\lib\n"
-            "RUKINCLUDEDIR=C:\\ruk\\include\n"
-            "RUKTMPDIR=C:\\ruk\\tmp\n" +
-                std::string(u8"C_INCLUDE_PATH=D:\\Łódź\\include\n"
-                            u8"CPLUS_INCLUDE_PATH=D:\\Łódź\\include\\g++;D:\\Łódź\\include\n"
-                            u8"LIBRARY_PATH=D:\\Łódź\\lib\n"
-                            u8"GCC_EXEC_PREFIX=D:\\Łódź\\lib\\gcc-lib\\\n"
-                            u8"BISON_SIMPLE=D:\\Łódź\\share\\bison.simple\n"
-                            u8"BISON_HAIRY=D:\\Łódź\\share\\bison.hairy\n"
-                            u8"RUKLIBDIR=D:\\Łódź\\lib\n"
-                            u8"RUKINCLUDEDIR=D:\\Łódź\\include\n"
-                            u8"RUKTMPDIR=D:\\Łódź\\tmp\n"));
+  const auto entries = [](const std::string& root) {
+    return expected::joined(expected::variableLines(
+        [&root](const expected::Variable& v) {
+          return std::string(v.name) + "=" + expected::valueFor(v, root) + "\n";
+        },
+        {}, expected::kSetCount));
+  };
+  EXPECT_EQ(slurp(envFile), "X=1\r\n" + entries("C:\\ruk") + entries(u8"D:\\Łódź"));
   // The line left open is ended first.
   EXPECT_EQ(slurp(pathFile), std::string(u8"C:\\x\nC:\\ruk\\bin\nD:\\Łódź\\bin\n"));
   // This output's code page lacks them, the files do not: a line says so.

@@ -40,33 +40,21 @@ TEST_F(PrintTest, PrintsEachFormat) {
     Texts printed;
   } cases[] = {
       {{"--print", "cmd", "C:\\ruk"},
-       {"C_INCLUDE_PATH=C:\\ruk\\include\n",
-        "CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\n",
-        "LIBRARY_PATH=C:\\ruk\\lib\n", "GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\n",
-        "BISON_SIMPLE=C:\\ruk\\share\\bison.simple\n", "BISON_HAIRY=C:\\ruk\\share\\bison.hairy\n",
-        "RUKLIBDIR=C:\\ruk\\lib\n", "RUKINCLUDEDIR=C:\\ruk\\include\n", "RUKTMPDIR=C:\\ruk\\tmp\n",
-        "PATH=C:\\ruk\\bin;C:\\windows;C:\\tools\n"}},
+       expected::variableLines(
+           [](const expected::Variable& v) { return std::string(v.name) + "=" + v.value + "\n"; },
+           {{"PATH", "PATH=C:\\ruk\\bin;C:\\windows;C:\\tools\n"}})},
       {{"C:\\ruk", "/PRINT", "PowerShell"},
-       {"$env:C_INCLUDE_PATH = 'C:\\ruk\\include'\n",
-        "$env:CPLUS_INCLUDE_PATH = 'C:\\ruk\\include\\g++;C:\\ruk\\include'\n",
-        "$env:LIBRARY_PATH = 'C:\\ruk\\lib'\n",
-        "$env:GCC_EXEC_PREFIX = 'C:\\ruk\\lib\\gcc-lib\\'\n",
-        "$env:BISON_SIMPLE = 'C:\\ruk\\share\\bison.simple'\n",
-        "$env:BISON_HAIRY = 'C:\\ruk\\share\\bison.hairy'\n", "$env:RUKLIBDIR = 'C:\\ruk\\lib'\n",
-        "$env:RUKINCLUDEDIR = 'C:\\ruk\\include'\n", "$env:RUKTMPDIR = 'C:\\ruk\\tmp'\n",
-        "$env:PATH = 'C:\\ruk\\bin;' + $env:PATH\n"}},
+       expected::variableLines(
+           [](const expected::Variable& v) {
+             return "$env:" + std::string(v.name) + " = '" + v.value + "'\n";
+           },
+           {{"PATH", "$env:PATH = 'C:\\ruk\\bin;' + $env:PATH\n"}})},
       {{"/print", "azure", "C:\\ruk"},
-       {"##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\ruk\\include\n",
-        std::string("##vso[task.setvariable variable=CPLUS_INCLUDE_PATH]") +
-            "C:\\ruk\\include\\g++;C:\\ruk\\include\n",
-        "##vso[task.setvariable variable=LIBRARY_PATH]C:\\ruk\\lib\n",
-        "##vso[task.setvariable variable=GCC_EXEC_PREFIX]C:\\ruk\\lib\\gcc-lib\\\n",
-        "##vso[task.setvariable variable=BISON_SIMPLE]C:\\ruk\\share\\bison.simple\n",
-        "##vso[task.setvariable variable=BISON_HAIRY]C:\\ruk\\share\\bison.hairy\n",
-        "##vso[task.setvariable variable=RUKLIBDIR]C:\\ruk\\lib\n",
-        "##vso[task.setvariable variable=RUKINCLUDEDIR]C:\\ruk\\include\n",
-        "##vso[task.setvariable variable=RUKTMPDIR]C:\\ruk\\tmp\n",
-        "##vso[task.prependpath]C:\\ruk\\bin\n"}},
+       expected::variableLines(
+           [](const expected::Variable& v) {
+             return "##vso[task.setvariable variable=" + std::string(v.name) + "]" + v.value + "\n";
+           },
+           {{"PATH", "##vso[task.prependpath]C:\\ruk\\bin\n"}})},
   };
   for (const auto& c : cases) {
     reset();
@@ -113,11 +101,13 @@ TEST_F(PrintTest, QuotesAndEscapesTheRoot) {
 
 // What --print github C:\ruk adds to the file GITHUB_ENV names.
 std::string githubEntries() {
-  return "C_INCLUDE_PATH=C:\\ruk\\include\nCPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:"
-         "\\ruk\\include\n"
-         "LIBRARY_PATH=C:\\ruk\\lib\nGCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\n"
-         "BISON_SIMPLE=C:\\ruk\\share\\bison.simple\nBISON_HAIRY=C:\\ruk\\share\\bison.hairy\n"
-         "RUKLIBDIR=C:\\ruk\\lib\nRUKINCLUDEDIR=C:\\ruk\\include\nRUKTMPDIR=C:\\ruk\\tmp\n";
+  std::string entries;
+  for (const std::string& line : expected::variableLines(
+           [](const expected::Variable& v) { return std::string(v.name) + "=" + v.value + "\n"; },
+           {}, expected::kSetCount)) {
+    entries += line;
+  }
+  return entries;
 }
 
 TEST_F(PrintTest, AddsToTheFilesGitHubNames) {
@@ -144,16 +134,13 @@ TEST_F(PrintTest, AddsToTheFilesGitHubNames) {
     process.fileContents = c.before;
     EXPECT_EQ(run({"--print", "github", "C:\\ruk"}), 0) << c.what;
     EXPECT_EQ(process.fileContents, c.after) << c.what;
-    EXPECT_EQ(
-        console.printed,
-        (Texts{"Set for the later steps of this job:\n", "  C_INCLUDE_PATH=C:\\ruk\\include\n",
-               "  CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\n",
-               "  LIBRARY_PATH=C:\\ruk\\lib\n", "  GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\n",
-               "  BISON_SIMPLE=C:\\ruk\\share\\bison.simple\n",
-               "  BISON_HAIRY=C:\\ruk\\share\\bison.hairy\n", "  RUKLIBDIR=C:\\ruk\\lib\n",
-               "  RUKINCLUDEDIR=C:\\ruk\\include\n", "  RUKTMPDIR=C:\\ruk\\tmp\n",
-               "  PATH gains C:\\ruk\\bin first\n"}))
-        << c.what;
+    Texts summary = expected::variableLines(
+        [](const expected::Variable& v) {
+          return "  " + std::string(v.name) + "=" + v.value + "\n";
+        },
+        {{"PATH", "  PATH gains C:\\ruk\\bin first\n"}});
+    summary.insert(summary.begin(), "Set for the later steps of this job:\n");
+    EXPECT_EQ(console.printed, summary) << c.what;
     EXPECT_EQ(console.errors, Texts{}) << c.what;
     expectNothingChanged(c.what);
   }
@@ -343,7 +330,7 @@ TEST_F(PrintTest, PrintsNothingThatWouldNotArriveAsItIs) {
     console.lacking = "\xC5\x81";
     process.environment["Path"] = "C:\\Users\\\xC5\x81ukasz\\bin";
     EXPECT_EQ(run({"--print", format, "C:\\ruk"}), 0) << format;
-    EXPECT_EQ(console.printed.size(), 10u) << format;
+    EXPECT_EQ(console.printed.size(), expected::kVariableCount) << format;
   }
   // GitHub's files take every character; only the summary on this output
   // would show "?", and a line after it says so.
@@ -351,7 +338,7 @@ TEST_F(PrintTest, PrintsNothingThatWouldNotArriveAsItIs) {
   console.lacking = "\xC5\x81";
   EXPECT_EQ(run({"--print", "github", "C:\\\xC5\x81"}), 0);
   EXPECT_EQ(process.fileContents.at("D:\\a\\_temp\\add_path"), "C:\\\xC5\x81\\bin\n");
-  ASSERT_EQ(console.printed.size(), 12u);
+  ASSERT_EQ(console.printed.size(), expected::kVariableCount + 2);
   EXPECT_EQ(console.printed.back(),
             "The files hold every value whole, in UTF-8; a \"?\" above stands for a character that "
             "the code page of this output lacks.\n");
