@@ -13,9 +13,9 @@ namespace {
 
 int checkRun(const std::string& root, Scope scope, Platform& platform, Console& console) {
   if (!admitTree(root, scope, platform, console)) return kCheckFailed;
-  const Update update =
-      updateEnvironment(root, platform, Mode::DryRun, toldPlan(root, scope, platform, console),
-                        scope, toldWait(console));
+  const Update update = updateEnvironment(root, platform, Mode::DryRun,
+                                          toldPlan(root, scope, Mode::DryRun, platform, console),
+                                          scope, toldWait(console));
   if (reportFailures(update.failures, platform, console)) return kCheckFailed;
   std::vector<std::string> changing;
   for (const Change& change : update.changes) {

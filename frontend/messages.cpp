@@ -507,13 +507,11 @@ std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
 }
 
 std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
-                                       std::string_view entry) {
+                                       std::string_view entry, bool written) {
   const std::string name(list);
   return "Warning: " + name + " already holds " + shown(held) + ", the same folder as " +
-         shown(entry) +
-         " spelled otherwise; entries are compared exactly, so both "
-         "spellings are now on " +
-         name + ".\n";
+         shown(entry) + " spelled otherwise; entries are compared exactly, so both " +
+         "spellings " + (written ? "are now" : "would be") + " on " + name + ".\n";
 }
 
 std::string machineValueHidden(std::string_view variable, std::string_view machineText,
@@ -680,10 +678,26 @@ std::string printedValueTooLong(std::string_view name, std::size_t length, std::
          std::to_string(limit) + "." + std::string(kNothingPrinted);
 }
 
-std::string valueNotInCodePage(std::string_view name) {
+std::string valueNotInCodePage(std::string_view name, std::string_view format) {
+  // PowerShell reads a program's output by its own [Console]::OutputEncoding,
+  // which chcp does not change for the session that runs it.
+  const std::string makesUtf8 =
+      format == "powershell"
+          ? "[Console]::OutputEncoding = [Text.UTF8Encoding]::new() before it has PowerShell read "
+            "that output as UTF-8"
+          : "chcp 65001 before it makes that output UTF-8";
   return "Error: " + shown(name) +
          " holds a character that the code page of a redirected output lacks, which would "
-         "arrive as \"?\"; --print github, which writes UTF-8, carries every character." +
+         "arrive as \"?\"; " +
+         makesUtf8 + ", which carries every character." + std::string(kNothingPrinted);
+}
+
+std::string nothingPrinted(std::string_view refusal) {
+  constexpr std::string_view kMade = " No changes to registry was made.\n";
+  if (refusal.size() < kMade.size() || refusal.substr(refusal.size() - kMade.size()) != kMade) {
+    return std::string(refusal);
+  }
+  return std::string(refusal.substr(0, refusal.size() - kMade.size())) +
          std::string(kNothingPrinted);
 }
 
@@ -693,9 +707,28 @@ std::string githubFilesNotSet() {
 }
 
 std::string cannotAppendTo(std::string_view variable, std::string_view file,
-                           std::string_view reason) {
-  return "Error: cannot add to the file " + shown(file) + " that " + shown(variable) +
-         " names: " + shown(reason) + ".\n";
+                           std::string_view reason, const std::vector<GitHubFileLeft>& files) {
+  std::string text = "Error: cannot add to the file " + shown(file) + " that " + shown(variable) +
+                     " names: " + shown(reason) + ".";
+  if (std::all_of(files.begin(), files.end(),
+                  [](const GitHubFileLeft& each) { return each.left == FileLeft::AsBefore; })) {
+    return text + " Nothing was added to either file.\n";
+  }
+  for (const GitHubFileLeft& each : files) {
+    text += " The file " + shown(each.file) + " that " + shown(each.variable) + " names ";
+    switch (each.left) {
+      case FileLeft::AsBefore:
+        text += "holds what it held before.";
+        break;
+      case FileLeft::Part:
+        text += "may hold a part of the lines being added to it.";
+        break;
+      case FileLeft::Added:
+        text += "holds its lines already, which the runner gives the later steps.";
+        break;
+    }
+  }
+  return text + "\n";
 }
 
 std::string githubSetValue(std::string_view name, std::string_view value) {

@@ -125,8 +125,10 @@ std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
                              const std::vector<std::string>& programs, std::string_view treeBin);
 std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
                         std::string_view treeBin, std::string_view root, Scope scope);
+// `written`: the run writes the list; a dry run or a check only says what
+// a run would leave.
 std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
-                                       std::string_view entry);
+                                       std::string_view entry, bool written);
 std::string machineValueHidden(std::string_view variable, std::string_view machineText,
                                std::string_view written);
 
@@ -251,14 +253,31 @@ std::string printNeedsRoot(std::string_view format);
 std::string rootHoldsLineBreak(std::string_view format);
 std::string valueHoldsLineBreak(std::string_view name, std::string_view format);
 std::string printedValueTooLong(std::string_view name, std::size_t length, std::size_t limit);
-std::string valueNotInCodePage(std::string_view name);
+// `format` names what reads the output, which a code page of its own can
+// make UTF-8.
+std::string valueNotInCodePage(std::string_view name, std::string_view format);
+// A refusal of the command line, closed as --print closes its refusals.
+std::string nothingPrinted(std::string_view refusal);
 std::string githubFilesNotSet();
+// What a file GitHub names holds after --print github stopped.
+enum class FileLeft { AsBefore, Part, Added };
+struct GitHubFileLeft {
+  std::string_view variable;  // GITHUB_ENV or GITHUB_PATH
+  std::string_view file;
+  FileLeft left;
+};
+// The file that `variable` names could not be opened or added to, for
+// `reason`; then what each of `files` holds.
 std::string cannotAppendTo(std::string_view variable, std::string_view file,
-                           std::string_view reason);
+                           std::string_view reason, const std::vector<GitHubFileLeft>& files);
 // What --print github tells on standard output: a heading, each value as it
 // was set, and the folder PATH gains first.
 inline constexpr std::string_view kGithubHeading = "Set for the later steps of this job:\n";
 std::string githubSetValue(std::string_view name, std::string_view value);
 std::string githubPathGains(std::string_view folder);
+// After the summary, when a line of it did not reach this output whole.
+inline constexpr std::string_view kGithubFilesHoldUtf8 =
+    "The files hold every value whole, in UTF-8; a \"?\" above stands for a character that "
+    "the code page of this output lacks.\n";
 
 }  // namespace tandrivo::messages

@@ -44,11 +44,12 @@ Waiting toldWait(Console& console) {
   return [&console] { console.err(messages::waitingForLock()); };
 }
 
-Planned toldPlan(std::string_view root, Scope scope, Platform& platform, Console& console) {
-  return [tree = std::string(root), scope, &platform, &console](const std::vector<Change>& plan,
-                                                                EnvironmentKey& environment) {
+Planned toldPlan(std::string_view root, Scope scope, Mode mode, Platform& platform,
+                 Console& console) {
+  return [tree = std::string(root), scope, mode, &platform, &console](
+             const std::vector<Change>& plan, EnvironmentKey& environment) {
     for (const std::string& warning : planWarnings(plan, scope)) console.err(warning);
-    for (const std::string& warning : treeWarnings(tree, plan, platform, environment)) {
+    for (const std::string& warning : treeWarnings(tree, plan, mode, platform, environment)) {
       console.err(warning);
     }
   };

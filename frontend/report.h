@@ -34,7 +34,8 @@ void printLines(Console& console, const std::string_view (&texts)[N]) {
 // For updateEnvironment, as a run and a check both use it: once the plan is
 // made, the values it replaces (warnings.h) and what runs once the tree is on
 // PATH (shadowing.h), on standard error.
-[[nodiscard]] Planned toldPlan(std::string_view root, Scope scope, Platform& platform,
+// `mode` tells whether the plan is written or only shown.
+[[nodiscard]] Planned toldPlan(std::string_view root, Scope scope, Mode mode, Platform& platform,
                                Console& console);
 
 // A failure's line for the system's reason.

@@ -48,8 +48,9 @@ void closeFailedRun(const Update& update, Scope scope, Console& console) {
 int runUpdate(const std::string& root, Scope scope, Mode mode, bool notify, Platform& platform,
               Console& console) {
   if (!admitTree(root, scope, platform, console)) return 1;
-  const Update update = updateEnvironment(
-      root, platform, mode, toldPlan(root, scope, platform, console), scope, toldWait(console));
+  const Update update =
+      updateEnvironment(root, platform, mode, toldPlan(root, scope, mode, platform, console), scope,
+                        toldWait(console));
   if (mode == Mode::DryRun) {
     for (const Change& change : update.changes) console.out(messages::plannedChange(change));
     const bool failed = reportFailures(update.failures, platform, console);

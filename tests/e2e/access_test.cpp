@@ -58,7 +58,10 @@ TEST_F(AccessTest, WhatWritesNothingNeedsOnlyToReadTheKey) {
     EXPECT_EQ(result.err.rfind(kRefused, 0), 0u) << c.args[0] << result.err;
   }
   const Result dryRun = tandrivo({"--dry-run", "C:\\ruk"});
-  EXPECT_NE(dryRun.out.find("\r\n10 variables would change\r\n"), std::string::npos) << dryRun.out;
+  EXPECT_NE(dryRun.out.find("\r\n" + std::to_string(expected::kVariableCount) +
+                            " variables would change\r\n"),
+            std::string::npos)
+      << dryRun.out;
   const Result run = tandrivo({"C:\\ruk"});
   EXPECT_EQ(run.err.substr(run.err.find("\r\n") + 2), "Nothing was changed.\r\n") << run.err;
   EXPECT_EQ(dump(), before);

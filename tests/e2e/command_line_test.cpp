@@ -55,18 +55,15 @@ TEST_F(TandrivoTest, CommandLinesDecidedBeforeAnythingIsWritten) {
   const auto unknownSlash = [](const std::string& option, const std::string& root) {
     return expected::unknownOption(option, root, "\r\n");
   };
-  const std::string dryRun =
-      "C_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\r\n"
-      "CPLUS_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
-      "LIBRARY_PATH: set, (not set) -> C:\\ruk\\lib\r\n"
-      "GCC_EXEC_PREFIX: set, (not set) -> C:\\ruk\\lib\\gcc-lib\\\r\n"
-      "BISON_SIMPLE: set, (not set) -> C:\\ruk\\share\\bison.simple\r\n"
-      "BISON_HAIRY: set, (not set) -> C:\\ruk\\share\\bison.hairy\r\n"
-      "RUKLIBDIR: set, (not set) -> C:\\ruk\\lib\r\n"
-      "RUKINCLUDEDIR: set, (not set) -> C:\\ruk\\include\r\n"
-      "RUKTMPDIR: set, (not set) -> C:\\ruk\\tmp\r\n"
-      "PATH: appended, C:\\x -> C:\\x;C:\\ruk\\bin\r\n"
-      "10 variables would change\r\n";
+  std::string dryRun;
+  for (const std::string& line : expected::variableLines(
+           [](const expected::Variable& v) {
+             return std::string(v.name) + ": set, (not set) -> " + v.value + "\r\n";
+           },
+           {{"PATH", "PATH: appended, C:\\x -> C:\\x;C:\\ruk\\bin\r\n"}})) {
+    dryRun += line;
+  }
+  dryRun += std::to_string(expected::kVariableCount) + " variables would change\r\n";
   const struct {
     bool windows98;
     const char* typed;  // the command line after the program's name

@@ -190,7 +190,10 @@ TEST_F(MachineRefusalTest, ARunStopsBeforeAnythingIsWritten) {
   // A dry run shows its plan, and a check tells, that the run would fail.
   const Result dryRun = tandrivo({"--dry-run", "--machine", "C:\\ruk"});
   EXPECT_EQ(dryRun.status, 1) << dryRun.err;
-  EXPECT_NE(dryRun.out.find("10 variables would change\r\n"), std::string::npos) << dryRun.out;
+  EXPECT_NE(
+      dryRun.out.find(std::to_string(expected::kVariableCount) + " variables would change\r\n"),
+      std::string::npos)
+      << dryRun.out;
   EXPECT_EQ(dryRun.err, kNeedsElevation);
   const Result check = tandrivo({"--check", "--machine", "C:\\ruk"});
   EXPECT_EQ(check.status, 1);

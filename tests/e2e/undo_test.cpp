@@ -165,7 +165,9 @@ TEST_F(UndoUnderWineTest, RecordsTheRunReadably) {
   EXPECT_EQ(record.at("PATH.EndingZeros"), dword(1));
   EXPECT_EQ(record.at("Time").data.size(), utf16(u"2026-12-18 10:00:00 UTC").size());
   EXPECT_EQ(record.at("Format"), dword(1));
-  EXPECT_EQ(record.size(), 19u);
+  // Root, Time, Format, Variables; each set variable's After, LIBRARY_PATH's
+  // Before; PATH's Entry, Existed, Type, EndingZeros and Checksum.
+  EXPECT_EQ(record.size(), 4 + expected::kSetCount + 1 + 5);
   EXPECT_EQ(dump("Software\\Tandrivo"), (Values{{"NextRecord", dword(2)}}));
   const Result query = runWine({"reg", "query", "HKCU\\" + kRecords + "\\0000000001"});
   EXPECT_NE(query.out.find("LIBRARY_PATH.Before    REG_SZ    D:\\old"), std::string::npos)
@@ -183,7 +185,7 @@ TEST_F(UndoUnderWineTest, DryRunOfAnUndoWritesNothing) {
   EXPECT_NE(dry.out.find("LIBRARY_PATH: restored, C:\\ruk\\lib -> D:\\old\\LIBRARY_PATH\r\n"),
             std::string::npos)
       << dry.out;
-  const std::string last = "10 variables would change\r\n";
+  const std::string last = std::to_string(expected::kVariableCount) + " variables would change\r\n";
   EXPECT_EQ(dry.out.substr(dry.out.size() - last.size()), last);
   EXPECT_EQ(dump(), environment);
   EXPECT_EQ(dump(kRecords + "\\0000000001"), record);
@@ -252,9 +254,9 @@ TEST_F(UndoUnderWineTest, ListsTheKeptRecords) {
         fromUtf16(dump(kRecords + "\\000000000" + std::to_string(n)).at("Time").data);
     time[n] = toAscii(stored.substr(0, stored.size() - 1));
   }
-  const std::string nine =
-      "  C_INCLUDE_PATH\r\n  CPLUS_INCLUDE_PATH\r\n  LIBRARY_PATH\r\n  GCC_EXEC_PREFIX\r\n"
-      "  BISON_SIMPLE\r\n  BISON_HAIRY\r\n  RUKLIBDIR\r\n  RUKINCLUDEDIR\r\n  RUKTMPDIR\r\n";
+  const std::string nine = expected::joined(expected::variableLines(
+      [](const expected::Variable& v) { return "  " + std::string(v.name) + "\r\n"; }, {},
+      expected::kSetCount));
   const std::string third =
       "Record 3 of " + time[3] + " for the ruk root directory C:\\ruk:\r\n" + nine;
   const std::string second =

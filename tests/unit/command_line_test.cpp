@@ -195,8 +195,8 @@ TEST_F(DriverTest, AnOptionTypedTwiceIsTakenAsTypedFirst) {
        "latest run." +
            noChanges},
       {{"/PRINT", "cmd", "--print", "cmd", "--machine", "C:\\ruk"},
-       "Error: /PRINT and --machine cannot go together; tandrivo /? lists the options." +
-           noChanges},
+       "Error: /PRINT and --machine cannot go together; tandrivo /? lists the options. Nothing "
+       "was printed.\n"},
       {{"--print", "bash", "--print", "cmd", "C:\\ruk"},
        "Error: unknown format bash for --print; it is one of cmd, powershell, github or azure: "
        "tandrivo --print cmd C:\\ruk. Nothing was printed.\n"},

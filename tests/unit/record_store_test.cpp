@@ -69,7 +69,7 @@ TEST_F(RecordTest, FoldsTheOldestIntoTheStartRecord) {
                               "0000000014"}));
   const Record start = record("0000000014");
   EXPECT_TRUE(start.start);
-  ASSERT_EQ(start.variables.size(), 9u);
+  ASSERT_EQ(start.variables.size(), expected::kSetCount);
   EXPECT_EQ(start.variables[2],
             (RecordedVariable{"LIBRARY_PATH", ValueRead::notFound(), "D:\\ruk\\lib", "D:\\ruk"}));
   ASSERT_EQ(start.lists.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(RecordTest, TheStartRecordLetsGoOfEntriesNoLongerOnPath) {
   run("E:\\ruk");
   const Record start = record("0000000014");
   EXPECT_TRUE(start.start);
-  EXPECT_EQ(start.variables.size(), 9u);
+  EXPECT_EQ(start.variables.size(), expected::kSetCount);
   EXPECT_EQ(start.lists, std::vector<RecordedList>{});
 }
 

@@ -18,18 +18,16 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   platform.now = "2026-12-18 09:30:00 UTC";
   ASSERT_EQ(run({"C:\\ruk"}), 0);
   platform.set("BISON_HAIRY", ValueType::String, "E:\\mine");
-  const Texts lines = {
-      "C_INCLUDE_PATH: deleted, C:\\ruk\\include -> (not set)\n",
-      "CPLUS_INCLUDE_PATH: deleted, C:\\ruk\\include\\g++;C:\\ruk\\include -> (not set)\n",
-      "LIBRARY_PATH: restored, C:\\ruk\\lib -> D:\\old\\lib\n",
-      "GCC_EXEC_PREFIX: deleted, C:\\ruk\\lib\\gcc-lib\\ -> (not set)\n",
-      "BISON_SIMPLE: deleted, C:\\ruk\\share\\bison.simple -> (not set)\n",
-      "BISON_HAIRY: left as it is, E:\\mine\n",
-      "RUKINCLUDEDIR: deleted, C:\\ruk\\include -> (not set)\n",
-      "RUKTMPDIR: restored, C:\\ruk\\tmp -> %TEMP% (REG_EXPAND_SZ)\n",
-      std::string("PATH: restored, %USERPROFILE%\\bin;C:\\ruk\\bin (REG_EXPAND_SZ) -> ") +
-          "%USERPROFILE%\\bin (REG_EXPAND_SZ)\n",
-  };
+  const Texts lines = expected::variableLines(
+      [](const expected::Variable& v) {
+        return std::string(v.name) + ": deleted, " + v.value + " -> (not set)\n";
+      },
+      {{"LIBRARY_PATH", "LIBRARY_PATH: restored, C:\\ruk\\lib -> D:\\old\\lib\n"},
+       {"BISON_HAIRY", "BISON_HAIRY: left as it is, E:\\mine\n"},
+       {"RUKLIBDIR", ""},  // not recorded: it held its value already
+       {"RUKTMPDIR", "RUKTMPDIR: restored, C:\\ruk\\tmp -> %TEMP% (REG_EXPAND_SZ)\n"},
+       {"PATH", std::string("PATH: restored, %USERPROFILE%\\bin;C:\\ruk\\bin (REG_EXPAND_SZ) -> ") +
+                    "%USERPROFILE%\\bin (REG_EXPAND_SZ)\n"}});
   const Texts changedSince = {
       "Error: environment variable BISON_HAIRY was changed after the run, by hand or by another "
       "program; left unchanged\n"};
@@ -40,7 +38,7 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
       "Taking back the run of 2026-12-18 09:30:00 UTC for the ruk root directory "
       "C:\\ruk:\n"};
   planned.insert(planned.end(), lines.begin(), lines.end());
-  planned.push_back("8 variables would change\n");
+  planned.push_back(std::to_string(expected::kVariableCount - 2) + " variables would change\n");
   EXPECT_EQ(console.printed, planned);
   EXPECT_EQ(console.errors, changedSince);
 
@@ -154,12 +152,12 @@ TEST_F(DriverTest, UndoTakesARootOutOfTheStartRecord) {
   }
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
-  ASSERT_EQ(console.printed.size(), 14u);
+  ASSERT_EQ(console.printed.size(), expected::kVariableCount + 4);
   EXPECT_EQ(console.printed[2],
             "LIBRARY_PATH: left as the later run for D:\\b set it, D:\\b\\lib\n");
-  EXPECT_EQ(console.printed[9],
+  EXPECT_EQ(console.printed[expected::kSetCount],
             "PATH: restored, C:\\ruk\\bin;D:\\a\\bin;D:\\b\\bin -> D:\\a\\bin;D:\\b\\bin\n");
-  EXPECT_EQ(console.printed[10],
+  EXPECT_EQ(console.printed[expected::kVariableCount],
             "The earlier runs for the ruk root directory C:\\ruk are taken back.\n\n");
   EXPECT_EQ(console.errors, Texts{});
   EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "D:\\b\\lib");

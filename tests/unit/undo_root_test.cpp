@@ -32,25 +32,28 @@ TEST_F(UndoRootTest, TakesBackEveryRunOfTheRoot) {
 
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo", "c:\\RUK\\"}), 0);
-  ASSERT_EQ(console.printed.size(), 22u);
+  // The newest run's set variables, then the first's and its PATH entry.
+  constexpr std::size_t kSet = expected::kSetCount;
+  ASSERT_EQ(console.printed.size(), 2 * kSet + 4);
   EXPECT_EQ(console.printed[0],
             "Taking back the run of 2026-12-18 10:20:00 UTC for the ruk root directory C:\\ruk:\n");
   EXPECT_EQ(console.printed[1],
             "C_INCLUDE_PATH: restored, C:\\ruk\\include -> D:\\other\\include\n");
-  EXPECT_EQ(console.printed[10],
+  EXPECT_EQ(console.printed[kSet + 1],
             "Taking back the run of 2026-12-18 10:00:00 UTC for the ruk root directory C:\\ruk:\n");
-  EXPECT_EQ(console.printed[11],
+  EXPECT_EQ(console.printed[kSet + 2],
             "C_INCLUDE_PATH: left as the later run for D:\\other set it, D:\\other\\include\n");
-  EXPECT_EQ(console.printed[20],
+  EXPECT_EQ(console.printed[2 * kSet + 2],
             "PATH: restored, %USERPROFILE%\\bin;C:\\ruk\\bin;D:\\other\\bin (REG_EXPAND_SZ) -> "
             "%USERPROFILE%\\bin;D:\\other\\bin (REG_EXPAND_SZ)\n");
-  EXPECT_EQ(console.printed[21], "10 variables would change\n");
+  EXPECT_EQ(console.printed[2 * kSet + 3],
+            std::to_string(expected::kVariableCount) + " variables would change\n");
 
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
-  ASSERT_EQ(console.printed.size(), 23u);
-  EXPECT_EQ(console.printed[19], "The 2 runs of C:\\ruk are taken back.\n\n");
-  EXPECT_EQ(Texts(console.printed.begin() + 20, console.printed.end()), kBanner);
+  ASSERT_EQ(console.printed.size(), 2 * kSet + 5);
+  EXPECT_EQ(console.printed[2 * kSet + 1], "The 2 runs of C:\\ruk are taken back.\n\n");
+  EXPECT_EQ(Texts(console.printed.begin() + 2 * kSet + 2, console.printed.end()), kBanner);
   EXPECT_EQ(console.errors, Texts{});
   EXPECT_EQ(platform.get("PATH")->text, "%USERPROFILE%\\bin;D:\\other\\bin");
   EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "D:\\other\\lib");
@@ -137,11 +140,12 @@ TEST_F(UndoRootTest, AnUndoThatGivesNothingBackSaysSo) {
   for (const char* name : kManaged) platform.set(name, ValueType::String, "E:\\mine");
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo"}), 1);
-  ASSERT_EQ(console.printed.size(), 11u);
+  ASSERT_EQ(console.printed.size(), expected::kVariableCount + 1);
   EXPECT_EQ(console.printed.back(),
             "Nothing was given back: PATH already holds what it held before the run, and the "
             "other variables were changed since.\n");
-  EXPECT_EQ(console.errors.size(), 9u);  // PATH, without the entry, needs nothing
+  // PATH, without the entry, needs nothing.
+  EXPECT_EQ(console.errors.size(), expected::kSetCount);
 
   reset();
   ASSERT_EQ(run({"C:\\ruk"}), 0);
@@ -269,8 +273,7 @@ TEST_F(UndoRootTest, LeavesAPathItsRecordCouldNotHold) {
     } else {
       EXPECT_EQ(status, 1);
       ASSERT_EQ(console.errors.size(), 2u);
-      EXPECT_EQ(console.errors.back(),
-                "9 variables were written; tandrivo --undo takes them back.\n");
+      EXPECT_EQ(console.errors.back(), expected::writtenCount(expected::kSetCount));
       EXPECT_EQ(console.errors.front(),
                 "Error: environment variable PATH ends in 32768 zero characters, more than its "
                 "record can say; left unchanged\n");
