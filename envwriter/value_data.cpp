@@ -55,6 +55,7 @@ std::optional<std::vector<std::string>> stringsOf(const NamedValue& value) {
 
 std::string countsData(const std::vector<Counted>& counts) {
   std::vector<std::string> lines;
+  lines.reserve(counts.size());
   for (const auto& [name, count] : counts) lines.push_back(std::to_string(count) + " " + name);
   return multiString(lines);
 }
