@@ -88,6 +88,24 @@ TEST_F(UndoTest, ALaterRunDecidesAVariableItSetToo) {
   }
 }
 
+// Once a later run's take-back finds a variable changed since, no earlier
+// run gives back over it, even where it holds that earlier run's value: the
+// user set it back to C:\\ruk's own, after C:\\other found something else.
+TEST_F(UndoTest, AnEarlierRunGivesNothingBackOverAValueChangedSince) {
+  run("C:\\ruk");
+  platform.set("LIBRARY_PATH", ValueType::String, "E:\\x");
+  run("C:\\other");
+  platform.set("LIBRARY_PATH", ValueType::String, "C:\\ruk\\lib");
+  const Undo other = undo();
+  ASSERT_EQ(other.failures.size(), 1u);
+  EXPECT_EQ(other.failures[0].variable, "LIBRARY_PATH");
+  const Undo ruk = undo();
+  EXPECT_TRUE(ruk.failures.empty());
+  EXPECT_EQ(changeTo(ruk.changes, "LIBRARY_PATH").action, Action::Unchanged);
+  EXPECT_EQ(platform.values(),
+            (Values{{"LIBRARY_PATH", {ValueType::String, storedData("C:\\ruk\\lib")}}}));
+}
+
 // Changed since by hand or by another program: left as it is and reported;
 // everything else is given back.
 TEST_F(UndoTest, ReportsAndLeavesAVariableChangedSince) {

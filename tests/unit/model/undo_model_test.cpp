@@ -545,9 +545,12 @@ TEST(UndoModelTest, EverySequenceEndsWhereItStartedOrAsOthersLeftIt) {
 // Seeds of wide runs that found faults, kept as rows: 31004 (a variable that
 // could not be read while a run cut short was put right was kept in its
 // record, though the run never wrote it), 854672 (a start record rewritten in
-// place, cut short, gave one entry's values to another).
+// place, cut short, gave one entry's values to another), 10 (--undo of an
+// earlier root gave back what it found over a value set after a later run),
+// 542 (once a later run's take-back found a value changed since, an earlier
+// run's gave back over it).
 TEST(UndoModelTest, SeedsThatFoundFaults) {
-  for (const std::uint32_t seed : {31004U, 854672U}) {
+  for (const std::uint32_t seed : {31004U, 854672U, 10U, 542U}) {
     Sequence sequence(seed);
     const std::string wrong = sequence.run();
     EXPECT_EQ(wrong, "") << "seed " << seed << ":\n" << sequence.log();
