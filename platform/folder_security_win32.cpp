@@ -296,14 +296,7 @@ class Win32FolderSecurity : public FolderSecurity {
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, toWide(path).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &opened);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
     const UniqueKey key(opened);
-    for (DWORD index = 0;; ++index) {
-      wchar_t name[256];  // a key name's limit, with room for the zero
-      DWORD length = 256;
-      status = RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-      if (status == ERROR_NO_MORE_ITEMS) return kSuccess;
-      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-      names.push_back(fromWide(std::wstring_view(name, length)));
-    }
+    return static_cast<SystemError>(subkeyNames(key.get(), names));
   }
 
   std::string accountName(std::string_view sid) override {

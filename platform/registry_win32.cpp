@@ -83,14 +83,7 @@ class Win32EnvironmentKey : public EnvironmentKey, public OwnKeys {
     UniqueKey key;
     LONG status = openOwnKey(keys_, scope_, path, KEY_ENUMERATE_SUB_KEYS, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-    for (DWORD index = 0;; ++index) {
-      wchar_t name[256];  // a key name's limit, with room for the zero
-      DWORD length = 256;
-      status = RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-      if (status == ERROR_NO_MORE_ITEMS) return kSuccess;
-      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-      names.push_back(fromWide(std::wstring_view(name, length)));
-    }
+    return static_cast<SystemError>(subkeyNames(key.get(), names));
   }
 
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
@@ -222,6 +215,18 @@ class Win32Environments : public Environments {
 
 HKEY hiveOf(Scope scope) {
   return keysOf(scope).hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+LONG subkeyNames(HKEY key, std::vector<std::string>& names) {
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];  // a key name's limit, with room for the zero
+    DWORD length = 256;
+    const LONG status =
+        RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return status;
+    names.push_back(fromWide(std::wstring_view(name, length)));
+  }
 }
 
 ValueRead queryValue(HKEY key, std::string_view name) {

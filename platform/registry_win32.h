@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/scope.h"
@@ -25,5 +27,9 @@ using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 // Value `name` of the open `key`, exactly as stored; NotFound when the key has
 // no such value.
 [[nodiscard]] ValueRead queryValue(HKEY key, std::string_view name);
+
+// Adds the names of `key`'s subkeys to `names`: ERROR_SUCCESS, or the error
+// that stopped the listing.
+[[nodiscard]] LONG subkeyNames(HKEY key, std::vector<std::string>& names);
 
 }  // namespace tandrivo
