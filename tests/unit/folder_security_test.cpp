@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixtures.h"
+#include "folder_security_test.h"
 #include "frontend/folder_judgement.h"
 #include "frontend/tree_security.h"
 #include "platform/sddl.h"
@@ -15,15 +16,6 @@
 namespace tandrivo {
 namespace {
 
-constexpr const char* kUser = "S-1-5-21-1-2-3-1000";  // the account running the program
-
-// A folder an administrator made under C:\, which inherits C:\'s list.
-constexpr const char* kUnderC =
-    "D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)"
-    "(A;OICIIOID;SDGXGWGR;;;AU)";
-// The same after the icacls line the refusals give.
-constexpr const char* kRestricted =
-    "O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
 // A folder under C:\Program Files.
 constexpr const char* kProgramFiles =
     "O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"
@@ -31,17 +23,6 @@ constexpr const char* kProgramFiles =
     "(A;CIIOID;GA;;;S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464)"
     "(A;ID;FA;;;SY)(A;OICIIOID;GA;;;SY)(A;ID;FA;;;BA)(A;OICIIOID;GA;;;BA)(A;ID;0x1200a9;;;BU)"
     "(A;OICIIOID;GXGR;;;BU)(A;OICIIOID;GA;;;CO)(A;ID;0x1200a9;;;AC)(A;OICIIOID;GXGR;;;AC)";
-// C:\ itself.
-constexpr const char* kDriveC =
-    "O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"
-    "D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)"
-    "(A;;LC;;;AU)";
-
-SecurityDescriptor parsed(const char* sddl) {
-  const auto descriptor = parseSddl(sddl);
-  EXPECT_TRUE(descriptor) << sddl;
-  return descriptor.value_or(SecurityDescriptor());
-}
 
 using Problem = Judgement::Problem;
 

@@ -10,37 +10,20 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "folder_security_test.h"
 #include "frontend/folder_judgement.h"
 #include "platform/sddl.h"
 
 namespace tandrivo {
 namespace {
 
-constexpr const char* kUser = "S-1-5-21-1-2-3-1000";  // the account running the program
-
-// A folder an administrator made under C:\, which inherits C:\'s list; a
-// file made in one; C:\ itself.
-constexpr const char* kUnderC =
-    "D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)"
-    "(A;OICIIOID;SDGXGWGR;;;AU)";
+// A file made in a folder under C:\.
 constexpr const char* kFileUnderC =
     "O:BAD:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)";
-constexpr const char* kDriveC =
-    "O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"
-    "D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)"
-    "(A;;LC;;;AU)";
-// The README's icacls line on C:\ruk, what it leaves there and below.
-constexpr const char* kRestricted =
-    "O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+// What the README's icacls line on C:\ruk leaves below it.
 constexpr const char* kRestrictedBelow =
     "O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)";
 constexpr const char* kRestrictedFile = "O:BAD:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1200a9;;;BU)";
-
-SecurityDescriptor parsed(const char* sddl) {
-  const auto descriptor = parseSddl(sddl);
-  EXPECT_TRUE(descriptor) << sddl;
-  return descriptor.value_or(SecurityDescriptor());
-}
 
 using Problem = Judgement::Problem;
 
