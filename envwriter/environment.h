@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "envwriter/change.h"
+#include "envwriter/record_store.h"
 #include "envwriter/session.h"
 #include "platform/platform.h"
 
@@ -27,9 +28,24 @@ namespace tandrivo {
 // `planned`, when given, is shown the plan once the run is sure to go ahead:
 // after its record is stored, before the first environment write.
 // It is given the opened key too, for what it reads.
+// With `first` (--first), PATH gains the tree's bin as its first entry unless
+// that is its first already.
 using Planned = std::function<void(const std::vector<Change>&, EnvironmentKey&)>;
 [[nodiscard]] Update updateEnvironment(std::string_view root, Platform& platform,
                                        Mode mode = Mode::Write, const Planned& planned = {},
-                                       Scope scope = Scope::User, const Waiting& waiting = {});
+                                       Scope scope = Scope::User, const Waiting& waiting = {},
+                                       bool first = false);
+
+// The records as a run reads them, and in a run put right first; false, with
+// the failure that says why, when the run may not go on.
+[[nodiscard]] bool readForRun(EnvironmentKey& environment, Mode mode,
+                              std::vector<KeptRecord>& kept, std::vector<Failure>& failures);
+
+// What updateEnvironment does once the lock is held, the key is open and
+// `kept` is read and put right: plans, and unless it is a dry run, writes,
+// with `kept` kept up to date. For a command that does more under one lock.
+void runWithKept(std::string_view root, bool first, std::vector<KeptRecord>& kept,
+                 EnvironmentKey& environment, Clock& clock, Mode mode, const Planned& planned,
+                 Update& update);
 
 }  // namespace tandrivo

@@ -28,6 +28,8 @@ inline constexpr std::string_view kFormat = "Format";
 inline constexpr std::string_view kStart = "Start";
 inline constexpr std::string_view kReplaces = "Replaces";
 inline constexpr std::string_view kRootSuffix = ".Root";
+// REG_DWORD 1 when a list's entry went first; not there when it was appended.
+inline constexpr std::string_view kFirst = ".First";
 // A list's parts in the start record are named LIST#1, LIST#2, ...
 inline constexpr char kPartMark = '#';
 

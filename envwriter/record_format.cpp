@@ -92,6 +92,7 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
       values.push_back({name + std::string(number.suffix), number.type,
                         numberData(number.get(list), number.bytes)});
     }
+    if (list.first) dwordValue(name + std::string(kFirst), 1);
     if (record.start) textValue(name + std::string(kRootSuffix), list.root);
     names.push_back(name);
   }
@@ -236,6 +237,14 @@ class RecordReader {
     }
     if (list.existed && !isText(list.type)) {
       return wrongType(name + std::string(kTypeSuffix), "a text type");
+    }
+    const std::string firstName = name + std::string(kFirst);
+    if (const NamedValue* first = find(firstName)) {
+      if (numberOf(*first, ValueType::Dword, 4) != std::optional<std::uint64_t>(1)) {
+        return wrongType(firstName, "1");
+      }
+      list.first = true;
+      take(firstName);
     }
     if (auto bad = readRoot(record, name, list.root)) return bad;
     take(entryName);

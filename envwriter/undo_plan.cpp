@@ -1,6 +1,7 @@
 #include "envwriter/undo_plan.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "envwriter/path_list.h"
@@ -87,11 +88,11 @@ void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain&
   for (auto it = laterEntries.rbegin(); it != laterEntries.rend(); ++it) {
     RecordedList& later = *it->second;
     if (later.name != taken.name) continue;
-    const std::string found = removeLastEntry(state, later.entry);
+    const std::string found = removeRunEntry(state, later.entry, later.first);
     if (found.size() == state.size()) continue;
     state = found;
     if (listChecksum(found) != later.checksum) continue;
-    const std::string withoutTaken = removeLastEntry(found, taken.entry);
+    const std::string withoutTaken = removeRunEntry(found, taken.entry, taken.first);
     if (withoutTaken.size() == found.size()) continue;
     if (listChecksum(withoutTaken) == taken.checksum) {
       // That run found just what this one did, plus this one's entry.
@@ -121,7 +122,7 @@ Change planListUndo(const RecordedList& list, ValueRead current, std::vector<Fai
     change.action = Change::Action::Unchanged;  // the entry is gone with it
     return change;
   }
-  change.after = removeLastEntry(now.text, list.entry);
+  change.after = removeRunEntry(now.text, list.entry, list.first);
   change.type = now.type;
   if (change.after.size() == now.text.size()) {
     change.action = Change::Action::Unchanged;
@@ -149,9 +150,21 @@ std::vector<Change> planUndo(Chain& chain, EnvironmentKey& environment,
   for (const RecordedVariable& variable : taken.variables) {
     changes.push_back(planVariableUndo(variable, chain, environment, failures));
   }
+  // The start record may hold two parts of one root for a list (an entry
+  // put first beside an earlier one): each is planned on what the one before
+  // it leaves.
+  std::map<std::string, ValueRead> left;
   for (const RecordedList& list : taken.lists) {
-    changes.push_back(planListUndo(list, environment.readValue(list.name), failures));
-    amendLaterLists(list, changes.back().before, chain);
+    const auto planned = left.find(list.name);
+    changes.push_back(planListUndo(
+        list, planned != left.end() ? planned->second : environment.readValue(list.name),
+        failures));
+    const Change& change = changes.back();
+    amendLaterLists(list, change.before, chain);
+    left[list.name] = change.action == Change::Action::Restored ||
+                              change.action == Change::Action::Deleted
+                          ? change.given
+                          : change.before;
   }
   return changes;
 }

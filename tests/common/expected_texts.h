@@ -27,6 +27,8 @@ inline const char* const kHelp[] = {
     "  --undo --all        take back every kept run, as an uninstaller of tandrivo does",
     "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT",
     "  --machine           work on the machine environment, for every user, not on yours",
+    "  --first             put ROOT's bin first on PATH, ahead of every other compiler",
+    "  --switch ROOT       take back the runs of every other root, then set ROOT, in one go",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]",
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing",
     "  --print FORMAT ROOT",
