@@ -7,8 +7,8 @@ namespace tandrivo {
 
 Change planList(const std::string& name, const std::string& directory, ValueRead current,
                 std::vector<Failure>& failures, bool first) {
-  Change change{name,      Change::Action::Left, std::move(current), ValueType::String, {},
-                directory, first};
+  Change change{name, Change::Action::Left, std::move(current), ValueType::String, {}, directory,
+                first};
   StoredList list = readList(name, change.before);
   if (list.problem) {
     failures.push_back(*list.problem);

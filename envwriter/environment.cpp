@@ -49,7 +49,8 @@ Record recordOf(std::string_view root, const std::vector<Change>& changes, std::
     if (change.action == Change::Action::Set) {
       record.variables.push_back({change.variable, change.before, change.after});
     } else if (change.action == Change::Action::Appended) {
-      record.lists.push_back(recordList(change.variable, change.entry, change.before, change.first));
+      record.lists.push_back(
+          recordList(change.variable, change.entry, change.before, change.first));
     }
   }
   return record;

@@ -38,8 +38,8 @@ using Planned = std::function<void(const std::vector<Change>&, EnvironmentKey&)>
 
 // The records as a run reads them, and in a run put right first; false, with
 // the failure that says why, when the run may not go on.
-[[nodiscard]] bool readForRun(EnvironmentKey& environment, Mode mode,
-                              std::vector<KeptRecord>& kept, std::vector<Failure>& failures);
+[[nodiscard]] bool readForRun(EnvironmentKey& environment, Mode mode, std::vector<KeptRecord>& kept,
+                              std::vector<Failure>& failures);
 
 // What updateEnvironment does once the lock is held, the key is open and
 // `kept` is read and put right: plans, and unless it is a dry run, writes,

@@ -58,7 +58,6 @@ struct StoredList {
 
 // What taking a run's entry out leaves: the first occurrence of one it put
 // first, the last of one it appended.
-[[nodiscard]] std::string removeRunEntry(std::string_view list, std::string_view entry,
-                                         bool first);
+[[nodiscard]] std::string removeRunEntry(std::string_view list, std::string_view entry, bool first);
 
 }  // namespace tandrivo

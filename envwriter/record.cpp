@@ -18,8 +18,8 @@ std::uint64_t listChecksum(std::string_view text) {
   return hash;
 }
 
-RecordedList recordList(const std::string& name, const std::string& entry,
-                        const ValueRead& before, bool first) {
+RecordedList recordList(const std::string& name, const std::string& entry, const ValueRead& before,
+                        bool first) {
   RecordedList list{name, entry};
   list.first = first;
   if (before.outcome == ValueRead::Outcome::Found) {
@@ -110,12 +110,11 @@ Record foldRecord(const Record& start, const Record& folded,
   std::map<std::pair<std::string, std::string>, std::size_t> claimed;
   for (std::size_t i = merged.lists.size(); i-- > 0;) {
     const RecordedList& part = merged.lists[i];
-    const bool appendedAgain =
-        std::any_of(merged.lists.begin() + static_cast<std::ptrdiff_t>(i) + 1, merged.lists.end(),
-                    [&](const RecordedList& later) {
-                      return !later.first && sameName(later.name, part.name) &&
-                             later.entry == part.entry;
-                    });
+    const bool appendedAgain = std::any_of(
+        merged.lists.begin() + static_cast<std::ptrdiff_t>(i) + 1, merged.lists.end(),
+        [&](const RecordedList& later) {
+          return !later.first && sameName(later.name, part.name) && later.entry == part.entry;
+        });
     if (appendedAgain) continue;
     if (now.count(part.name) == 0) now.emplace(part.name, listNow(part.name));
     const ValueRead& value = now.at(part.name);

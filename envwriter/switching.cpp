@@ -47,8 +47,8 @@ bool takeBackEach(const std::vector<std::string>& roots, std::vector<KeptRecord>
 
 }  // namespace
 
-Switched switchTrees(std::string_view root, bool first, Platform& platform, Mode mode,
-                     Scope scope, const Planned& planned, const Waiting& waiting) {
+Switched switchTrees(std::string_view root, bool first, Platform& platform, Mode mode, Scope scope,
+                     const Planned& planned, const Waiting& waiting) {
   Switched switched;
   underLock(platform, scope, mode, switched.failures, waiting, [&](EnvironmentKey& environment) {
     Rehearsal rehearsal(environment);

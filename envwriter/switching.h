@@ -34,8 +34,7 @@ struct Switched {
 // updateEnvironment does, `first` and `planned` as there; a dry run plans
 // the run on the stand-in, after the take-backs. A take-back that fails for
 // real stops it before the run.
-[[nodiscard]] Switched switchTrees(std::string_view root, bool first, Platform& platform,
-                                   Mode mode, Scope scope, const Planned& planned,
-                                   const Waiting& waiting);
+[[nodiscard]] Switched switchTrees(std::string_view root, bool first, Platform& platform, Mode mode,
+                                   Scope scope, const Planned& planned, const Waiting& waiting);
 
 }  // namespace tandrivo

@@ -47,17 +47,14 @@ struct Undo {
 //   - anything else was changed since by hand or by another program: it is
 //     left as it is and reported.
 // A list loses the last occurrence of the entry the run added (the first of
-// one it put first, --first), and every later record of the list is amended to say what that run found without
-// this entry. The record is marked Pending::Undo before anything changes and
-// removed once every value is given back, and with the last record the
-// program's own keys go. Records that cannot be read or are not in the form
-// the program writes are reported and nothing is changed. A dry run changes
-// nothing: it does all this on a stand-in that keeps what it would write.
-// `waiting` is called as underLock calls it.
-// What undoRun does once the lock is held and what was cut short is put
-// right: takes back on `target` what `root` and `all` ask for, adding each
-// run to `undo.runs` and each failure to `undo.failures`. For a command that
-// does more under one lock.
+// one it put first, --first), and every later record of the list is amended to say what that run
+// found without this entry. The record is marked Pending::Undo before anything changes and removed
+// once every value is given back, and with the last record the program's own keys go. Records that
+// cannot be read or are not in the form the program writes are reported and nothing is changed. A
+// dry run changes nothing: it does all this on a stand-in that keeps what it would write. `waiting`
+// is called as underLock calls it. What undoRun does once the lock is held and what was cut short
+// is put right: takes back on `target` what `root` and `all` ask for, adding each run to
+// `undo.runs` and each failure to `undo.failures`. For a command that does more under one lock.
 void takeBackRuns(const std::optional<std::string>& root, bool all, std::vector<KeptRecord>& kept,
                   EnvironmentKey& target, Undo& undo);
 

@@ -161,10 +161,10 @@ std::vector<Change> planUndo(Chain& chain, EnvironmentKey& environment,
         failures));
     const Change& change = changes.back();
     amendLaterLists(list, change.before, chain);
-    left[list.name] = change.action == Change::Action::Restored ||
-                              change.action == Change::Action::Deleted
-                          ? change.given
-                          : change.before;
+    left[list.name] =
+        change.action == Change::Action::Restored || change.action == Change::Action::Deleted
+            ? change.given
+            : change.before;
   }
   return changes;
 }

@@ -36,21 +36,15 @@ constexpr OptionName kOptionNames[] = {
 
 // Options that ask for things that exclude each other.
 constexpr std::pair<Option, Option> kConflicts[] = {
-    {Option::List, Option::DryRun},
-    {Option::List, Option::Undo},
-    {Option::List, Option::Notify},
-    {Option::List, Option::Check},
-    {Option::List, Option::First},
-    {Option::List, Option::Switch},
-    {Option::Undo, Option::First},
-    {Option::Undo, Option::Switch},
+    {Option::List, Option::DryRun}, {Option::List, Option::Undo},   {Option::List, Option::Notify},
+    {Option::List, Option::Check},  {Option::List, Option::First},  {Option::List, Option::Switch},
+    {Option::Undo, Option::First},  {Option::Undo, Option::Switch},
 };
 
 // What cannot go with --print, which only prints: told as kConflicts are.
-constexpr Option kNotWithPrint[] = {Option::Machine, Option::Undo,  Option::DryRun,
-                                    Option::Check,   Option::Notify, Option::List,
-                                    Option::Shell,   Option::All,    Option::First,
-                                    Option::Switch};
+constexpr Option kNotWithPrint[] = {Option::Machine, Option::Undo,  Option::DryRun, Option::Check,
+                                    Option::Notify,  Option::List,  Option::Shell,  Option::All,
+                                    Option::First,   Option::Switch};
 
 // The option `arg` stands for, if any. The "--" and "-" forms are matched
 // exactly; the Windows "/" forms ignore letter case, as Windows tools do.

@@ -59,7 +59,7 @@ struct Request {
     Run,
     Undo,
     List,
-    Shell,  // `shell` says what; its own mistakes are told where it runs
+    Shell,   // `shell` says what; its own mistakes are told where it runs
     Print,   // `root`'s environment in `format`
     Switch,  // every other root's runs taken back, then `root` run
   };

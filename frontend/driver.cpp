@@ -45,7 +45,8 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
                        request.first);
     case Request::Action::Switch:
       if (!admitScope(request.scope, platform, console)) return 1;
-      if (request.check) return checkSwitch(*request.root, request.first, request.scope, platform, console);
+      if (request.check)
+        return checkSwitch(*request.root, request.first, request.scope, platform, console);
       return runSwitch(*request.root, request.first, request.scope, mode, request.notify, platform,
                        console);
     case Request::Action::Undo:

@@ -472,10 +472,9 @@ std::string switchRunHeading(std::string_view root) {
 }
 
 std::string switchWouldChange(std::size_t runs, std::size_t givenBack, std::size_t changed) {
-  return std::to_string(runs) + (runs == 1 ? " run" : " runs") +
-         " would be taken back, changing " + std::to_string(givenBack) +
-         (givenBack == 1 ? " variable" : " variables") + ", and the run would change " +
-         std::to_string(changed) + "\n";
+  return std::to_string(runs) + (runs == 1 ? " run" : " runs") + " would be taken back, changing " +
+         std::to_string(givenBack) + (givenBack == 1 ? " variable" : " variables") +
+         ", and the run would change " + std::to_string(changed) + "\n";
 }
 
 std::string switchedHeading(const std::vector<std::string>& others, std::string_view root,
@@ -488,14 +487,13 @@ std::string switchedHeading(const std::vector<std::string>& others, std::string_
 
 std::string switchStopped(const std::vector<std::string>& variables, std::string_view other,
                           std::string_view root, Scope scope) {
-  const std::string cause =
-      variables.empty()
-          ? "the runs of " + std::string(other) + " cannot all be taken back"
-          : listed(variables) + (variables.size() == 1 ? " was" : " were") +
-                " changed since a run of " + std::string(other) + " set " +
-                (variables.size() == 1 ? "it" : "them") +
-                ", so taking the runs back would leave " +
-                (variables.size() == 1 ? "it as it is" : "them as they are");
+  const std::string cause = variables.empty()
+                                ? "the runs of " + std::string(other) + " cannot all be taken back"
+                                : listed(variables) + (variables.size() == 1 ? " was" : " were") +
+                                      " changed since a run of " + std::string(other) + " set " +
+                                      (variables.size() == 1 ? "it" : "them") +
+                                      ", so taking the runs back would leave " +
+                                      (variables.size() == 1 ? "it as it is" : "them as they are");
   return "Error: nothing was switched: " + cause + ". " + undoCommand(scope) + " " +
          quoteArgument(other) + " takes back the rest and reports what it leaves, or " +
          (scope->machineWide ? "tandrivo --machine " : "tandrivo ") + quoteArgument(root) +

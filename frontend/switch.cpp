@@ -32,8 +32,9 @@ std::vector<std::string> changedSince(const std::vector<Failure>& failures) {
 int runSwitch(const std::string& root, bool first, Scope scope, Mode mode, bool notify,
               Platform& platform, Console& console) {
   if (!admitTree(root, scope, platform, console)) return 1;
-  const Switched switched = switchTrees(root, first, platform, mode, scope,
-                                        toldPlan(root, scope, platform, console), toldWait(console));
+  const Switched switched =
+      switchTrees(root, first, platform, mode, scope, toldPlan(root, scope, platform, console),
+                  toldWait(console));
   if (switched.stopped) {
     const std::vector<std::string> variables = changedSince(switched.failures);
     std::vector<Failure> others;
@@ -41,8 +42,8 @@ int runSwitch(const std::string& root, bool first, Scope scope, Mode mode, bool 
       if (failure.kind != Failure::Kind::ChangedSince) others.push_back(failure);
     }
     static_cast<void>(reportFailures(others, platform, console));
-    const std::string& other =
-        switched.takenBack.empty() ? switched.others.front() : switched.takenBack.back().record.root;
+    const std::string& other = switched.takenBack.empty() ? switched.others.front()
+                                                          : switched.takenBack.back().record.root;
     console.err(messages::switchStopped(variables, other, root, scope));
     return 1;
   }
