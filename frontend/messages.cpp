@@ -479,8 +479,9 @@ std::string switchWouldChange(std::size_t runs, std::size_t givenBack, std::size
 
 std::string switchedHeading(const std::vector<std::string>& others, std::string_view root,
                             Scope scope, bool notified) {
-  return "The " + std::string(keysOf(scope).environmentName) + " is switched from " +
-         listed(others) + " to the ruk root directory " + std::string(root) +
+  return "The " + std::string(keysOf(scope).environmentName) +
+         (notified ? " is switched from " : " will be switched from ") + listed(others) +
+         " to the ruk root directory " + std::string(root) +
          (notified ? "" : " after restarting the computer") + ": every kept run of " +
          listed(others, " and of ") + " is taken back.\n\n";
 }

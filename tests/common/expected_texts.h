@@ -88,6 +88,19 @@ inline Lines completion(const std::string& root, const std::string& end,
   return lines;
 }
 
+// What a switch from `from` to `root` that changed the `scope` ("user" or
+// "machine") environment prints last, as completion() does.
+inline Lines switched(const std::string& from, const std::string& root, const std::string& end,
+                      const std::string& scope = "user") {
+  Lines lines = {"The " + scope + " environment will be switched from " + from +
+                 " to the ruk root directory " + root +
+                 " after restarting the computer: every kept run of " + from + " is taken back." +
+                 end + end};
+  const Lines banner = restartBanner(end);
+  lines.insert(lines.end(), banner.begin(), banner.end());
+  return lines;
+}
+
 // The refusal of an option the program does not know, typed as `option`;
 // with `root`, what a root directory that begins with / is typed as instead.
 inline std::string unknownOption(const std::string& option, const std::string& end) {
