@@ -102,7 +102,10 @@ TEST_F(CheckTest, WithFirstTheBinMustBeFirst) {
   } cases[] = {
       {"appended", {"C:\\ruk"}, "C:\\x", kCheckInPlace, kCheckWouldChange},
       {"put first", {"--first", "C:\\ruk"}, "C:\\x", kCheckInPlace, kCheckInPlace},
-      {"first and further down", {"--first", "C:\\ruk"}, "C:\\x;C:\\ruk\\bin", kCheckInPlace,
+      {"first and further down",
+       {"--first", "C:\\ruk"},
+       "C:\\x;C:\\ruk\\bin",
+       kCheckInPlace,
        kCheckInPlace},
       {"first by hand", {"C:\\ruk"}, "C:\\ruk\\bin;C:\\x", kCheckInPlace, kCheckInPlace},
   };

@@ -245,7 +245,10 @@ TEST_F(TreeWarningsTest, FirstIsSearchedInItsNewPlace) {
        "D:\\mingw\\bin",
        {"Warning: D:\\mingw\\bin\\gcc.exe comes first on the user's PATH, so gcc runs it, not "
         "C:\\ruk\\bin\\gcc.exe.\n"}},
-      {"the machine's PATH, first", {"--first", "C:\\ruk"}, "C:\\Strawberry\\c\\bin", "",
+      {"the machine's PATH, first",
+       {"--first", "C:\\ruk"},
+       "C:\\Strawberry\\c\\bin",
+       "",
        {strawberry, wins}},
       {"the machine's PATH, first already",
        {"--first", "C:\\ruk"},
@@ -254,11 +257,7 @@ TEST_F(TreeWarningsTest, FirstIsSearchedInItsNewPlace) {
        {strawberry, wins}},
       {"the machine's PATH, appended", {"C:\\ruk"}, "C:\\Strawberry\\c\\bin", "", {strawberry}},
       {"--machine --first", {"--machine", "--first", "C:\\ruk"}, "C:\\Strawberry\\c\\bin", "", {}},
-      {"--machine, appended",
-       {"--machine", "C:\\ruk"},
-       "C:\\Strawberry\\c\\bin",
-       "",
-       {strawberry}},
+      {"--machine, appended", {"--machine", "C:\\ruk"}, "C:\\Strawberry\\c\\bin", "", {strawberry}},
   };
   for (const auto& c : cases) {
     reset();

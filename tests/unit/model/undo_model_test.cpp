@@ -1,6 +1,7 @@
 // The properties that runs and undos keep, on seeded random sequences of up
-// to 25 steps: runs with various roots (more than ten of them in many), undos
-// plain, by root and of everything in any order, the program dying at any
+// to 25 steps: runs with various roots (more than ten of them in many), some
+// with --first, switches (--switch, with --first or not), undos plain, by
+// root and of everything in any order, the program dying at any
 // call of any of them (making a key included, and while it puts right what an
 // earlier one cut short), or that call failing, and the user or another
 // program changing the environment in between.
@@ -32,6 +33,7 @@
 #include "envwriter/record.h"
 #include "envwriter/record_format.h"
 #include "envwriter/record_keys.h"
+#include "envwriter/switching.h"
 #include "envwriter/undo.h"
 #include "expected_texts.h"
 #include "platform/memory_platform.h"
@@ -88,7 +90,10 @@ class Sequence {
     for (int step = 0; step < steps && wrong_.empty(); ++step) {
       const int what = pick(0, 9);
       if (what < runs) {
-        act("run " + std::string(kRoots[pick(0, 3)]));
+        // Plain runs mostly; --first runs, and switches with or without it.
+        static const char* const kRunKinds[] = {"run ",         "run ",    "run ",
+                                                "run --first ", "switch ", "switch --first "};
+        act(kRunKinds[pick(0, 5)] + std::string(kRoots[pick(0, 3)]));
       } else if (what == runs) {
         act(pick(0, 3) == 0 ? "undo --all" : "undo");
       } else if (pick(0, 1) == 0) {
@@ -171,9 +176,19 @@ class Sequence {
       settled = settled && values->count("Pending") == 0 && values->count("Variables") == 1;
     }
     std::optional<Undo> undone;
+    std::optional<Switched> switched;
+    std::string switchedTo;
     try {
-      if (what.rfind("run ", 0) == 0) {
+      if (what.rfind("run --first ", 0) == 0) {
+        static_cast<void>(
+            updateEnvironment(what.substr(12), platform_, Mode::Write, {}, Scope::User, {}, true));
+      } else if (what.rfind("run ", 0) == 0) {
         static_cast<void>(updateEnvironment(what.substr(4), platform_));
+      } else if (what.rfind("switch ", 0) == 0) {
+        const bool first = what.rfind("switch --first ", 0) == 0;
+        const std::string root = what.substr(first ? 15 : 7);
+        switched = switchTrees(root, first, platform_, Mode::Write, Scope::User, {}, {});
+        switchedTo = root;
       } else if (what == "undo") {
         static_cast<void>(undoRun(std::nullopt, platform_, Mode::Write));
       } else if (what == "undo --all") {
@@ -201,6 +216,7 @@ class Sequence {
                           recordKeys().size() >= keysBefore;
     if (!hit) checkBound(recorded);
     if (undone && !hit && settled) checkRootGone(what.substr(5), before, *undone);
+    if (switched && !hit && settled) checkOthersGone(switchedTo, *switched);
   }
 
   struct Snapshot {
@@ -294,6 +310,27 @@ class Sequence {
     if (kept == std::vector<std::string>{""}) kept.clear();
     if (now != kept) {
       wrong_ += "after undo " + root + ", PATH is " + shown(platform_.stored("PATH")) + "\n";
+    }
+  }
+
+  // After a switch to ROOT that did all it was asked, no variable holds a
+  // value a run of another root writes and no PATH entry is another root's.
+  void checkOthersGone(const std::string& root, const Switched& switched) {
+    if (switched.stopped || !switched.failures.empty() || !switched.run.failures.empty()) return;
+    const auto ofOther = [&](const std::string& text) {
+      const std::optional<std::string> owner = ownerOf(text);
+      return owner && !sameRoot(*owner, root);
+    };
+    for (const char* name : kSetVariables) {
+      const std::optional<Stored> now = platform_.stored(name);
+      if (now && ofOther(readStoredText(now->data).text)) {
+        wrong_ += std::string("after switch ") + root + ", " + name + " is " + shown(now) + "\n";
+      }
+    }
+    for (const std::string& entry : entries(platform_.stored("PATH"))) {
+      if (ofOther(entry)) {
+        wrong_ += "after switch " + root + ", PATH is " + shown(platform_.stored("PATH")) + "\n";
+      }
     }
   }
 
