@@ -122,6 +122,13 @@ Change planListUndo(const RecordedList& list, ValueRead current, std::vector<Fai
     change.action = Change::Action::Unchanged;  // the entry is gone with it
     return change;
   }
+  // The list as the run found it no longer holds the run's entry: taken out
+  // already, by an undo cut short since. One put first may stand further
+  // down too, and that one is not the run's.
+  if (listChecksum(now.text) == list.checksum) {
+    change.action = Change::Action::Unchanged;
+    return change;
+  }
   change.after = removeRunEntry(now.text, list.entry, list.first);
   change.type = now.type;
   if (change.after.size() == now.text.size()) {

@@ -194,6 +194,22 @@ TEST_F(FirstTest, ALaterRecordLosesTheFirstOccurrenceOnly) {
   }
 }
 
+// An undo cut short once PATH is given back is finished by the next one,
+// which leaves the tree's bin further down: that one is not the run's.
+TEST_F(FirstTest, AnUndoCutShortAfterPathIsFinishedWithoutTakingOutAnother) {
+  platform.set("PATH", ValueType::String, "S:\\p;C:\\ruk\\bin");
+  const Values start = platform.values();
+  EXPECT_TRUE(runFirst().empty());
+  EXPECT_TRUE(dieAt(
+      1, [&] { static_cast<void>(undo()); }, startingWith("delete-key")));
+  EXPECT_EQ(path(), "S:\\p;C:\\ruk\\bin");
+  const Undo finished = undo();
+  EXPECT_TRUE(finished.failures.empty());
+  EXPECT_EQ(changeTo(finished.changes, "PATH").action, Action::Unchanged);
+  EXPECT_EQ(platform.values(), start);
+  EXPECT_FALSE(hasRecords());
+}
+
 // Another program's entries, added before the run and after it, at the front
 // or at the end, stay; only the run's own occurrence goes.
 TEST_F(FirstTest, TheUndoKeepsOtherProgramsEditsBeforeAndAfterTheRun) {
