@@ -63,11 +63,11 @@ TEST_F(SwitchUnderWineTest, ReplacesOneTreeByAnotherAndUndoAllGivesBackTheStart)
 TEST_F(SwitchUnderWineTest, StopsHavingWrittenNothingWhenAVariableWasChangedSince) {
   startFrom(kStart);
   ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
-  regtool(setOps({{"RUKTMPDIR", sz(u"D:\\mine\\tmp")}}));
+  regtool(setOps({{"LIBRARY_PATH", sz(u"D:\\mine")}}));
   const Values before = dump();
   const Values records = dump("Software\\Tandrivo\\Records\\0000000001");
   const std::string stopped =
-      "Error: nothing was switched: RUKTMPDIR was changed since a run of C:\\ruk set it, so "
+      "Error: nothing was switched: LIBRARY_PATH was changed since a run of C:\\ruk set it, so "
       "taking the runs back would leave it as it is. tandrivo --undo C:\\ruk takes back the rest "
       "and reports what it leaves, or tandrivo D:\\ruk12 sets D:\\ruk12 beside it. No changes to "
       "registry was made.\r\n";
@@ -113,7 +113,7 @@ TEST_F(SwitchUnderWineTest, ChecksTellWhetherASwitchOrAFirstRunWouldChangeAnythi
   EXPECT_EQ(dry.status, 0);
   EXPECT_NE(dry.out.find("Then the run for the ruk root directory D:\\ruk12:\r\n"),
             std::string::npos);
-  EXPECT_NE(dry.out.find("2 runs would be taken back, changing 10 variables, and the run would "
+  EXPECT_NE(dry.out.find("2 runs would be taken back, changing 11 variables, and the run would "
                          "change 10\r\n"),
             std::string::npos)
       << dry.out;
