@@ -34,6 +34,11 @@ RecordedList recordList(const std::string& name, const std::string& entry, const
   return list;
 }
 
+bool holdsRunEntry(const ValueRead& now, const RecordedList& list) {
+  if (!listHolds(now, list.entry)) return false;
+  return !list.first || listChecksum(readStoredText(now.data).text) != list.checksum;
+}
+
 Record partsOf(const Record& start, const std::string& root) {
   Record parts;
   parts.number = start.number;

@@ -98,6 +98,11 @@ struct Record {
 // FNV-1a, 64 bits, of a list's UTF-8 text.
 [[nodiscard]] std::uint64_t listChecksum(std::string_view text);
 
+// Whether the list `now` holds the entry of the run `list` records: for an
+// entry put first, which may stand further down already, only when the list
+// is no longer as the run found it.
+[[nodiscard]] bool holdsRunEntry(const ValueRead& now, const RecordedList& list);
+
 // A list's record, from the value it held before the entry was added (with
 // `first`, put first).
 [[nodiscard]] RecordedList recordList(const std::string& name, const std::string& entry,

@@ -68,11 +68,10 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
 // worked out from the list as it is, by taking out the entries of the runs
 // after it, latest first; a record whose checksum does not match what is
 // worked out is left to lose just its entry in its turn.
-void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain& chain) {
-  StoredList stored = readList(taken.name, current);
-  if (!stored.exists || stored.problem) return;
-  // The later entries, oldest first, each with the record that holds it: in
-  // the start record those added after this one, then every later record's.
+// The later entries, oldest first, each with the record that holds it: in
+// the start record those added after `taken`, then every later record's.
+std::vector<std::pair<std::size_t, RecordedList*>> laterEntriesOf(const RecordedList& taken,
+                                                                  Chain& chain) {
   std::vector<std::pair<std::size_t, RecordedList*>> laterEntries;
   if (chain.group) {
     std::vector<RecordedList>& parts = chain.kept[chain.taken].record.lists;
@@ -84,6 +83,29 @@ void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain&
   for (std::size_t i = chain.taken + 1; i < chain.kept.size(); ++i) {
     for (RecordedList& later : chain.kept[i].record.lists) laterEntries.emplace_back(i, &later);
   }
+  return laterEntries;
+}
+
+// An entry put first may stand further down too, so its being on the list
+// says nothing: it is out already (an undo cut short took it out) when the
+// list, without the later runs' entries, is the list as its run found it.
+bool takenOutAlready(const RecordedList& taken, const ValueRead& current, Chain& chain) {
+  const StoredList stored = readList(taken.name, current);
+  if (!taken.first || !stored.exists || stored.problem) return false;
+  std::string state = stored.text;
+  const auto laterEntries = laterEntriesOf(taken, chain);
+  for (auto it = laterEntries.rbegin(); it != laterEntries.rend(); ++it) {
+    if (it->second->name == taken.name) {
+      state = removeRunEntry(state, it->second->entry, it->second->first);
+    }
+  }
+  return listChecksum(state) == taken.checksum;
+}
+
+void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain& chain) {
+  StoredList stored = readList(taken.name, current);
+  if (!stored.exists || stored.problem) return;
+  const auto laterEntries = laterEntriesOf(taken, chain);
   std::string state = std::move(stored.text);
   for (auto it = laterEntries.rbegin(); it != laterEntries.rend(); ++it) {
     RecordedList& later = *it->second;
@@ -122,13 +144,6 @@ Change planListUndo(const RecordedList& list, ValueRead current, std::vector<Fai
     change.action = Change::Action::Unchanged;  // the entry is gone with it
     return change;
   }
-  // The list as the run found it no longer holds the run's entry: taken out
-  // already, by an undo cut short since. One put first may stand further
-  // down too, and that one is not the run's.
-  if (listChecksum(now.text) == list.checksum) {
-    change.action = Change::Action::Unchanged;
-    return change;
-  }
   change.after = removeRunEntry(now.text, list.entry, list.first);
   change.type = now.type;
   if (change.after.size() == now.text.size()) {
@@ -163,11 +178,19 @@ std::vector<Change> planUndo(Chain& chain, EnvironmentKey& environment,
   std::map<std::string, ValueRead> left;
   for (const RecordedList& list : taken.lists) {
     const auto planned = left.find(list.name);
-    changes.push_back(planListUndo(
-        list, planned != left.end() ? planned->second : environment.readValue(list.name),
-        failures));
+    ValueRead current = planned != left.end() ? planned->second : environment.readValue(list.name);
+    if (takenOutAlready(list, current, chain)) {
+      changes.push_back({list.name,
+                         Change::Action::Unchanged,
+                         std::move(current),
+                         ValueType::String,
+                         {},
+                         list.entry});
+    } else {
+      changes.push_back(planListUndo(list, std::move(current), failures));
+      amendLaterLists(list, changes.back().before, chain);
+    }
     const Change& change = changes.back();
-    amendLaterLists(list, change.before, chain);
     left[list.name] =
         change.action == Change::Action::Restored || change.action == Change::Action::Deleted
             ? change.given
