@@ -210,6 +210,48 @@ TEST_F(FirstTest, AnUndoCutShortAfterPathIsFinishedWithoutTakingOutAnother) {
   EXPECT_FALSE(hasRecords());
 }
 
+// Put right by the next command, a run or an undo of a --first run cut short
+// leaves the tree's bin that stands further down, of another run: every
+// undo after ends where it started.
+TEST_F(FirstTest, WhatWasCutShortIsPutRightWithoutTakingOutAnotherOccurrence) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, bool>> runs;  // root, --first
+    bool undoDies;                                   // else the next --first run of C:\ruk dies
+    const char* left;                                // PATH once it died
+  } cases[] = {
+      {"a run that died before writing PATH",
+       {{"C:\\ruk", true}, {"C:\\a", true}},
+       false,
+       "C:\\a\\bin;C:\\ruk\\bin;S:\\p"},
+      {"an undo that died after giving PATH back, with a later run's entry",
+       {{"C:\\ruk", false}, {"C:\\ruk", true}, {"C:\\c", false}},
+       true,
+       "S:\\p;C:\\ruk\\bin;C:\\c\\bin"},
+  };
+  for (const auto& c : cases) {
+    platform = MemoryPlatform();
+    platform.setData("PATH", ValueType::ExpandString, storedData("S:\\p", 2));
+    const Values start = platform.values();
+    for (const auto& [root, first] : c.runs) {
+      EXPECT_TRUE((first ? runFirst(root) : run(root)).empty()) << c.what;
+    }
+    if (c.undoDies) {
+      EXPECT_TRUE(dieAt(
+          1, [&] { static_cast<void>(undo(std::string("C:\\ruk"))); }, startingWith("delete-key ")))
+          << c.what;
+    } else {
+      EXPECT_TRUE(dieAt(
+          1, [&] { static_cast<void>(runFirst()); }, startingWith("write PATH")))
+          << c.what;
+    }
+    EXPECT_EQ(path(), c.left) << c.what;
+    EXPECT_TRUE(undoAll().failures.empty()) << c.what;
+    EXPECT_EQ(platform.values(), start) << c.what << ": " << path();
+    EXPECT_FALSE(hasRecords()) << c.what;
+  }
+}
+
 // Another program's entries, added before the run and after it, at the front
 // or at the end, stay; only the run's own occurrence goes.
 TEST_F(FirstTest, TheUndoKeepsOtherProgramsEditsBeforeAndAfterTheRun) {
