@@ -246,6 +246,8 @@ TEST_F(FirstTest, WhatWasCutShortIsPutRightWithoutTakingOutAnotherOccurrence) {
           << c.what;
     }
     EXPECT_EQ(path(), c.left) << c.what;
+    // The other root's run taken back first, as a switch would.
+    EXPECT_TRUE(undo(std::string("C:\\a")).failures.empty()) << c.what;
     EXPECT_TRUE(undoAll().failures.empty()) << c.what;
     EXPECT_EQ(platform.values(), start) << c.what << ": " << path();
     EXPECT_FALSE(hasRecords()) << c.what;
