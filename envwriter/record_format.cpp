@@ -238,14 +238,10 @@ class RecordReader {
     if (list.existed && !isText(list.type)) {
       return wrongType(name + std::string(kTypeSuffix), "a text type");
     }
-    const std::string firstName = name + std::string(kFirst);
-    if (const NamedValue* first = find(firstName)) {
-      if (numberOf(*first, ValueType::Dword, 4) != std::optional<std::uint64_t>(1)) {
-        return wrongType(firstName, "1");
-      }
-      list.first = true;
-      take(firstName);
-    }
+    const NamedValue* first = find(name + std::string(kFirst));
+    if (first && numberOf(*first, ValueType::Dword, 4) != 1u) return wrongType(first->name, "1");
+    list.first = first != nullptr;
+    if (first) take(first->name);
     if (auto bad = readRoot(record, name, list.root)) return bad;
     take(entryName);
     record.lists.push_back(std::move(list));
