@@ -238,10 +238,10 @@ class RecordReader {
     if (list.existed && !isText(list.type)) {
       return wrongType(name + std::string(kTypeSuffix), "a text type");
     }
-    const NamedValue* first = find(name + std::string(kFirst));
-    if (first && numberOf(*first, ValueType::Dword, 4) != 1u) return wrongType(first->name, "1");
-    list.first = first != nullptr;
-    if (first) take(first->name);
+    const NamedValue* one = find(name + std::string(kFirst));  // missing: appended
+    list.first = one != nullptr;
+    if (list.first && numberOf(*one, ValueType::Dword, 4) != 1u) return wrongType(one->name, "1");
+    if (list.first) take(one->name);
     if (auto bad = readRoot(record, name, list.root)) return bad;
     take(entryName);
     record.lists.push_back(std::move(list));
