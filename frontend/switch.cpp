@@ -47,9 +47,12 @@ int runSwitch(const std::string& root, bool first, Scope scope, Mode mode, bool 
     console.err(messages::switchStopped(variables, other, root, scope));
     return 1;
   }
-  // Nothing else kept: a plain run.
-  if (switched.takenBack.empty() && switched.failures.empty()) {
-    return reportRun(root, scope, mode, notify, switched.run, platform, console);
+  // Nothing else kept, or the lock or the records stopped it before any
+  // take-back: told as a run.
+  if (switched.takenBack.empty()) {
+    Update run = switched.run;
+    run.failures.insert(run.failures.begin(), switched.failures.begin(), switched.failures.end());
+    return reportRun(root, scope, mode, notify, run, platform, console);
   }
   const bool dryRun = mode == Mode::DryRun;
   std::size_t givenBack = 0;

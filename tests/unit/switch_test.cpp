@@ -242,6 +242,20 @@ TEST_F(SwitchTest, AFailedWriteStopsTheSwitchBeforeTheRun) {
   EXPECT_FALSE(platform.get("PATH"));
 }
 
+// A lock held too long stops it before anything, told as it is for a run.
+TEST_F(SwitchTest, ABusyLockIsToldAsARunTellsIt) {
+  ASSERT_EQ(command({"C:\\ruk"}), 0);
+  const MemoryPlatform::Values before = platform.values();
+  platform.lockBusy = true;
+  EXPECT_EQ(command({"--switch", "D:\\ruk12"}), 1);
+  EXPECT_EQ(console.errors,
+            (Texts{"Waiting for another tandrivo to finish (at most 30 seconds)...\n",
+                   "Error: another run of Tandrivo is still changing the environment; waited 30 "
+                   "seconds for it to finish. No changes to registry was made.\n"}));
+  EXPECT_TRUE(console.printed.empty());
+  EXPECT_EQ(platform.values(), before);
+}
+
 TEST_F(SwitchTest, NotifyTellsRunningProgramsOnceItIsDone) {
   ASSERT_EQ(command({"C:\\ruk"}), 0);
   platform.calls.clear();
