@@ -176,14 +176,7 @@ std::vector<Change> planUndo(Chain& chain, EnvironmentKey& environment,
   // put first beside an earlier one): each is planned on what the one before
   // it leaves.
   std::map<std::string, ValueRead> left;
-  for (const RecordedList& viewed : taken.lists) {
-    // As the take-back of a part before it may have amended it.
-    RecordedList list = viewed;
-    for (const RecordedList& part : chain.kept[chain.taken].record.lists) {
-      if (chain.group && part.part != 0 && part.part == viewed.part && part.name == viewed.name) {
-        list = part;
-      }
-    }
+  for (const RecordedList& list : taken.lists) {
     const auto planned = left.find(list.name);
     ValueRead current = planned != left.end() ? planned->second : environment.readValue(list.name);
     if (takenOutAlready(list, current, chain)) {
