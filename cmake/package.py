@@ -200,6 +200,14 @@ def main():
     if not re.fullmatch(r"https?://\S+", args.homepage):
         fail("the homepage must be an http or https address: " + args.homepage)
 
+    # Manifests for a placeholder address install nothing: said loudly, at
+    # every build, until a release is configured with its own.
+    for option, address in [("TANDRIVO_DOWNLOAD_URL", args.url),
+                            ("TANDRIVO_HOMEPAGE", args.homepage)]:
+        if re.match(r"https?://example\.com(/|$)", address):
+            print("Warning: these manifests point at https://example.com: set %s for a release"
+                  % option, file=sys.stderr)
+
     entries = staged_entries(args.staging, args.name)
     if args.name + "/" + args.program not in dict(entries):
         fail("the program %s was not staged in %s" % (args.program, args.name))

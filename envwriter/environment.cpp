@@ -147,13 +147,13 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
 
 }  // namespace
 
-bool readForRun(EnvironmentKey& environment, Mode mode, std::vector<KeptRecord>& kept,
+bool readForRun(EnvironmentKey& environment, Mode mode, Mode working, std::vector<KeptRecord>& kept,
                 std::vector<Failure>& failures) {
   // Read as a run reads them, by a dry run too.
   // A record it cannot read stops a run as it stops an undo: a run
   // recorded beside it could never be taken back.
   std::vector<Failure> unread;
-  kept = readKeptRecords(environment, true, unread);
+  kept = readKeptRecords(environment, unread);
   if (!unread.empty()) {
     if (mode == Mode::Write && unread[0].kind == Failure::Kind::ReadRecords) {
       // No record of the run could be stored: nothing is written.
@@ -164,27 +164,42 @@ bool readForRun(EnvironmentKey& environment, Mode mode, std::vector<KeptRecord>&
     return false;
   }
   // Over records that do not say what was done, nothing is changed.
-  return mode != Mode::Write || reconcileRecords(kept, environment, failures);
+  return working != Mode::Write || reconcileRecords(kept, environment, failures);
 }
 
-void runWithKept(std::string_view root, bool first, std::vector<KeptRecord>& kept,
-                 EnvironmentKey& environment, Clock& clock, Mode mode, const Planned& planned,
-                 Update& update) {
+bool runWithKept(std::string_view root, bool first, std::vector<KeptRecord>& kept,
+                 EnvironmentKey& environment, Clock& clock, Mode mode, Mode working,
+                 const Planned& planned, Update& update) {
   update.changes = plan(root, environment, update.failures, first);
-  if (mode == Mode::DryRun) {
-    if (planned) planned(update.changes, environment);
-  } else {
+  const bool writes = std::any_of(update.changes.begin(), update.changes.end(), changes);
+  if (working == Mode::Write) {
     write(root, update.changes, kept, environment, clock, update.failures, planned);
+  } else if (planned && (mode == Mode::DryRun || !writes)) {
+    planned(update.changes, environment);
   }
+  return writes;
 }
 
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
                          const Planned& planned, Scope scope, const Waiting& waiting, bool first) {
   Update update;
-  underLock(platform, scope, mode, update.failures, waiting, [&](EnvironmentKey& environment) {
+  underLock(platform, scope, mode, update.failures, waiting, [&](Session& session) {
+    EnvironmentKey& environment = session.environment();
+    const Mode working = session.mode();
     std::vector<KeptRecord> kept;
-    if (!readForRun(environment, mode, kept, update.failures)) return;
-    runWithKept(root, first, kept, environment, platform.clock(), mode, planned, update);
+    if (!readForRun(environment, mode, working, kept, update.failures)) return;
+    const bool writes = runWithKept(root, first, kept, environment, platform.clock(), mode, working,
+                                    planned, update);
+    if (working == Mode::Write || !writes) return;
+    // A run that would write and may not: the dry run says so, the run
+    // writes nothing.
+    const std::optional<Failure>& refusal = session.writeRefusal();
+    if (!refusal) return;
+    if (mode == Mode::Write) {
+      // Nothing was done: the refusal is all there is to say.
+      update = Update{};
+    }
+    update.failures.push_back(*refusal);
   });
   return update;
 }

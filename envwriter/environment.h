@@ -36,16 +36,19 @@ using Planned = std::function<void(const std::vector<Change>&, EnvironmentKey&)>
                                        Scope scope = Scope::User, const Waiting& waiting = {},
                                        bool first = false);
 
-// The records as a run reads them, and in a run put right first; false, with
-// the failure that says why, when the run may not go on.
-[[nodiscard]] bool readForRun(EnvironmentKey& environment, Mode mode, std::vector<KeptRecord>& kept,
-                              std::vector<Failure>& failures);
+// The records as a run reads them, and, when it works in Mode::Write, put
+// right first; false, with the failure that says why, when the run may not
+// go on. `mode` is what was asked for, `working` what the session works in.
+[[nodiscard]] bool readForRun(EnvironmentKey& environment, Mode mode, Mode working,
+                              std::vector<KeptRecord>& kept, std::vector<Failure>& failures);
 
 // What updateEnvironment does once the lock is held, the key is open and
-// `kept` is read and put right: plans, and unless it is a dry run, writes,
-// with `kept` kept up to date. For a command that does more under one lock.
-void runWithKept(std::string_view root, bool first, std::vector<KeptRecord>& kept,
-                 EnvironmentKey& environment, Clock& clock, Mode mode, const Planned& planned,
-                 Update& update);
+// `kept` is read and put right: plans, and when `working` is Mode::Write,
+// writes, with `kept` kept up to date; else tells `planned` the plan when
+// `mode` is a dry run or nothing would change. True when the plan changes
+// something. For a command that does more under one lock.
+bool runWithKept(std::string_view root, bool first, std::vector<KeptRecord>& kept,
+                 EnvironmentKey& environment, Clock& clock, Mode mode, Mode working,
+                 const Planned& planned, Update& update);
 
 }  // namespace tandrivo

@@ -101,10 +101,6 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, EnvironmentKey& environmen
       }
       continue;
     }
-    if (!record.inForm) {
-      ++i;
-      continue;
-    }
     const std::size_t size = kept.size();
     if (record.record.pending == Record::Pending::Run) {
       reconcileRun(kept, i, environment, failures);
@@ -114,8 +110,7 @@ bool reconcileCutShort(std::vector<KeptRecord>& kept, EnvironmentKey& environmen
       i = 0;  // the records before it may have gone
       continue;
     } else if (record.record.pending == Record::Pending::Copy) {
-      const bool original =
-          i + 1 < kept.size() && kept[i + 1].inForm && kept[i + 1].record.sameRuns(record.record);
+      const bool original = i + 1 < kept.size() && kept[i + 1].record.sameRuns(record.record);
       SystemError error = kSuccess;
       if (original) {
         error = environment.ownKeys().deleteKey(
@@ -147,7 +142,7 @@ bool finishUndos(std::vector<KeptRecord>& kept, const std::optional<std::string>
   for (std::size_t i = 0; i < kept.size();) {
     const KeptRecord& record = kept[i];
     const std::string& root = record.record.start ? record.record.undoRoot : record.record.root;
-    if (!record.inForm || record.cutShort || record.record.pending != Record::Pending::Undo ||
+    if (record.cutShort || record.record.pending != Record::Pending::Undo ||
         (except && sameRoot(root, *except))) {
       ++i;
       continue;

@@ -39,6 +39,25 @@ bool holdsRunEntry(const ValueRead& now, const RecordedList& list) {
   return !list.first || listChecksum(readStoredText(now.data).text) != list.checksum;
 }
 
+namespace {
+
+// How many runs of `root` the start record holds.
+std::uint32_t foldedRunsOf(const Record& start, const std::string& root) {
+  for (const auto& [ofRoot, count] : start.foldedRuns) {
+    if (ofRoot == root) return count;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::size_t runsHeld(const Record& record) {
+  if (!record.start) return 1;
+  std::size_t runs = 0;
+  for (const std::string& root : partRoots(record)) runs += foldedRunsOf(record, root);
+  return runs;
+}
+
 Record partsOf(const Record& start, const std::string& root) {
   Record parts;
   parts.number = start.number;
@@ -51,6 +70,7 @@ Record partsOf(const Record& start, const std::string& root) {
   for (const RecordedList& list : start.lists) {
     if (list.root == root) parts.lists.push_back(list);
   }
+  parts.foldedRuns = {{root, foldedRunsOf(start, root)}};
   return parts;
 }
 
@@ -133,6 +153,15 @@ Record foldRecord(const Record& start, const Record& folded,
   std::uint32_t part = 0;
   for (RecordedList& list : kept) list.part = ++part;
   merged.lists = std::move(kept);
+  // Each root that still has parts counts its runs, the one folded now too.
+  const std::vector<std::string> before =
+      start.start ? partRoots(start) : std::vector<std::string>{};
+  for (const std::string& root : partRoots(merged)) {
+    const bool held = std::find(before.begin(), before.end(), root) != before.end();
+    const std::uint32_t count =
+        (held ? foldedRunsOf(start, root) : 0) + (root == folded.root ? 1 : 0);
+    merged.foldedRuns.emplace_back(root, count);
+  }
   return merged;
 }
 

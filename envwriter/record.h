@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "envwriter/value_data.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -46,9 +48,9 @@ struct RecordedList {
   std::uint64_t checksum = 0;  // listChecksum of its text before
   bool first = false;          // the entry went first (--first), not last
   std::string root{};          // in the start record: the root of the run that added it
-  // In the start record: N of its values' names, LIST#N, kept while the
-  // record is rewritten in place, so that a rewrite cut short never gives one
-  // part's values to another; 0 for a part not yet stored.
+  // In the start record: N of its values' names, LIST#N, given by the fold
+  // and kept while the record is rewritten in place, so that a rewrite cut
+  // short never gives one part's values to another; 0 in a run's record.
   std::uint32_t part = 0;
   bool operator==(const RecordedList& other) const {
     return name == other.name && entry == other.entry && existed == other.existed &&
@@ -69,12 +71,15 @@ struct Record {
   // The start record, of the runs folded into it: `root` is empty and each
   // part names its own; a list may have several parts, in the order added.
   bool start = false;
-  std::string undoRoot{};      // start, Pending::Undo: the root whose parts are taken back
+  std::string undoRoot{};  // start, Pending::Undo: the root whose parts are taken back
+  // The start record: how many runs of each root it holds, for those that
+  // still have parts in it; a root it does not name counts as one.
+  std::vector<Counted> foldedRuns{};
   std::uint32_t replaces = 0;  // start, Pending::Copy: the run record a fold takes in
   // The same runs recorded, whatever the number and the marks.
   bool sameRuns(const Record& other) const {
     return root == other.root && time == other.time && variables == other.variables &&
-           lists == other.lists && start == other.start;
+           lists == other.lists && start == other.start && foldedRuns == other.foldedRuns;
   }
   bool operator==(const Record& other) const {
     return number == other.number && sameRuns(other) && pending == other.pending &&
@@ -85,6 +90,9 @@ struct Record {
 // The parts of the start record `start` whose root is exactly `root`, as a
 // record of their own (at most one part a list), under the start's number.
 [[nodiscard]] Record partsOf(const Record& start, const std::string& root);
+// How many of the user's runs `record` holds: one, or for the start record
+// (or its parts of one root) the runs folded into it.
+[[nodiscard]] std::size_t runsHeld(const Record& record);
 // The roots of the start record's parts, the one whose parts a take-back
 // goes first first: the root of the latest list entry, and so on back, then
 // the roots that only set variables.

@@ -16,15 +16,6 @@ namespace {
 
 using namespace record_fields;
 
-bool isSet(std::string_view name) {
-  return findEntry(kSetTable, name) != nullptr;
-}
-
-// A list of the append table that the set table does not overwrite.
-bool isList(std::string_view name) {
-  return findEntry(kAppendTable, name) != nullptr && !isSet(name);
-}
-
 // The variable a value of a record is of: its name before the first dot,
 // without a start record's part number.
 std::string variableOf(std::string_view valueName) {
@@ -60,14 +51,17 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
   // takes back goes before the mark, and stays until after it is gone.
   if (record.start && !record.undoRoot.empty())
     textValue(std::string(kUndoRootValue), record.undoRoot);
-  if (record.pending != Record::Pending::None) {
+  if (record.pending != Record::Pending::None)
     dwordValue(kPendingValue, static_cast<std::uint32_t>(record.pending));
-  }
   if (record.replaces != 0) dwordValue(kReplaces, record.replaces);
   dwordValue(kFormat, kRecordFormat);
   if (record.start) dwordValue(kStart, 1);
   for (std::size_t i = record.start ? kStartTextFields : 0; i < std::size(kTextFields); ++i) {
     textValue(std::string(kTextFields[i].name), record.*kTextFields[i].member);
+  }
+  if (record.start && !record.foldedRuns.empty()) {
+    values.push_back(
+        {std::string(kFoldedRuns), ValueType::MultiString, countsData(record.foldedRuns)});
   }
   std::vector<std::string> names;
   for (const RecordedVariable& variable : record.variables) {
@@ -79,14 +73,10 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
     if (record.start) textValue(variable.name + std::string(kRootSuffix), variable.root);
     names.push_back(variable.name);
   }
-  std::map<std::string, std::uint32_t, NameLess> lastPart;
   for (const RecordedList& list : record.lists) {
-    lastPart[list.name] = std::max(lastPart[list.name], list.part);
-  }
-  for (const RecordedList& list : record.lists) {
-    const std::uint32_t part = list.part != 0 ? list.part : ++lastPart[list.name];
+    // A fold numbers the parts, and a rewrite keeps their numbers.
     const std::string name =
-        record.start ? list.name + kPartMark + std::to_string(part) : list.name;
+        record.start ? list.name + kPartMark + std::to_string(list.part) : list.name;
     textValue(name + std::string(kEntry), list.entry);
     for (const ListNumber& number : kListNumbers) {
       values.push_back({name + std::string(number.suffix), number.type,
@@ -148,6 +138,14 @@ class RecordReader {
     }
     if (record.pending == Record::Pending::Undo && record.undoRoot.empty()) {
       return refused("has no value " + std::string(kUndoRootValue));
+    }
+    if (const NamedValue* runs = find(kFoldedRuns)) {
+      std::optional<std::vector<Counted>> counts = countsOf(*runs);
+      if (!counts) {
+        return wrongType(kFoldedRuns, "a count and a root directory on each line (REG_MULTI_SZ)");
+      }
+      record.foldedRuns = std::move(*counts);
+      take(std::string(kFoldedRuns));
     }
     if (const NamedValue* replaces = find(kReplaces)) {
       const std::optional<std::uint64_t> read = numberOf(*replaces, ValueType::Dword, 4);

@@ -8,10 +8,13 @@ std::string recordsKey(Scope scope) {
   return std::string(keysOf(scope).records);
 }
 
+std::string recordName(std::uint32_t number) {
+  const std::string digits = std::to_string(number);
+  return std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
+}
+
 std::string recordKey(Scope scope, std::uint32_t number) {
-  std::string digits = std::to_string(number);
-  return recordsKey(scope) + "\\" +
-         std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
+  return recordsKey(scope) + "\\" + recordName(number);
 }
 
 std::optional<std::uint32_t> recordNumber(std::string_view keyName) {

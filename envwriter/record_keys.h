@@ -16,6 +16,8 @@ namespace tandrivo {
 // path under the program's own key (programKeyName gives the full names).
 [[nodiscard]] std::string recordsKey(Scope scope);
 [[nodiscard]] std::string recordKey(Scope scope, std::uint32_t number);
+// A record's own key name: the number in ten digits, with leading zeros.
+[[nodiscard]] std::string recordName(std::uint32_t number);
 
 // The number a record's key name stands for: ten digits, nothing else.
 [[nodiscard]] std::optional<std::uint32_t> recordNumber(std::string_view keyName);

@@ -15,16 +15,33 @@ namespace {
 
 constexpr std::string_view kNextRecord = "NextRecord";
 
+// Whether `record` once encoded reads back as itself, whatever its number:
+// the program never writes a record it would refuse.
+bool readsBack(Record record) {
+  record.number = std::max<std::uint32_t>(record.number, 1);
+  const DecodedRecord decoded = decodeRecord(recordName(record.number), encodeRecord(record));
+  return decoded.record && *decoded.record == record;
+}
+
+// NextRecord once `taken` is: the number after it, or at most 4294967295,
+// past which nextNumber goes by the kept records.
+SystemError writeCounter(EnvironmentKey& environment, std::uint64_t taken) {
+  return environment.ownKeys().writeOwnValue(
+      "", {std::string(kNextRecord), ValueType::Dword,
+           numberData(std::min<std::uint64_t>(taken + 1, UINT32_MAX), 4)});
+}
+
 }  // namespace
 
-std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment, bool strict,
+std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment,
                                         std::vector<Failure>& failures) {
+  OwnKeys& own = environment.ownKeys();
+  const std::string records = recordsKey(environment.scope());
   std::vector<std::string> keys;
-  const SystemError error = environment.ownKeys().listKeys(recordsKey(environment.scope()), keys);
+  const SystemError error = own.listKeys(records, keys);
   if (error == kNotFound) return {};
   if (error != kSuccess) {
-    failures.push_back(
-        Failure::readRecords(ownKeyName(environment, recordsKey(environment.scope())), error));
+    failures.push_back(Failure::readRecords(ownKeyName(environment, records), error));
     return {};
   }
   const auto bad = [&](const std::string& path, const std::string& problem) {
@@ -33,13 +50,10 @@ std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment, bool strict
   };
   std::vector<std::pair<std::uint32_t, std::string>> numbered;
   for (const std::string& key : keys) {
-    const std::string path = recordsKey(environment.scope()) + "\\" + key;
     const std::optional<std::uint32_t> number = recordNumber(key);
-    if (number) {
-      numbered.emplace_back(*number, key);
-    } else if (strict) {
-      return bad(path, "is not named by a record number");
-    }
+    if (!number)
+      return bad(recordsKey(environment.scope()) + "\\" + key, "is not named by a record number");
+    numbered.emplace_back(*number, key);
   }
   std::sort(numbered.begin(), numbered.end());
   std::vector<KeptRecord> kept;
@@ -47,36 +61,52 @@ std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment, bool strict
     const std::string path = recordsKey(environment.scope()) + "\\" + name;
     KeptRecord record;
     record.record.number = number;
-    if (const SystemError readError = environment.ownKeys().readKey(path, record.stored)) {
-      if (!strict) {
-        // Its number is still taken.
-        record.inForm = false;
-        record.stored.clear();
-        kept.push_back(std::move(record));
-        continue;
-      }
+    std::vector<std::string> subkeys;
+    SystemError readError = own.listKeys(path, subkeys);
+    if (readError == kSuccess) readError = own.readKey(path, record.stored);
+    if (readError != kSuccess) {
       failures.push_back(Failure::readRecords(ownKeyName(environment, path), readError));
       return {};
+    }
+    // A key with a key of its own can never be deleted, so never taken back.
+    if (!subkeys.empty()) {
+      return bad(path, "holds key " + subkeys.front() + ", which no record of Tandrivo has");
     }
     DecodedRecord decoded = decodeRecord(name, record.stored);
     if (decoded.record) {
       record.record = std::move(*decoded.record);
     } else if (decoded.cutShort) {
       record.cutShort = true;
-    } else if (strict && decoded.newer) {
+    } else if (decoded.newer) {
       failures.push_back(Failure::newerRecord(ownKeyName(environment, path)));
       return {};
-    } else if (strict) {
-      return bad(path, decoded.problem);
     } else {
-      record.inForm = false;
+      return bad(path, decoded.problem);
     }
     kept.push_back(std::move(record));
   }
-  // The start record is the oldest, whatever its number.
+  // The start record is the oldest, whatever its number. Another one beside
+  // it is only ever a copy, marked, that a fold or a renumbering writes.
   std::stable_partition(kept.begin(), kept.end(),
                         [](const KeptRecord& record) { return record.record.start; });
+  const auto settled = [](const KeptRecord& record) {
+    return record.record.start && record.record.pending != Record::Pending::Copy;
+  };
+  const auto first = std::find_if(kept.begin(), kept.end(), settled);
+  const auto second = first == kept.end() ? first : std::find_if(first + 1, kept.end(), settled);
+  if (second != kept.end()) {
+    return bad(recordKey(environment.scope(), second->record.number),
+               "is a second start record, beside " + recordName(first->record.number));
+  }
   return kept;
+}
+
+std::uint64_t nextNumber(const std::vector<KeptRecord>& kept, std::uint64_t counter) {
+  std::uint64_t next = std::max<std::uint64_t>(counter, 1);
+  for (const KeptRecord& record : kept) {
+    next = std::max<std::uint64_t>(next, record.record.number + std::uint64_t{1});
+  }
+  return next;
 }
 
 void settleView(std::vector<KeptRecord>& kept) {
@@ -97,7 +127,7 @@ void settleView(std::vector<KeptRecord>& kept) {
 
 std::vector<Record> readAllRecords(EnvironmentKey& environment, std::vector<Failure>& failures) {
   std::vector<Record> records;
-  std::vector<KeptRecord> kept = readKeptRecords(environment, true, failures);
+  std::vector<KeptRecord> kept = readKeptRecords(environment, failures);
   settleView(kept);
   records.reserve(kept.size());
   for (KeptRecord& record : kept) records.push_back(std::move(record.record));
@@ -106,6 +136,7 @@ std::vector<Record> readAllRecords(EnvironmentKey& environment, std::vector<Fail
 }
 
 SystemError rewriteRecord(EnvironmentKey& environment, KeptRecord& kept, const Record& updated) {
+  if (!readsBack(updated)) return kRecordNotReadBack;
   const std::string key = recordKey(environment.scope(), updated.number);
   std::vector<NamedValue> target = encodeRecord(updated);
   const auto rank = [&](const NamedValue& value) {
@@ -150,47 +181,33 @@ SystemError rewriteRecord(EnvironmentKey& environment, KeptRecord& kept, const R
   }
   kept.record = updated;
   kept.stored = encodeRecord(updated);
-  kept.inForm = true;
   kept.cutShort = false;
   return kSuccess;
 }
 
 namespace {
 
-// Gives the kept records the numbers 1, 2, ... in their order. Each is
-// copied marked Pending::Copy, its old key deleted, and the mark cleared: a
-// copy found beside its original is the one that goes.
+// Gives the kept records, all put right, the numbers 1, 2, ... in their
+// order. Each is copied marked Pending::Copy, its old key deleted, and the
+// mark cleared: a copy found beside its original is the one that goes.
 SystemError renumber(EnvironmentKey& environment, std::vector<KeptRecord>& kept,
                      std::string& failedKey) {
   std::uint32_t number = 0;
   for (KeptRecord& record : kept) {
     ++number;
     if (record.record.number == number) continue;
-    const std::string from = recordKey(environment.scope(), record.record.number);
-    const std::string to = recordKey(environment.scope(), number);
     KeptRecord copy;
-    SystemError error = kSuccess;
-    if (record.inForm && !record.cutShort) {
-      Record marked = record.record;
-      marked.number = number;
-      marked.pending = Record::Pending::Copy;
-      error = rewriteRecord(environment, copy, marked);
-      if (error == kSuccess) error = environment.ownKeys().deleteKey(from);
-      marked.pending = record.record.pending;
-      if (error == kSuccess) error = rewriteRecord(environment, copy, marked);
-    } else if (record.stored.empty()) {
-      error = 13;  // ERROR_INVALID_DATA: what it holds could not be read, so it is not moved
-    } else {
-      // Not the program's to read: carried over as it is.
-      for (const NamedValue& value : record.stored) {
-        if (error == kSuccess) error = environment.ownKeys().writeOwnValue(to, value);
-      }
-      if (error == kSuccess) error = environment.ownKeys().deleteKey(from);
-      copy = record;
-      copy.record.number = number;
+    Record marked = record.record;
+    marked.number = number;
+    marked.pending = Record::Pending::Copy;
+    SystemError error = rewriteRecord(environment, copy, marked);
+    if (error == kSuccess) {
+      error = environment.ownKeys().deleteKey(recordKey(environment.scope(), record.record.number));
     }
+    marked.pending = record.record.pending;
+    if (error == kSuccess) error = rewriteRecord(environment, copy, marked);
     if (error != kSuccess) {
-      failedKey = ownKeyName(environment, to);
+      failedKey = ownKeyName(environment, recordKey(environment.scope(), number));
       return error;
     }
     record = std::move(copy);
@@ -209,24 +226,16 @@ bool foldOldest(EnvironmentKey& environment, std::vector<KeptRecord>& kept) {
   const std::size_t oldest = hasStart ? 1 : 0;
   if (oldest >= kept.size()) return false;
   const Record& run = kept[oldest].record;
-  if (!kept[oldest].inForm || kept[oldest].cutShort || run.pending != Record::Pending::None) {
-    return false;
-  }
-  std::uint64_t next = 1;
-  for (const KeptRecord& record : kept) {
-    next = std::max<std::uint64_t>(next, record.record.number + std::uint64_t{1});
-  }
-  if (next >= UINT32_MAX) return false;  // renumbered by the next run first
+  if (kept[oldest].cutShort || run.pending != Record::Pending::None) return false;
+  const std::uint64_t next = nextNumber(kept);
+  if (next > UINT32_MAX) return false;  // renumbered by the next run first
   Record merged = foldRecord(hasStart ? kept.front().record : Record{}, run,
                              [&](const std::string& name) { return environment.readValue(name); });
   merged.number = static_cast<std::uint32_t>(next);
   merged.pending = Record::Pending::Copy;
   merged.replaces = run.number;
   const std::string key = recordKey(environment.scope(), merged.number);
-  if (environment.ownKeys().writeOwnValue(
-          "", {std::string(kNextRecord), ValueType::Dword, numberData(next + 1, 4)}) != kSuccess) {
-    return false;
-  }
+  if (writeCounter(environment, next) != kSuccess) return false;
   KeptRecord copy;
   if (rewriteRecord(environment, copy, merged) != kSuccess || environment.flushHive() != kSuccess) {
     static_cast<void>(environment.ownKeys().deleteKey(key));  // the copy is read as cut short
@@ -250,7 +259,7 @@ bool foldOldest(EnvironmentKey& environment, std::vector<KeptRecord>& kept) {
 
 SystemError storeRecord(EnvironmentKey& environment, std::vector<KeptRecord>& kept, Record& record,
                         std::string& failedKey) {
-  std::uint64_t next = 1;
+  std::uint64_t counter = 0;
   std::vector<NamedValue> own;
   SystemError error = environment.ownKeys().readKey("", own);
   if (error != kSuccess && error != kNotFound) {
@@ -258,24 +267,26 @@ SystemError storeRecord(EnvironmentKey& environment, std::vector<KeptRecord>& ke
     return error;
   }
   for (const NamedValue& value : own) {
+    // A counter of another type or size is not the program's: it counts for nothing.
     if (!sameName(value.name, kNextRecord)) continue;
-    if (const auto counter = numberOf(value, ValueType::Dword, 4)) next = std::max(next, *counter);
+    if (const auto read = numberOf(value, ValueType::Dword, 4)) counter = *read;
   }
-  // Never the number of a kept record, even when the counter was lost.
-  if (!kept.empty())
-    next = std::max<std::uint64_t>(next, kept.back().record.number + std::uint64_t{1});
-  if (next > UINT32_MAX) {
-    if ((error = renumber(environment, kept, failedKey))) return error;
-    next = kept.size() + 1;
-  }
-  record.number = static_cast<std::uint32_t>(next);
+  std::uint64_t next = nextNumber(kept, counter);
+  const bool renumbers = next > UINT32_MAX;
+  // Renumbered, the kept records leave the one after them.
+  record.number = static_cast<std::uint32_t>(renumbers ? kept.size() + 1 : next);
   record.pending = Record::Pending::Run;
   const std::string key = recordKey(environment.scope(), record.number);
-
-  error = environment.ownKeys().writeOwnValue(
-      "", {std::string(kNextRecord), ValueType::Dword,
-           numberData(std::min<std::uint64_t>(next + 1, UINT32_MAX), 4)});
-  if (error != kSuccess) {
+  // Before anything is written.
+  if (!readsBack(record)) {
+    failedKey = ownKeyName(environment, key);
+    return kRecordNotReadBack;
+  }
+  if (renumbers) {
+    if ((error = renumber(environment, kept, failedKey))) return error;
+    next = nextNumber(kept);
+  }
+  if ((error = writeCounter(environment, next))) {
     failedKey = ownKeyName(environment);
     return error;
   }

@@ -19,11 +19,13 @@ SystemError Rehearsal::writeValue(std::string_view name, ValueType type, std::st
 
 SystemError Rehearsal::writeData(std::string_view name, ValueType type, std::string_view data) {
   written_[std::string(name)] = ValueRead::found(type, std::string(data));
+  wrote_ = true;
   return kSuccess;
 }
 
 SystemError Rehearsal::deleteValue(std::string_view name) {
   written_[std::string(name)] = ValueRead::notFound();
+  wrote_ = true;
   return kSuccess;
 }
 
@@ -44,14 +46,17 @@ SystemError Rehearsal::readKey(std::string_view path, std::vector<NamedValue>& v
 }
 
 SystemError Rehearsal::writeOwnValue(std::string_view, const NamedValue&) {
+  wrote_ = true;
   return kSuccess;
 }
 
 SystemError Rehearsal::deleteOwnValue(std::string_view, std::string_view) {
+  wrote_ = true;
   return kSuccess;
 }
 
 SystemError Rehearsal::deleteKey(std::string_view) {
+  wrote_ = true;
   return kSuccess;
 }
 

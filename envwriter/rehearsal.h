@@ -36,8 +36,12 @@ class Rehearsal : public EnvironmentKey, public OwnKeys {
   [[nodiscard]] SystemError deleteOwnValue(std::string_view path, std::string_view name) override;
   [[nodiscard]] SystemError deleteKey(std::string_view path) override;
 
+  // Whether anything was written or deleted, of the environment or the records.
+  [[nodiscard]] bool wrote() const { return wrote_; }
+
  private:
   EnvironmentKey& real_;
+  bool wrote_ = false;
   std::map<std::string, ValueRead, NameLess> written_;
 };
 

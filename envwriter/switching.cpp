@@ -50,12 +50,14 @@ bool takeBackEach(const std::vector<std::string>& roots, std::vector<KeptRecord>
 Switched switchTrees(std::string_view root, bool first, Platform& platform, Mode mode, Scope scope,
                      const Planned& planned, const Waiting& waiting) {
   Switched switched;
-  underLock(platform, scope, mode, switched.failures, waiting, [&](EnvironmentKey& environment) {
+  underLock(platform, scope, mode, switched.failures, waiting, [&](Session& session) {
+    EnvironmentKey& environment = session.environment();
+    const Mode working = session.mode();
     Rehearsal rehearsal(environment);
     std::vector<KeptRecord> kept;
-    if (mode == Mode::Write) {
-      if (!readForRun(environment, mode, kept, switched.failures)) return;
-    } else if (!readForRun(rehearsal, mode, kept, switched.failures) ||
+    if (working == Mode::Write) {
+      if (!readForRun(environment, mode, working, kept, switched.failures)) return;
+    } else if (!readForRun(rehearsal, mode, working, kept, switched.failures) ||
                !reconcileRecords(kept, rehearsal, switched.failures)) {
       return;
     }
@@ -68,9 +70,22 @@ Switched switchTrees(std::string_view root, bool first, Platform& platform, Mode
       switched.failures = std::move(rehearsed.failures);
       return;
     }
-    if (mode == Mode::DryRun) {
+    if (working == Mode::DryRun) {
       switched.takenBack = std::move(rehearsed.runs);
-      runWithKept(root, first, trial, rehearsal, platform.clock(), mode, planned, switched.run);
+      const bool writes = runWithKept(root, first, trial, rehearsal, platform.clock(), mode,
+                                      working, planned, switched.run);
+      if (!writes && !rehearsal.wrote()) return;
+      // A switch that would write and may not: the dry run says so, the
+      // switch writes nothing.
+      const std::optional<Failure>& refusal = session.writeRefusal();
+      if (!refusal) return;
+      if (mode == Mode::DryRun) {
+        switched.run.failures.push_back(*refusal);
+        return;
+      }
+      // Nothing was done: the refusal is all there is to say.
+      switched = Switched{};
+      switched.failures.push_back(*refusal);
       return;
     }
     Undo done;
@@ -78,7 +93,8 @@ Switched switchTrees(std::string_view root, bool first, Platform& platform, Mode
     switched.takenBack = std::move(done.runs);
     switched.failures = std::move(done.failures);
     if (!tookAll) return;
-    runWithKept(root, first, kept, environment, platform.clock(), mode, planned, switched.run);
+    static_cast<void>(runWithKept(root, first, kept, environment, platform.clock(), mode, working,
+                                  planned, switched.run));
     // A tree in place already records nothing, and the others' records are gone.
     if (kept.empty()) removeOwnKeysWhenUnused(environment);
   });

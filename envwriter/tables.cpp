@@ -52,4 +52,12 @@ std::string finalValue(std::string_view root, const TableEntry& entry) {
   return value;
 }
 
+bool isSet(std::string_view name) {
+  return findEntry(kSetTable, name) != nullptr;
+}
+
+bool isList(std::string_view name) {
+  return findEntry(kAppendTable, name) != nullptr && !isSet(name);
+}
+
 }  // namespace tandrivo

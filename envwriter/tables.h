@@ -21,6 +21,10 @@ extern const TableEntry kAppendTable[];
 
 // The entry of `table` for variable `name`, or null.
 [[nodiscard]] const TableEntry* findEntry(const TableEntry* table, std::string_view name);
+// Whether `name` is a variable of the set table; a list of the append table
+// that the set table does not overwrite.
+[[nodiscard]] bool isSet(std::string_view name);
+[[nodiscard]] bool isList(std::string_view name);
 
 // The root directory immediately followed by the suffix, nothing normalised.
 [[nodiscard]] std::string composeDirectory(std::string_view root, std::string_view suffix);

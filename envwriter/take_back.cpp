@@ -118,6 +118,10 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, EnvironmentKey& enviro
                            rest.variables.end());
       rest.lists.erase(std::remove_if(rest.lists.begin(), rest.lists.end(), ofGroup),
                        rest.lists.end());
+      rest.foldedRuns.erase(
+          std::remove_if(rest.foldedRuns.begin(), rest.foldedRuns.end(),
+                         [&](const auto& runs) { return runs.first == *chain.group; }),
+          rest.foldedRuns.end());
     }
     const bool keeps = chain.group && (!rest.variables.empty() || !rest.lists.empty());
     if (keeps) {

@@ -75,25 +75,44 @@ void takeBackRuns(const std::optional<std::string>& root, bool all, std::vector<
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope,
              bool all, const Waiting& waiting) {
   Undo undo;
-  underLock(platform, scope, mode, undo.failures, waiting, [&](EnvironmentKey& environment) {
+  underLock(platform, scope, mode, undo.failures, waiting, [&](Session& session) {
+    EnvironmentKey& environment = session.environment();
+    const bool rehearsed = session.mode() == Mode::DryRun;
     Rehearsal rehearsal(environment);
-    EnvironmentKey& target =
-        mode == Mode::DryRun ? static_cast<EnvironmentKey&>(rehearsal) : environment;
-    std::vector<KeptRecord> kept = readKeptRecords(target, true, undo.failures);
+    EnvironmentKey& target = rehearsed ? static_cast<EnvironmentKey&>(rehearsal) : environment;
+    // An undo that would write and may not: the dry run says so, the undo
+    // writes nothing.
+    const auto refuse = [&] {
+      if (!rehearsed || !rehearsal.wrote()) return;
+      const std::optional<Failure>& refusal = session.writeRefusal();
+      if (!refusal) return;
+      if (mode == Mode::Write) {
+        // Nothing was done: the refusal is all there is to say.
+        undo = Undo{};
+        undo.failures.push_back(*refusal);
+        return;
+      }
+      undo.failures.push_back(*refusal);
+    };
+    std::vector<KeptRecord> kept = readKeptRecords(target, undo.failures);
     if (!undo.failures.empty()) return;
     // Over records that do not say what was done, nothing is changed. An
     // undo cut short is finished: as this one, when it is one for the root
     // (or no root is given).
-    if (!reconcileCutShort(kept, target, undo.failures)) return;
-    if (root && !finishUndos(kept, root, target, undo.failures)) return;
+    if (!reconcileCutShort(kept, target, undo.failures) ||
+        (root && !finishUndos(kept, root, target, undo.failures))) {
+      refuse();
+      return;
+    }
     takeBackRuns(root, all, kept, target, undo);
+    refuse();
     if (!undo.runs.empty()) {
       undo.record = undo.runs.front().record;
       undo.changes = undo.runs.front().changes;
       undo.removed = undo.runs.front().removed;
     }
     // What a run or an undo cut short left may have been the last record.
-    if (mode == Mode::Write && kept.empty()) removeOwnKeysWhenUnused(environment);
+    if (!rehearsed && kept.empty()) removeOwnKeysWhenUnused(environment);
   });
   return undo;
 }

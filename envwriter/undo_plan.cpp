@@ -16,15 +16,20 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
                         std::vector<Failure>& failures) {
   const ValueRead after = storedString(variable.after);
   const ValueRead& before = variable.before;
+  // The next later record that set it, whose run found what this one left,
+  // and the latest, whose run's value is the one that should stand.
   RecordedVariable* next = nullptr;
   std::size_t nextIndex = 0;
-  for (std::size_t i = chain.taken + 1; i < chain.kept.size() && next == nullptr; ++i) {
+  const RecordedVariable* latest = nullptr;
+  std::size_t latestIndex = 0;
+  for (std::size_t i = chain.taken + 1; i < chain.kept.size(); ++i) {
     for (RecordedVariable& candidate : chain.kept[i].record.variables) {
-      if (candidate.name == variable.name) next = &candidate, nextIndex = i;
+      if (candidate.name != variable.name) continue;
+      if (next == nullptr) next = &candidate, nextIndex = i;
+      latest = &candidate, latestIndex = i;
     }
   }
-  const std::optional<ValueRead> nextFound =
-      next != nullptr ? std::optional<ValueRead>(next->before) : std::nullopt;
+  // A later run that found something else already gives that back.
   if (next != nullptr && next->before == after) {
     next->before = before;
     chain.amended[nextIndex] = true;
@@ -37,27 +42,37 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
                 {},
                 {}};
   const ValueRead& now = change.before;
+  // Changed since: what it holds is someone else's, so every earlier run is
+  // made to have found it, and none gives back over it.
+  const auto changedSince = [&] {
+    failures.push_back(Failure::changedSince(variable.name));
+    for (std::size_t i = 0; i < chain.taken; ++i) {
+      for (RecordedVariable& earlier : chain.kept[i].record.variables) {
+        if (earlier.name != variable.name || earlier.before == now) continue;
+        earlier.before = now;
+        chain.amended[i] = true;
+      }
+    }
+  };
   if (now.outcome == ValueRead::Outcome::Failed) {
     failures.push_back(Failure::readValue(variable.name, now.error));
+  } else if (latest != nullptr) {
+    // Whatever it holds, even this run's value, someone set it after the
+    // latest run unless it holds that run's value.
+    if (now == storedString(latest->after)) {
+      change.action = Change::Action::KeptLater;
+      change.laterRoot = chain.kept[latestIndex].record.root;
+    } else {
+      changedSince();
+    }
   } else if (now == before) {
     change.action = Change::Action::Unchanged;
   } else if (now == after) {
     change.action = before.outcome == ValueRead::Outcome::Found ? Change::Action::Restored
                                                                 : Change::Action::Deleted;
     change.given = before;
-  } else if (nextFound && (*nextFound == after || *nextFound == before)) {
-    change.action = Change::Action::KeptLater;
-    // Named by the run whose value it holds: the latest that set it.
-    change.laterRoot = chain.kept[nextIndex].record.root;
-    for (std::size_t i = nextIndex; i < chain.kept.size(); ++i) {
-      for (const RecordedVariable& later : chain.kept[i].record.variables) {
-        if (later.name == variable.name && storedString(later.after) == now) {
-          change.laterRoot = chain.kept[i].record.root;
-        }
-      }
-    }
   } else {
-    failures.push_back(Failure::changedSince(variable.name));
+    changedSince();
   }
   return change;
 }

@@ -53,4 +53,35 @@ std::optional<std::vector<std::string>> stringsOf(const NamedValue& value) {
   return std::nullopt;
 }
 
+std::string countsData(const std::vector<Counted>& counts) {
+  std::vector<std::string> lines;
+  lines.reserve(counts.size());
+  for (const auto& [name, count] : counts) lines.push_back(std::to_string(count) + " " + name);
+  return multiString(lines);
+}
+
+std::optional<std::vector<Counted>> countsOf(const NamedValue& value) {
+  const std::optional<std::vector<std::string>> lines = stringsOf(value);
+  if (!lines) return std::nullopt;
+  std::vector<Counted> counts;
+  for (const std::string& line : *lines) {
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos || blank == 0 || blank > 9 || blank + 1 == line.size() ||
+        line[0] == '0') {
+      return std::nullopt;
+    }
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < blank; ++i) {
+      if (line[i] < '0' || line[i] > '9') return std::nullopt;
+      count = count * 10 + static_cast<std::uint32_t>(line[i] - '0');
+    }
+    std::string name = line.substr(blank + 1);
+    for (const Counted& counted : counts) {
+      if (counted.first == name) return std::nullopt;
+    }
+    counts.emplace_back(std::move(name), count);
+  }
+  return counts;
+}
+
 }  // namespace tandrivo

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -31,5 +32,13 @@ namespace tandrivo {
 
 // The strings of REG_MULTI_SZ data, or nothing when it is not whole.
 [[nodiscard]] std::optional<std::vector<std::string>> stringsOf(const NamedValue& value);
+
+// A name and how many of it.
+using Counted = std::pair<std::string, std::uint32_t>;
+// REG_MULTI_SZ data with one line a name: its count, a blank, the name ("3 C:\ruk").
+[[nodiscard]] std::string countsData(const std::vector<Counted>& counts);
+// The counts of such data, or nothing unless each line has a count from 1 to
+// 999999999 without a leading zero, a blank and a name, each name once.
+[[nodiscard]] std::optional<std::vector<Counted>> countsOf(const NamedValue& value);
 
 }  // namespace tandrivo

@@ -13,8 +13,17 @@ if (-not (Test-Path -LiteralPath $tandrivo -PathType Leaf)) {
 # Intune reports a remediation that writes to standard error as failed,
 # whatever its exit status: the program's warnings go to the output instead.
 & $tandrivo --switch --machine 'C:\Program Files\ruk' 2>&1 | ForEach-Object { "$_" }
-# No status at all (the program did not run) is a failure too.
-if ($LASTEXITCODE -isnot [int]) {
+# Intune's report shows the last line written: the status and the root, not
+# the program's restart banner. No status at all (the program did not run)
+# is a failure too.
+$status = $LASTEXITCODE
+if ($status -isnot [int]) {
+    "Failed: tandrivo gave no exit status for C:\Program Files\ruk."
     exit 1
 }
-exit $LASTEXITCODE
+if ($status -eq 0) {
+    "Set for every user (status 0): C:\Program Files\ruk"
+} else {
+    "Failed (status $status): C:\Program Files\ruk"
+}
+exit $status

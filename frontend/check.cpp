@@ -29,11 +29,19 @@ int checkedPlan(const std::string& root, const std::vector<Change>& plan, Consol
 int checkRun(const std::string& root, Scope scope, Platform& platform, Console& console,
              bool first) {
   if (!admitTree(root, scope, platform, console)) return kCheckFailed;
-  const Update update =
-      updateEnvironment(root, platform, Mode::DryRun, toldPlan(root, scope, platform, console),
-                        scope, toldWait(console), first);
+  const Update update = updateEnvironment(root, platform, Mode::DryRun,
+                                          toldPlan(root, scope, Mode::DryRun, platform, console),
+                                          scope, toldWait(console), first);
   if (reportFailures(update.failures, platform, console)) return kCheckFailed;
   return checkedPlan(root, update.changes, console);
+}
+
+// The runs as the user made them: the start record's parts count as the runs
+// folded into them.
+std::size_t runsCount(const std::vector<TakenRun>& runs) {
+  std::size_t count = 0;
+  for (const TakenRun& run : runs) count += runsHeld(run.record);
+  return count;
 }
 
 int checkUndo(const std::optional<std::string>& root, bool all, Scope scope, Platform& platform,
@@ -48,7 +56,7 @@ int checkUndo(const std::optional<std::string>& root, bool all, Scope scope, Pla
     console.out(messages::undoWouldTakeBack(undo.runs.front().record));
   } else {
     console.out(messages::runsWouldBeTakenBack(
-        undo.runs.size(),
+        runsCount(undo.runs),
         all ? std::nullopt : std::optional<std::string>(undo.runs.front().record.root)));
   }
   return kCheckWouldChange;
@@ -67,7 +75,7 @@ int checkSwitch(const std::string& root, bool first, Scope scope, Platform& plat
   if (!admitTree(root, scope, platform, console)) return kCheckFailed;
   const Switched switched =
       switchTrees(root, first, platform, Mode::DryRun, scope,
-                  toldPlan(root, scope, platform, console), toldWait(console));
+                  toldPlan(root, scope, Mode::DryRun, platform, console), toldWait(console));
   if (reportFailures(switched.failures, platform, console) || switched.stopped ||
       reportFailures(switched.run.failures, platform, console)) {
     return kCheckFailed;

@@ -215,24 +215,28 @@ Request shellRequest(const CommandLine& line) {
 // --print's part of the command line: every mistake in it is the command
 // line's, status 1.
 Request printRequest(const CommandLine& line) {
-  if (line.unknownOption) return refused(unknownOptionLine(*line.unknownOption));
+  // Each refusal says what was not done: nothing was printed.
+  const auto refusedPrint = [](const std::string& text) {
+    return refused(messages::nothingPrinted(text));
+  };
+  if (line.unknownOption) return refusedPrint(unknownOptionLine(*line.unknownOption));
   for (const Option other : kNotWithPrint) {
     if (line.has(other)) {
-      return refused(
+      return refusedPrint(
           messages::conflictingOptions(line.options.at(Option::Print), line.options.at(other)));
     }
   }
   const std::optional<PrintFormat> format = printFormatNamed(line.printFormat.value_or(""));
-  if (!format) return refused(messages::printNeedsFormat(line.printFormat.value_or("")));
-  if (line.command) return refused(messages::endOfOptionsWithoutCommand());
+  if (!format) return refusedPrint(messages::printNeedsFormat(line.printFormat.value_or("")));
+  if (line.command) return refusedPrint(messages::endOfOptionsWithoutCommand());
   if (line.roots.size() > 1) {
-    return refused(messages::manyRoots(line.roots, withRootsJoined(line)));
+    return refusedPrint(messages::manyRoots(line.roots, withRootsJoined(line)));
   }
   if (line.roots.empty() || line.roots[0].empty()) {
-    return refused(messages::printNeedsRoot(*line.printFormat));
+    return refusedPrint(messages::printNeedsRoot(*line.printFormat));
   }
   if (const std::optional<std::string> refusedRoot = refusal(line.roots[0])) {
-    return refused(*refusedRoot);
+    return refusedPrint(*refusedRoot);
   }
   Request request;
   request.action = Request::Action::Print;

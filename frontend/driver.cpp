@@ -2,6 +2,7 @@
 
 #include "frontend/check.h"
 #include "frontend/command_line.h"
+#include "frontend/key_security.h"
 #include "frontend/list.h"
 #include "frontend/messages.h"
 #include "frontend/print.h"
@@ -57,6 +58,7 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       return runUndo(request.root, request.all, request.scope, mode, request.notify, platform,
                      console);
     case Request::Action::List:
+      if (!admitOwnKeys(request.scope, platform, console)) return 1;
       return runList(request.root, request.scope, platform, console);
     case Request::Action::Shell:
       return runShell(request.shell, platform, process, console);

@@ -96,7 +96,6 @@ Judgement judgeAbove(const SecurityDescriptor& folder, const SecurityDescriptor*
     return {Judgement::Problem::Replaceable, sid};
   }
   const std::uint32_t addsSubfolder = kAddSubfolder | kGenericWrite | kGenericAll;
-  if (folder.nullDacl) return {Judgement::Problem::Replaceable, std::string(kEveryone)};
   for (const AccessEntry& entry : folder.entries) {
     if (entry.type != AccessEntry::Type::Allow || (entry.mask & addsSubfolder) == 0) continue;
     if (!appliesHere(entry) || isCreator(entry.sid) || isTrusted(entry.sid, currentUser)) continue;
@@ -119,6 +118,32 @@ Judgement judgeAbove(const SecurityDescriptor& folder, const SecurityDescriptor*
     if (deletesChild || deletesBelow) return {Judgement::Problem::Replaceable, adder};
   }
   return {};
+}
+
+Judgement judgeProgramTree(const SecurityDescriptor& folder, std::string_view currentUser) {
+  Judgement contents = judgeContents(folder, currentUser);
+  if (contents.problem != Judgement::Problem::None) return contents;
+  const std::string sid = grantee(
+      folder, kChangesFolder,
+      [](const AccessEntry& entry) { return (entry.flags & kContainerInherit) != 0; }, currentUser);
+  if (sid.empty()) return {};
+  return {Judgement::Problem::Writable, sid};
+}
+
+Judgement judgeProgram(const SecurityDescriptor& file, std::string_view currentUser) {
+  if (const auto owner = ownerProblem(file, currentUser)) return *owner;
+  const std::string sid = grantee(file, kChangesFile, appliesHere, currentUser);
+  if (sid.empty()) return {};
+  return {Judgement::Problem::Writable, sid};
+}
+
+Judgement judgeLink(const SecurityDescriptor& link, const SecurityDescriptor* target,
+                    std::string_view currentUser) {
+  Judgement above = judgeAbove(link, target, false, currentUser);
+  if (above.problem != Judgement::Problem::None) return above;
+  const std::string sid = grantee(link, kAddFile | kGenericWrite, appliesHere, currentUser);
+  if (sid.empty()) return {};
+  return {Judgement::Problem::Replaceable, sid};
 }
 
 Judgement judgeMachineKey(const SecurityDescriptor& key) {

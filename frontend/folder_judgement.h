@@ -33,6 +33,26 @@ struct Judgement {
 [[nodiscard]] Judgement judgeContents(const SecurityDescriptor& folder,
                                       std::string_view currentUser);
 
+// A folder of programs in which every folder made below is one too
+// (lib\gcc-lib, at any depth): unsafe as judgeContents says, or when an entry
+// that its subfolders inherit, inherit-only ones included, lets an
+// untrusted principal add or delete in them or change their access.
+[[nodiscard]] Judgement judgeProgramTree(const SecurityDescriptor& folder,
+                                         std::string_view currentUser);
+
+// A file that runs (a program in bin, a pass of gcc's): unsafe when its owner
+// is untrusted, or when an entry that applies to it lets an untrusted
+// principal write or append to it, delete it or change its access.
+[[nodiscard]] Judgement judgeProgram(const SecurityDescriptor& file, std::string_view currentUser);
+
+// A junction or symbolic link, judged where it lives, `target` the
+// descriptor of what it leads to (null when that was not read): unsafe as a
+// folder above what it leads to is (judgeAbove), or when an entry that
+// applies to it lets an untrusted principal write its data, which says where
+// it leads.
+[[nodiscard]] Judgement judgeLink(const SecurityDescriptor& link, const SecurityDescriptor* target,
+                                  std::string_view currentUser);
+
 // A folder above one that is judged (`below`, null when it was not read):
 // unsafe when its owner is
 // untrusted, when it lets an untrusted principal change its access, or add a

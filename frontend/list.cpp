@@ -18,7 +18,7 @@ int runList(const std::optional<std::string>& root, Scope scope, Platform& platf
   std::vector<Failure> failures;
   std::vector<Record> records;
   underLock(platform, scope, Mode::DryRun, failures, toldWait(console),
-            [&](EnvironmentKey& environment) { records = readAllRecords(environment, failures); });
+            [&](Session& session) { records = readAllRecords(session.environment(), failures); });
   if (reportFailures(failures, platform, console, messages::listFailure)) return 1;
   bool any = false;
   for (const Record& record : records) {

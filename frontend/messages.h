@@ -1,5 +1,7 @@
 // Every text the program shows, in one place, grouped by the command that
-// shows it. Each line for standard error is a whole line.
+// shows it. Each line for standard error is a whole line. What they are
+// given from outside (roots, values, PATH entries, records, what was typed)
+// they show as shown() does (shown_text.h), control characters written out.
 #pragma once
 
 #include <cstddef>
@@ -98,6 +100,10 @@ std::string broadcastTimedOut(std::uint32_t boundMs);
 std::string broadcastFailed(std::string_view reason);
 // A failure of a run, an undo or a check, for the system's `reason`.
 std::string failure(const Failure& failure, std::string_view reason);
+// The reason given for a record that would not read back as written, which
+// is not the system's.
+inline constexpr std::string_view kRecordNotReadBack =
+    "internal error: the record would not read back as it is written, so it is not written";
 // After the failure lines of a run: what it wrote all the same.
 std::string written(std::size_t count, Scope scope);
 
@@ -109,6 +115,7 @@ std::string trailingBackslash(std::string_view root, std::string_view libraryPat
                               std::string_view meant, bool used);
 std::string slashInRoot(std::string_view root, std::string_view meant, bool used);
 std::string missingRoot(std::string_view root, bool used);
+std::string nameDroppedAtEnd(std::string_view root, std::string_view name, bool used);
 std::string missingBin(std::string_view root, std::string_view bin);
 std::string replacedValues(const std::vector<std::string>& variables, Scope scope);
 
@@ -120,8 +127,10 @@ std::string shadowedPrograms(std::string_view folder, bool onMachinePath,
                              const std::vector<std::string>& programs, std::string_view treeBin);
 std::string earlierTree(std::string_view entry, std::string_view earlierRoot,
                         std::string_view treeBin, std::string_view root, Scope scope);
+// `written`: the run writes the list; a dry run or a check only says what
+// a run would leave.
 std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view held,
-                                       std::string_view entry);
+                                       std::string_view entry, bool written);
 std::string machineValueHidden(std::string_view variable, std::string_view machineText,
                                std::string_view written);
 // --first in the user's environment, when a program of the tree is shadowed
@@ -131,10 +140,11 @@ std::string firstAfterMachinePath(std::string_view root, std::string_view treeBi
 // Who may change the tree: refusals for the machine's PATH, warnings for the user's.
 // What a folder that others may change lets them do.
 enum class FolderRole {
-  Programs,     // bin: on PATH
-  GccPrograms,  // lib\gcc-lib: what gcc runs through GCC_EXEC_PREFIX
-  BuildInput,   // include, lib, share: what builds read
-  Above,        // a folder above one of those
+  Programs,      // bin: on PATH
+  GccPrograms,   // lib\gcc-lib: what gcc runs through GCC_EXEC_PREFIX
+  ToolPrograms,  // ROOT\<target>\bin: where gcc looks for as and ld before PATH
+  BuildInput,    // include, lib, share: what builds read
+  Above,         // a folder above one of those
 };
 // `root` is the tree's root, which the icacls lines name; `inTree` says
 // whether `folder` is in it (an owner is set for all of the tree at once).
@@ -144,7 +154,24 @@ std::string machineReplaceable(std::string_view folder, std::string_view princip
                                std::string_view below, bool belowMissing, std::string_view root);
 std::string machineOwner(std::string_view folder, std::string_view principal, std::string_view root,
                          bool inTree);
+// A file that runs, and a link, that others may change.
+std::string machineWritableProgram(std::string_view file, std::string_view principal,
+                                   FolderRole role, std::string_view root);
+std::string machineChangeableLink(std::string_view link, std::string_view target,
+                                  std::string_view principal, std::string_view root);
 std::string machineUnreadable(std::string_view folder, std::string_view reason);
+// A reparse point that is not followed: its target cannot be read (for the
+// system's `reason`), it is of another kind (`tag`), or it is one too many.
+std::string machineUnreadableLink(std::string_view link, std::string_view reason);
+std::string machineOtherReparsePoint(std::string_view link, std::uint32_t tag);
+std::string machineLinkChain(std::string_view path, std::size_t bound);
+// A root whose names Windows opens otherwise, `name` the one it drops the
+// end of, and one on a subst letter (for `real`) or a removable drive.
+std::string machineNameDroppedAtEnd(std::string_view root, std::string_view name);
+std::string machineSubstDrive(std::string_view root, std::string_view real);
+std::string machineRemovableDrive(std::string_view root);
+// A tree of more than `bound` objects to read.
+std::string treeTooLarge(std::string_view root, std::size_t bound, bool machine);
 std::string machineMissingRoot(std::string_view root);
 std::string machineRelativeRoot(std::string_view root);
 std::string machineNetworkRoot(std::string_view root, std::string_view realPath);
@@ -153,6 +180,12 @@ std::string userWritable(std::string_view folder, std::string_view principal, Fo
 std::string userReplaceable(std::string_view folder, std::string_view principal,
                             std::string_view below, bool belowMissing);
 std::string ownerWarning(std::string_view folder, std::string_view principal);
+std::string userWritableProgram(std::string_view file, std::string_view principal);
+std::string userChangeableLink(std::string_view link, std::string_view target,
+                               std::string_view principal);
+// A missing folder of what builds read (`below`) that others may create.
+std::string buildInputCreatable(std::string_view folder, std::string_view principal,
+                                std::string_view below);
 
 // The machine scope: its refusals, and its warnings.
 // A run or an undo that may not set the machine's environment key `key`, for
@@ -172,12 +205,14 @@ std::string userValueHidesMachine(std::string_view variable, std::string_view us
 // --undo: taking a run back.
 std::string nothingToUndo(const std::optional<std::string>& root);
 std::string wouldTakeBack(const Record& record);  // a dry run's first line for each run
-std::string tookBack(const Record& record);       // before kCompletionTail
+// Before kCompletionTail; `left` names the variables left as they are.
+std::string tookBack(const Record& record, const std::vector<std::string>& left = {});
 // After taking back several runs, before kCompletionTail; `root` is none for
 // every kept run.
-std::string runsTakenBack(std::size_t count, const std::optional<std::string>& root);
-// After the lines of a run that gave nothing back.
-std::string nothingGivenBack(std::string_view root);
+std::string runsTakenBack(std::size_t count, const std::optional<std::string>& root,
+                          const std::vector<std::string>& left = {});
+// After the lines of a run that gave nothing back: why, from its changes.
+std::string nothingGivenBack(std::string_view root, const std::vector<Change>& changes);
 
 // --list: each record, its heading then one line a variable.
 std::string recordHeading(const Record& record);
@@ -240,14 +275,31 @@ std::string printNeedsRoot(std::string_view format);
 std::string rootHoldsLineBreak(std::string_view format);
 std::string valueHoldsLineBreak(std::string_view name, std::string_view format);
 std::string printedValueTooLong(std::string_view name, std::size_t length, std::size_t limit);
-std::string valueNotInCodePage(std::string_view name);
+// `format` names what reads the output, which a code page of its own can
+// make UTF-8.
+std::string valueNotInCodePage(std::string_view name, std::string_view format);
+// A refusal of the command line, closed as --print closes its refusals.
+std::string nothingPrinted(std::string_view refusal);
 std::string githubFilesNotSet();
+// What a file GitHub names holds after --print github stopped.
+enum class FileLeft { AsBefore, Part, Added };
+struct GitHubFileLeft {
+  std::string_view variable;  // GITHUB_ENV or GITHUB_PATH
+  std::string_view file;
+  FileLeft left;
+};
+// The file that `variable` names could not be opened or added to, for
+// `reason`; then what each of `files` holds.
 std::string cannotAppendTo(std::string_view variable, std::string_view file,
-                           std::string_view reason);
+                           std::string_view reason, const std::vector<GitHubFileLeft>& files);
 // What --print github tells on standard output: a heading, each value as it
 // was set, and the folder PATH gains first.
 inline constexpr std::string_view kGithubHeading = "Set for the later steps of this job:\n";
 std::string githubSetValue(std::string_view name, std::string_view value);
 std::string githubPathGains(std::string_view folder);
+// After the summary, when a line of it did not reach this output whole.
+inline constexpr std::string_view kGithubFilesHoldUtf8 =
+    "The files hold every value whole, in UTF-8; a \"?\" above stands for a character that "
+    "the code page of this output lacks.\n";
 
 }  // namespace tandrivo::messages

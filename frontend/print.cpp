@@ -1,10 +1,13 @@
 #include "frontend/print.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "envwriter/shell_environment.h"
 #include "envwriter/tables.h"
 #include "frontend/messages.h"
+#include "frontend/shown_text.h"
 #include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 #include "platform/text.h"
@@ -97,10 +100,10 @@ struct Line {
 // Prints every line, or none when one would not reach standard output as
 // it is (a character that a redirected output's code page lacks would come
 // out as "?", giving the shell another value than the tree's).
-int printLines(const std::vector<Line>& lines, Console& console) {
+int printLines(const std::vector<Line>& lines, std::string_view format, Console& console) {
   for (const Line& line : lines) {
     if (!console.reachesOutputWhole(line.text)) {
-      console.err(messages::valueNotInCodePage(line.variable));
+      console.err(messages::valueNotInCodePage(line.variable, format));
       return 1;
     }
   }
@@ -126,7 +129,7 @@ int printCmd(const std::vector<Assignment>& environment, Console& console) {
   for (const Assignment& assignment : environment) {
     lines.push_back({assignment.name, assignment.name + "=" + assignment.value + "\n"});
   }
-  return printLines(lines, console);
+  return printLines(lines, "cmd", console);
 }
 
 int printPowerShell(const std::vector<Assignment>& environment, std::string_view bin,
@@ -138,7 +141,7 @@ int printPowerShell(const std::vector<Assignment>& environment, std::string_view
   }
   lines.push_back(
       {"PATH", "$env:PATH = " + powershellQuoted(std::string(bin) + ";") + " + $env:PATH\n"});
-  return printLines(lines, console);
+  return printLines(lines, "powershell", console);
 }
 
 int printAzure(const std::vector<Assignment>& environment, std::string_view bin, Console& console) {
@@ -148,7 +151,7 @@ int printAzure(const std::vector<Assignment>& environment, std::string_view bin,
                                           azureEscaped(assignment.value) + "\n"});
   }
   lines.push_back({"PATH", "##vso[task.prependpath]" + azureEscaped(bin) + "\n"});
-  return printLines(lines, console);
+  return printLines(lines, "azure", console);
 }
 
 // The files that GitHub Actions names for a step, GITHUB_ENV's and GITHUB_PATH's.
@@ -157,28 +160,72 @@ struct GitHubFiles {
   std::string path;
 };
 
+// One of them, with what is added to it.
+struct GitHubFile {
+  std::string_view variable;
+  std::string_view path;
+  std::string text;
+  std::unique_ptr<AppendingFile> opened;
+};
+
+// What each of `files` holds once adding to the one at `failed` stopped,
+// which that one left as `left`: those before it were added to, those after
+// it are as they were.
+std::vector<messages::GitHubFileLeft> filesLeft(const std::vector<GitHubFile>& files,
+                                                std::size_t failed, messages::FileLeft left) {
+  std::vector<messages::GitHubFileLeft> told;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const messages::FileLeft each = i < failed
+                                        ? messages::FileLeft::Added
+                                        : (i == failed ? left : messages::FileLeft::AsBefore);
+    told.push_back({files[i].variable, files[i].path, each});
+  }
+  return told;
+}
+
+// Both files, or neither: every file is opened before anything is added to
+// any, so that one that cannot be opened leaves both as they were.
 int writeGitHub(const std::vector<Assignment>& environment, std::string_view bin,
-                const GitHubFiles& files, Platform& platform, Process& process, Console& console) {
+                const GitHubFiles& paths, Platform& platform, Process& process, Console& console) {
   const std::vector<Assignment> values = setValues(environment);
   std::string entries;
   for (const Assignment& assignment : values) {
     entries += githubEnvironmentEntry(assignment.name, assignment.value);
   }
-  if (const SystemError error = process.appendToFile(files.environment, entries)) {
-    console.err(messages::cannotAppendTo("GITHUB_ENV", files.environment,
-                                         platform.host().describeError(error)));
-    return 1;
+  std::vector<GitHubFile> files;
+  files.push_back({"GITHUB_ENV", paths.environment, entries, nullptr});
+  files.push_back({"GITHUB_PATH", paths.path, std::string(bin) + "\n", nullptr});
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    OpenedFile opened = process.openToAppend(files[i].path);
+    if (!opened.file) {
+      console.err(messages::cannotAppendTo(files[i].variable, files[i].path,
+                                           platform.host().describeError(opened.error),
+                                           filesLeft(files, 0, messages::FileLeft::AsBefore)));
+      return 1;
+    }
+    files[i].opened = std::move(opened.file);
   }
-  if (const SystemError error = process.appendToFile(files.path, std::string(bin) + "\n")) {
-    console.err(
-        messages::cannotAppendTo("GITHUB_PATH", files.path, platform.host().describeError(error)));
-    return 1;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (const Added added = files[i].opened->add(files[i].text); added.error != kSuccess) {
+      console.err(messages::cannotAppendTo(
+          files[i].variable, files[i].path, platform.host().describeError(added.error),
+          filesLeft(files, i,
+                    added.unchanged ? messages::FileLeft::AsBefore : messages::FileLeft::Part)));
+      return 1;
+    }
   }
-  console.out(messages::kGithubHeading);
+  std::vector<std::string> summary = {std::string(messages::kGithubHeading)};
   for (const Assignment& assignment : values) {
-    console.out(messages::githubSetValue(assignment.name, assignment.value));
+    summary.push_back(messages::githubSetValue(assignment.name, assignment.value));
   }
-  console.out(messages::githubPathGains(bin));
+  summary.push_back(messages::githubPathGains(bin));
+  bool whole = true;
+  for (const std::string& line : summary) {
+    whole = console.reachesOutputWhole(line) && whole;
+    console.out(line);
+  }
+  // The files are UTF-8 whatever this output's code page: "?" is only here.
+  if (!whole) console.out(messages::kGithubFilesHoldUtf8);
   return 0;
 }
 
@@ -211,8 +258,9 @@ int runPrint(PrintFormat format, const std::string& root, Platform& platform, Pr
       return 1;
     }
   }
-  // GitHub's PATH file, like cmd, takes one line a value.
-  if ((format == PrintFormat::Cmd || format == PrintFormat::GitHub) && holdsLineBreak(root)) {
+  // Each format takes one line a value, and the warnings of the root reach
+  // a CI log, where a line of the root's own would be a logging command.
+  if (holdsControl(root)) {
     console.err(messages::rootHoldsLineBreak(nameOf(format)));
     return 1;
   }

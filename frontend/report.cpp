@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "envwriter/record_store.h"
+#include "frontend/key_security.h"
 #include "frontend/shadowing.h"
-#include "frontend/tree_security.h"
 #include "frontend/warnings.h"
 
 namespace tandrivo {
@@ -16,8 +17,13 @@ namespace {
 constexpr Failure::Kind kPartOfThePlan[] = {Failure::Kind::NotText, Failure::Kind::DataPastText,
                                             Failure::Kind::OddSize, Failure::Kind::ChangedSince};
 
-bool planIsWhole(const std::vector<Failure>& failures) {
-  return std::all_of(failures.begin(), failures.end(), [](const Failure& failure) {
+// A key that could not be opened leaves no plan, unless it was read and only
+// setting it was refused.
+bool planIsWhole(const std::vector<Failure>& failures, bool planned) {
+  return std::all_of(failures.begin(), failures.end(), [&](const Failure& failure) {
+    if (failure.kind == Failure::Kind::OpenKey || failure.kind == Failure::Kind::NeedsElevation) {
+      return planned;
+    }
     return std::find(std::begin(kPartOfThePlan), std::end(kPartOfThePlan), failure.kind) !=
            std::end(kPartOfThePlan);
   });
@@ -31,18 +37,19 @@ bool admitScope(Scope scope, Platform& platform, Console& console) {
   if (scope->warnsOfSystemAccount && platform.host().runsAsSystemAccount()) {
     console.err(messages::systemAccountsOwnEnvironment());
   }
-  return !scope->administered || admitOwnKeys(scope, platform, console);
+  return admitOwnKeys(scope, platform, console);
 }
 
 Waiting toldWait(Console& console) {
   return [&console] { console.err(messages::waitingForLock()); };
 }
 
-Planned toldPlan(std::string_view root, Scope scope, Platform& platform, Console& console) {
-  return [tree = std::string(root), scope, &platform, &console](const std::vector<Change>& plan,
-                                                                EnvironmentKey& environment) {
+Planned toldPlan(std::string_view root, Scope scope, Mode mode, Platform& platform,
+                 Console& console) {
+  return [tree = std::string(root), scope, mode, &platform, &console](
+             const std::vector<Change>& plan, EnvironmentKey& environment) {
     for (const std::string& warning : planWarnings(plan, scope)) console.err(warning);
-    for (const std::string& warning : treeWarnings(tree, plan, platform, environment)) {
+    for (const std::string& warning : treeWarnings(tree, plan, mode, platform, environment)) {
       console.err(warning);
     }
   };
@@ -51,8 +58,12 @@ Planned toldPlan(std::string_view root, Scope scope, Platform& platform, Console
 bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Console& console,
                     FailureText text) {
   for (const Failure& failure : failures) {
-    const std::string reason =
-        failure.error != kSuccess ? platform.host().describeError(failure.error) : "";
+    std::string reason;
+    if (failure.error == kRecordNotReadBack) {
+      reason = messages::kRecordNotReadBack;
+    } else if (failure.error != kSuccess) {
+      reason = platform.host().describeError(failure.error);
+    }
     console.err(text(failure, reason));
   }
   return !failures.empty();
@@ -60,7 +71,7 @@ bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Co
 
 void printCount(const std::vector<Change>& planned, const std::vector<Failure>& failures,
                 Console& console) {
-  if (!planIsWhole(failures)) return;
+  if (!planIsWhole(failures, !planned.empty())) return;
   const auto changing =
       static_cast<std::size_t>(std::count_if(planned.begin(), planned.end(), changes));
   console.out(messages::wouldChange(changing));

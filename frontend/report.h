@@ -24,7 +24,7 @@ void printLines(Console& console, const std::string_view (&texts)[N]) {
 
 // Fleet tools run scripts as the system account: a warning when `scope`
 // would then reach nobody; then, for a scope the administrators keep, whether
-// its own keys may be trusted (tree_security.h). False when they may not.
+// its own keys may be trusted (key_security.h). False when they may not.
 [[nodiscard]] bool admitScope(Scope scope, Platform& platform, Console& console);
 
 // Tells on `console`, at once, that another run holds the lock and this one
@@ -34,7 +34,8 @@ void printLines(Console& console, const std::string_view (&texts)[N]) {
 // For updateEnvironment, as a run and a check both use it: once the plan is
 // made, the values it replaces (warnings.h) and what runs once the tree is on
 // PATH (shadowing.h), on standard error.
-[[nodiscard]] Planned toldPlan(std::string_view root, Scope scope, Platform& platform,
+// `mode` tells whether the plan is written or only shown.
+[[nodiscard]] Planned toldPlan(std::string_view root, Scope scope, Mode mode, Platform& platform,
                                Console& console);
 
 // A failure's line for the system's reason.

@@ -49,7 +49,7 @@ int runUpdate(const std::string& root, Scope scope, Mode mode, bool notify, Plat
               Console& console, bool first) {
   if (!admitTree(root, scope, platform, console)) return 1;
   const Update update =
-      updateEnvironment(root, platform, mode, toldPlan(root, scope, platform, console), scope,
+      updateEnvironment(root, platform, mode, toldPlan(root, scope, mode, platform, console), scope,
                         toldWait(console), first);
   return reportRun(root, scope, mode, notify, update, platform, console);
 }

@@ -132,15 +132,16 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
 
 // A list that gains the tree's folder while it holds it in another spelling:
 // it is appended only when no entry is that spelling exactly.
-void warnOfOtherSpellings(const std::vector<Change>& planned, std::vector<std::string>& warnings) {
+void warnOfOtherSpellings(const std::vector<Change>& planned, Mode mode,
+                          std::vector<std::string>& warnings) {
   for (const Change& change : planned) {
     if (change.action != Change::Action::Appended) continue;
     const std::optional<std::string> before = textOf(change.before);
     if (!before) continue;
     for (const std::string_view entry : entriesOf(*before)) {
       if (sameFolder(entry, change.entry)) {
-        warnings.push_back(
-            messages::sameFolderSpelledOtherwise(change.variable, entry, change.entry));
+        warnings.push_back(messages::sameFolderSpelledOtherwise(change.variable, entry,
+                                                                change.entry, mode == Mode::Write));
         break;
       }
     }
@@ -255,7 +256,7 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (local.find(letter) != std::string::npos) return false;
     if (remote.find(letter) != std::string::npos) return true;
-    const bool answer = machine.isRemoteDrive(letter);
+    const bool answer = machine.drive(letter).remote;
     (answer ? remote : local) += letter;
     return answer;
   };
@@ -285,7 +286,7 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
 }
 
 std::vector<std::string> treeWarnings(std::string_view root, const std::vector<Change>& planned,
-                                      Platform& platform, EnvironmentKey& environment) {
+                                      Mode mode, Platform& platform, EnvironmentKey& environment) {
   std::vector<std::string> warnings;
   MachineView& machine = platform.machine();
   const std::string treeBin = binDirectory(root);
@@ -303,7 +304,7 @@ std::vector<std::string> treeWarnings(std::string_view root, const std::vector<C
     }
     warnOfEarlierTrees(root, treeBin, path->after, environment, warnings);
   }
-  warnOfOtherSpellings(planned, warnings);
+  warnOfOtherSpellings(planned, mode, warnings);
   if (environment.scope()->machineWide) {
     warnOfHidingUserValues(planned, machine, warnings);
   } else {

@@ -61,9 +61,10 @@ struct SearchFolder {
 // of another recorded root that comes before this one's on the scope's PATH,
 // the tree's folder already on a list in another spelling, and machine values
 // that the user's hide (with --machine: user values that hide the machine's).
-// Needs the lock held; `environment` is the scope's key, open.
+// Needs the lock held; `environment` is the scope's key, open. `mode` says
+// whether the plan is written or only shown.
 [[nodiscard]] std::vector<std::string> treeWarnings(std::string_view root,
-                                                    const std::vector<Change>& planned,
+                                                    const std::vector<Change>& planned, Mode mode,
                                                     Platform& platform,
                                                     EnvironmentKey& environment);
 

@@ -25,6 +25,11 @@ std::optional<std::string> usageError(const ShellRequest& request) {
   return std::nullopt;
 }
 
+// "C:\..." or "\\server\share\...": found from no current folder or drive.
+bool isAbsolutePath(std::string_view path) {
+  return isDrivePath(path) || (path.size() > 2 && isSlash(path[0]) && isSlash(path[1]));
+}
+
 // The value of `name` once `assignments` are made.
 std::optional<std::string> valueAfter(const std::vector<Assignment>& assignments,
                                       const std::string& name, Process& process) {
@@ -53,14 +58,16 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
            (prompt && !prompt->empty() ? *prompt : std::string(messages::kDefaultPrompt))});
 
   // With no program given, the command interpreter, as Windows names it:
-  // without ComSpec, the system's own cmd.exe, never one that comes first on
-  // PATH.
+  // ComSpec when it is an absolute path to a file that exists, else the
+  // system's own cmd.exe; never one that comes first on PATH, as a bare name
+  // or a relative path would find.
   std::string program;
   std::vector<std::string> arguments;
   if (!request.command.empty()) {
     program = request.command.front();
     arguments.assign(request.command.begin() + 1, request.command.end());
-  } else if (const auto comspec = process.variable("ComSpec"); comspec && !comspec->empty()) {
+  } else if (const auto comspec = process.variable("ComSpec");
+             comspec && isAbsolutePath(*comspec) && process.fileExists(*comspec)) {
     program = *comspec;
   } else if (const std::string system = process.systemDirectory(); !system.empty()) {
     program = inFolder(system, "cmd.exe");

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "envwriter/record.h"
 #include "envwriter/switching.h"
 #include "frontend/messages.h"
 #include "frontend/notify.h"
@@ -33,8 +34,8 @@ int runSwitch(const std::string& root, bool first, Scope scope, Mode mode, bool 
               Platform& platform, Console& console) {
   if (!admitTree(root, scope, platform, console)) return 1;
   const Switched switched =
-      switchTrees(root, first, platform, mode, scope, toldPlan(root, scope, platform, console),
-                  toldWait(console));
+      switchTrees(root, first, platform, mode, scope,
+                  toldPlan(root, scope, mode, platform, console), toldWait(console));
   if (switched.stopped) {
     const std::vector<std::string> variables = changedSince(switched.failures);
     std::vector<Failure> others;
@@ -56,7 +57,9 @@ int runSwitch(const std::string& root, bool first, Scope scope, Mode mode, bool 
   }
   const bool dryRun = mode == Mode::DryRun;
   std::size_t givenBack = 0;
+  std::size_t runs = 0;  // as the user made them, counting those folded into one
   for (const TakenRun& run : switched.takenBack) {
+    runs += runsHeld(run.record);
     console.out(messages::wouldTakeBack(run.record));
     for (const Change& change : run.changes) console.out(messages::plannedChange(change));
     givenBack += changing(run.changes);
@@ -74,8 +77,7 @@ int runSwitch(const std::string& root, bool first, Scope scope, Mode mode, bool 
   }
   if (dryRun) {
     const bool failed = reportFailures(switched.run.failures, platform, console);
-    console.out(messages::switchWouldChange(switched.takenBack.size(), givenBack,
-                                            changing(switched.run.changes)));
+    console.out(messages::switchWouldChange(runs, givenBack, changing(switched.run.changes)));
     return failed ? 1 : 0;
   }
   // The run's failures, told as a run tells them.

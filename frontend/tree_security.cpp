@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "frontend/folder_judgement.h"
 #include "frontend/messages.h"
+#include "frontend/tree_walk.h"
 #include "frontend/warnings.h"
 #include "platform/folder_security.h"
 #include "platform/machine.h"
@@ -16,207 +19,81 @@ namespace {
 
 using messages::FolderRole;
 
-// One spelling of a path: backslashes, none doubled (but a network path's
-// two), none at the end (but a drive's own root's).
-std::string normalized(std::string_view path) {
-  std::string text;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const char c = path[i] == '/' ? '\\' : path[i];
-    if (c == '\\' && !text.empty() && text.back() == '\\' && i > 1) continue;
-    text += c;
-  }
-  while (text.size() > 3 && text.back() == '\\') text.pop_back();
-  if (isDriveName(text)) text += '\\';
-  return text;
-}
-
-// The folder that holds `path`; empty for a drive's own root or a share's.
-std::string parentOf(const std::string& path) {
-  const std::size_t last = path.rfind('\\');
-  if (last == std::string::npos || path.size() <= 3) return {};
-  if (path.rfind("\\\\", 0) == 0 && path.find('\\', 2) >= last) return {};
-  if (last == 2 && path[1] == ':') return path.substr(0, 3);
-  return path.substr(0, last);
-}
-
 bool isUnder(const std::string& path, const std::string& folder) {
   return sameName(path, folder) ||
          (path.size() > folder.size() && sameName(path.substr(0, folder.size()), folder) &&
           (folder.back() == '\\' || path[folder.size()] == '\\'));
 }
 
-struct Finding {
-  enum class Kind { Judged, Unreadable, NoAccessLists, Remote };
-  Kind kind = Kind::Judged;
-  FolderRole role = FolderRole::Programs;
-  Judgement judgement;
-  std::string folder;
-  std::string below;  // for a folder above: the one below it
-  std::string reason;
-  bool belowMissing = false;
-  // Whether the machine scope refuses it; what builds read is warned of.
-  bool refuses() const { return role != FolderRole::BuildInput; }
-};
-
-class Walk {
- public:
-  Walk(std::string root, Platform& platform)
-      : root_(std::move(root)),
-        platform_(platform),
-        folders_(platform.folders()),
-        user_(folders_.currentUser()) {}
-
-  const FolderRead& read(const std::string& path) {
-    auto found = reads_.find(path);
-    if (found == reads_.end()) found = reads_.emplace(path, folders_.readFolder(path)).first;
-    return found->second;
-  }
-
-  // A folder whose contents are used as they are, or its nearest existing
-  // folder above when it does not exist.
-  void contents(const std::string& path, FolderRole role) {
-    const FolderRead& folder = read(path);
-    if (folder.outcome == FolderRead::Outcome::NotFound) {
-      if (role == FolderRole::BuildInput) return;
-      std::string above = parentOf(path);
-      while (!above.empty() && read(above).outcome == FolderRead::Outcome::NotFound) {
-        above = parentOf(above);
-      }
-      if (!above.empty()) judgeAbove(above, path, true);
-      return;
-    }
-    if (!readable(path, folder, role)) return;
-    if (const std::string real = elsewhere(path, folder); !real.empty()) {
-      contents(real, role);
-      chainAbove(real);
-      return;
-    }
-    add(path, role, judgeContents(folder.descriptor, user_));
-  }
-
-  // A folder above `below`.
-  void judgeAbove(const std::string& path, const std::string& below, bool belowMissing) {
-    const FolderRead& folder = read(path);
-    if (folder.outcome == FolderRead::Outcome::NotFound) return;
-    if (!readable(path, folder, FolderRole::Above)) return;
-    if (const std::string real = elsewhere(path, folder); !real.empty()) {
-      judgeAbove(real, below, belowMissing);
-      chainAbove(real);
-      return;
-    }
-    const FolderRead* under = belowMissing ? nullptr : &read(below);
-    const SecurityDescriptor* belowDescriptor =
-        under != nullptr && under->outcome == FolderRead::Outcome::Read ? &under->descriptor
-                                                                        : nullptr;
-    add(path, FolderRole::Above,
-        tandrivo::judgeAbove(folder.descriptor, belowDescriptor, belowMissing, user_), below,
-        belowMissing);
-  }
-
-  // Every folder above `path` up to the drive's root.
-  void chainAbove(std::string path) {
-    for (std::string above = parentOf(path); !above.empty(); above = parentOf(above)) {
-      judgeAbove(above, path, false);
-      path = above;
-    }
-  }
-
-  std::vector<Finding> findings;
-
- private:
-  bool readable(const std::string& path, const FolderRead& folder, FolderRole role) {
-    if (folder.outcome == FolderRead::Outcome::Failed) {
-      Finding finding;
-      finding.kind = Finding::Kind::Unreadable;
-      finding.role = role;
-      finding.folder = path;
-      finding.reason = platform_.host().describeError(folder.error);
-      findings.push_back(finding);
-      return false;
-    }
-    if (folder.remote || !folder.persistentAcls) {
-      Finding finding;
-      finding.kind = folder.remote ? Finding::Kind::Remote : Finding::Kind::NoAccessLists;
-      finding.role = role;
-      finding.folder = folder.realPath.empty() ? path : folder.realPath;
-      findings.push_back(finding);
-      return false;
-    }
-    return true;
-  }
-
-  // Where a junction or link at `path` leads, the first time it is met;
-  // empty when it is the folder itself. What the link's own descriptor says
-  // is the real folder's, so that is the one judged, by its own name, with
-  // the folders above it.
-  std::string elsewhere(const std::string& path, const FolderRead& folder) {
-    if (folder.realPath.empty()) return {};
-    std::string real = normalized(folder.realPath);
-    if (sameName(real, path) || !followed_.insert(real).second) return {};
-    return real;
-  }
-
-  void add(const std::string& path, FolderRole role, const Judgement& judgement,
-           const std::string& below = {}, bool belowMissing = false) {
-    if (judgement.problem == Judgement::Problem::None) return;
-    Finding finding;
-    finding.role = role;
-    finding.judgement = judgement;
-    finding.folder = path;
-    finding.below = below;
-    finding.belowMissing = belowMissing;
-    findings.push_back(finding);
-  }
-
-  std::string root_;
-  Platform& platform_;
-  FolderSecurity& folders_;
-  std::string user_;
-  std::map<std::string, FolderRead, NameLess> reads_;
-  std::set<std::string, NameLess> followed_;
-};
-
 std::string messageOf(const Finding& finding, const std::string& root, Scope scope,
                       FolderSecurity& folders) {
   const bool machine = scope->refusesUntrustedTree && finding.refuses();
   switch (finding.kind) {
     case Finding::Kind::Unreadable:
-      return messages::machineUnreadable(finding.folder, finding.reason);
+      return messages::machineUnreadable(finding.object, finding.reason);
     case Finding::Kind::NoAccessLists:
       return messages::noAccessLists(root, machine);
     case Finding::Kind::Remote:
-      return messages::machineNetworkRoot(root, finding.folder);
+      return messages::machineNetworkRoot(root, finding.object);
+    case Finding::Kind::UnreadableLink:
+      return messages::machineUnreadableLink(finding.object, finding.reason);
+    case Finding::Kind::OtherReparsePoint:
+      return messages::machineOtherReparsePoint(finding.object, finding.tag);
+    case Finding::Kind::LinkChain:
+      return messages::machineLinkChain(finding.object, kLinksFollowed);
+    case Finding::Kind::TooLarge:
+      return messages::treeTooLarge(root, kObjectsJudged, machine);
     case Finding::Kind::Judged:
       break;
   }
   const std::string principal = folders.accountName(finding.judgement.sid);
+  const std::string& object = finding.object;
   switch (finding.judgement.problem) {
     case Judgement::Problem::Owner:
-      if (!machine) return messages::ownerWarning(finding.folder, principal);
-      return messages::machineOwner(
-          finding.folder, principal, root,
-          finding.role != FolderRole::Above || isUnder(finding.folder, root));
+      if (!machine) return messages::ownerWarning(object, principal);
+      return messages::machineOwner(object, principal, root,
+                                    finding.role != FolderRole::Above || isUnder(object, root));
     case Judgement::Problem::Writable:
-      if (!machine) return messages::userWritable(finding.folder, principal, finding.role);
-      return messages::machineWritable(finding.folder, principal, finding.role, root);
+      if (finding.file) {
+        if (!machine) return messages::userWritableProgram(object, principal);
+        return messages::machineWritableProgram(object, principal, finding.role, root);
+      }
+      if (!machine) return messages::userWritable(object, principal, finding.role);
+      return messages::machineWritable(object, principal, finding.role, root);
     case Judgement::Problem::Replaceable:
     case Judgement::Problem::Creatable:
-      if (!machine) {
-        return messages::userReplaceable(finding.folder, principal, finding.below,
-                                         finding.belowMissing);
+      if (finding.link) {
+        if (!machine) return messages::userChangeableLink(object, finding.target, principal);
+        return messages::machineChangeableLink(object, finding.target, principal, root);
       }
-      return messages::machineReplaceable(finding.folder, principal, finding.below,
-                                          finding.belowMissing, root);
+      if (finding.role == FolderRole::BuildInput && finding.belowMissing) {
+        return messages::buildInputCreatable(object, principal, finding.below);
+      }
+      if (!machine) {
+        return messages::userReplaceable(object, principal, finding.below, finding.belowMissing);
+      }
+      return messages::machineReplaceable(object, principal, finding.below, finding.belowMissing,
+                                          root);
     case Judgement::Problem::None:
       break;
   }
   return {};
 }
 
-bool onRemoteDrive(std::string_view root, Platform& platform) {
-  return isNetworkRoot(root) || (root.size() > 2 && isLetter(root[0]) && root[1] == ':' &&
-                                 platform.machine().isRemoteDrive(static_cast<char>(
-                                     root[0] >= 'a' ? root[0] - 'a' + 'A' : root[0])));
+// What the machine scope refuses of the root's drive: a network drive, a
+// subst letter, a removable drive.
+std::optional<std::string> driveRefusal(std::string_view root, Platform& platform) {
+  if (isNetworkRoot(root)) return messages::machineNetworkRoot(root, {});
+  const char letter = static_cast<char>(root[0] >= 'a' ? root[0] - 'a' + 'A' : root[0]);
+  const Drive drive = platform.machine().drive(letter);
+  if (drive.remote) return messages::machineNetworkRoot(root, {});
+  if (!drive.substituteFor.empty()) {
+    const std::string real =
+        platform.machine().fullPath(inFolder(drive.substituteFor, root.substr(3)));
+    return messages::machineSubstDrive(root, normalizedPath(real));
+  }
+  if (drive.removable) return messages::machineRemovableDrive(root);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -228,37 +105,50 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
     if (machine) check.refusal = messages::machineRelativeRoot(typedRoot);
     return check;
   }
-  if (isNetworkRoot(typedRoot) || (machine && onRemoteDrive(typedRoot, platform))) {
-    if (machine) check.refusal = messages::machineNetworkRoot(typedRoot, {});
+  if (machine) {
+    if (const std::optional<std::string> name = nameDroppedAtEnd(typedRoot)) {
+      check.refusal = messages::machineNameDroppedAtEnd(typedRoot, *name);
+      return check;
+    }
+    if ((check.refusal = driveRefusal(typedRoot, platform))) return check;
+  }
+  // A tree on the network is not looked into for the user's scope: that
+  // could wait for the network's timeout at every folder.
+  if (isNetworkRoot(typedRoot)) return check;
+  if (!machine &&
+      platform.machine()
+          .drive(static_cast<char>(typedRoot[0] >= 'a' ? typedRoot[0] - 'a' + 'A' : typedRoot[0]))
+          .remote) {
     return check;
   }
   if (!platform.host().directoryExists(typedRoot)) {
     if (machine) check.refusal = messages::machineMissingRoot(typedRoot);
     return check;
   }
-  const std::string root = normalized(typedRoot);
-  Walk walk(root, platform);
-  // A tree on a network drive is not looked into for the user's scope: that
-  // could wait for the network's timeout at every folder.
-  if (!machine && walk.read(root).remote) return check;
-  const std::string bin = inFolder(root, "bin");
+  // What is judged is what Windows opens for each value written: the root's
+  // names are all but ever the last kept as they are, and bin, lib and the
+  // others end in no blank or dot, so the root's full form holds them all.
+  const std::string root = normalizedPath(platform.machine().fullPath(typedRoot));
+  TreeWalk walk(platform, machine);
   const std::string lib = inFolder(root, "lib");
   const std::string gccLib = inFolder(lib, "gcc-lib");
-  walk.contents(bin, FolderRole::Programs);
-  walk.contents(gccLib, FolderRole::GccPrograms);
-  if (walk.read(lib).outcome == FolderRead::Outcome::Read &&
-      walk.read(gccLib).outcome != FolderRead::Outcome::NotFound) {
-    walk.judgeAbove(lib, gccLib, false);
+  const std::string bin = walk.programs(inFolder(root, "bin"), FolderRole::Programs);
+  const std::string gcc = walk.programs(gccLib, FolderRole::GccPrograms);
+  std::vector<std::string> judged = {bin, gcc};
+  // gcc looks for as and ld in ROOT\<target>\bin first, for each target it
+  // has passes for. Judged for the machine alone, as each program is: a
+  // user's run reads no more than the folders that hold them.
+  for (const std::string& target :
+       gcc.empty() || !machine ? std::vector<std::string>{} : walk.foldersIn(gcc)) {
+    const std::string tools = inFolder(inFolder(root, target), "bin");
+    judged.push_back(walk.programs(tools, FolderRole::ToolPrograms));
   }
-  for (const std::string& below : {bin, lib}) {
-    if (walk.read(below).outcome != FolderRead::Outcome::NotFound) {
-      walk.judgeAbove(root, below, false);
-    }
+  judged.push_back(walk.resolve(root, FolderRole::Above).value_or(std::string()));
+  for (const std::string& real : judged) {
+    if (!real.empty()) walk.chainAbove(real);
   }
-  walk.chainAbove(root);
-  for (const char* name : {"include", "lib", "share"}) {
-    walk.contents(inFolder(root, name), FolderRole::BuildInput);
-  }
+  for (const char* name : {"include", "lib", "share"}) walk.buildInput(inFolder(root, name), false);
+  walk.buildInput(inFolder(root, "tmp"), true);
 
   std::set<std::string, NameLess> told;
   for (const Finding& finding : walk.findings) {
@@ -267,11 +157,13 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
       check.warnings.clear();
       return check;
     }
-    // Something others cannot read is not warned of; one line a folder.
-    if (finding.kind == Finding::Kind::Unreadable || finding.kind == Finding::Kind::Remote) {
+    // Something others cannot read, or that is not followed, is not warned
+    // of; one line a folder.
+    if (finding.kind != Finding::Kind::Judged && finding.kind != Finding::Kind::NoAccessLists &&
+        finding.kind != Finding::Kind::TooLarge) {
       continue;
     }
-    if (!told.insert(finding.folder).second) continue;
+    if (!told.insert(finding.object).second) continue;
     std::string warning = messageOf(finding, root, scope, platform.folders());
     // A volume without access lists is told of once, not for each folder.
     if (std::find(check.warnings.begin(), check.warnings.end(), warning) == check.warnings.end()) {
@@ -290,26 +182,6 @@ bool admitTree(std::string_view root, Scope scope, Platform& platform, Console& 
   }
   for (const std::string& warning : rootWarnings(root, platform, use)) console.err(warning);
   for (const std::string& warning : check.warnings) console.err(warning);
-  return true;
-}
-
-bool admitOwnKeys(Scope scope, Platform& platform, Console& console) {
-  const ScopeKeys& keys = scope.keys();
-  const std::string program(keys.program);
-  for (const std::string& path : {program, program + "\\" + std::string(keys.records)}) {
-    const FolderRead key = platform.folders().readMachineKey(path);
-    if (key.outcome == FolderRead::Outcome::NotFound) continue;
-    const std::string name = std::string(keys.hiveName) + "\\" + path;
-    if (key.outcome == FolderRead::Outcome::Failed) {
-      console.err(messages::unreadableMachineKey(name, platform.host().describeError(key.error)));
-      return false;
-    }
-    const Judgement judgement = judgeMachineKey(key.descriptor);
-    if (judgement.problem == Judgement::Problem::None) continue;
-    console.err(messages::untrustedMachineKey(name, platform.folders().accountName(judgement.sid),
-                                              judgement.problem == Judgement::Problem::Owner));
-    return false;
-  }
   return true;
 }
 

@@ -34,9 +34,4 @@ struct TreeCheck {
 [[nodiscard]] bool admitTree(std::string_view root, Scope scope, Platform& platform,
                              Console& console, RootUse use = RootUse::Written);
 
-// The program's keys of an administered scope (those under
-// HKEY_LOCAL_MACHINE), before a run or undo there: the refusal, when another
-// account owns one or may change it (then false).
-[[nodiscard]] bool admitOwnKeys(Scope scope, Platform& platform, Console& console);
-
 }  // namespace tandrivo

@@ -25,6 +25,8 @@ int runUndo(const std::optional<std::string>& root, bool all, Scope scope, Mode 
   std::vector<Change> planned;
   bool gaveBack = false;
   std::vector<const TakenRun*> removed;
+  std::size_t removedRuns = 0;
+  std::vector<std::string> left;  // by the runs taken back
   for (const TakenRun& run : undo.runs) {
     if (dryRun) console.out(messages::wouldTakeBack(run.record));
     for (const Change& change : run.changes) console.out(messages::plannedChange(change));
@@ -33,7 +35,12 @@ int runUndo(const std::optional<std::string>& root, bool all, Scope scope, Mode 
     gaveBack = gaveBack || some;
     if (!run.removed) continue;
     removed.push_back(&run);
-    if (!dryRun && !some) console.out(messages::nothingGivenBack(run.record.root));
+    removedRuns += runsHeld(run.record);  // the start record's parts, as the runs they hold
+    if (!dryRun && !some) console.out(messages::nothingGivenBack(run.record.root, run.changes));
+    for (const Change& change : run.changes) {
+      const bool named = std::find(left.begin(), left.end(), change.variable) != left.end();
+      if (change.action == Change::Action::Left && !named) left.push_back(change.variable);
+    }
   }
   const int status = reportFailures(undo.failures, platform, console) ? 1 : 0;
   if (dryRun) {
@@ -46,10 +53,11 @@ int runUndo(const std::optional<std::string>& root, bool all, Scope scope, Mode 
   const bool one = undo.runs.size() == 1 || removed.size() == 1;
   if (one && !gaveBack) return status;  // said after its lines
   const std::string heading =
-      one ? messages::tookBack(removed.front()->record)
+      one ? messages::tookBack(removed.front()->record, left)
           : messages::runsTakenBack(
-                removed.size(),
-                all ? std::nullopt : std::optional<std::string>(removed.front()->record.root));
+                removedRuns,
+                all ? std::nullopt : std::optional<std::string>(removed.front()->record.root),
+                left);
   if (gaveBack) {
     complete(heading, heading, notified, console);
   } else {

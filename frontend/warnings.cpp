@@ -41,6 +41,18 @@ bool isAbsoluteRoot(std::string_view root) {
   return isNetworkRoot(root) || isDrivePath(root);
 }
 
+std::optional<std::string> nameDroppedAtEnd(std::string_view root) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= root.size(); ++at) {
+    if (at < root.size() && !isSlash(root[at])) continue;
+    const std::string_view name = root.substr(start, at - start);
+    start = at + 1;
+    if (name.empty() || name == "." || name == "..") continue;
+    if (name.back() == ' ' || name.back() == '.') return std::string(name);
+  }
+  return std::nullopt;
+}
+
 std::string binDirectory(std::string_view root) {
   return composeDirectory(root, findEntry(kAppendTable, "PATH")->suffix);
 }
@@ -57,6 +69,9 @@ std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,
         messages::trailingBackslash(root, libraryPath, withBackslashes.value_or(*meant), used));
   }
   if (withBackslashes) warnings.push_back(messages::slashInRoot(root, *withBackslashes, used));
+  if (const std::optional<std::string> name = nameDroppedAtEnd(root)) {
+    warnings.push_back(messages::nameDroppedAtEnd(root, *name, used));
+  }
   if (isNetworkRoot(root)) return warnings;
   if (!platform.host().directoryExists(root)) {
     warnings.push_back(messages::missingRoot(root, used));

@@ -3,6 +3,7 @@
 // A warning never stops the run; each is a whole line for standard error.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,11 @@ namespace tandrivo {
 [[nodiscard]] bool isAbsoluteRoot(std::string_view root);
 [[nodiscard]] bool isNetworkRoot(std::string_view root);
 
+// The first of the root's names that ends in a blank or a dot (but "." and
+// ".."), which Windows drops from the end of a path's last name: "C:\\ruk "
+// opens C:\\ruk, while "C:\\ruk \\bin" is a folder of another name.
+[[nodiscard]] std::optional<std::string> nameDroppedAtEnd(std::string_view root);
+
 // The tree's bin folder under `root`: the directory that PATH gains.
 std::string binDirectory(std::string_view root);
 
@@ -24,7 +30,8 @@ std::string binDirectory(std::string_view root);
 // used by --shell for the program it starts.
 enum class RootUse { Written, Used };
 
-// A relative root; one that ends with a backslash, or holds a "/"; a root, or
+// A relative root; one that ends with a backslash, or holds a "/"; one with a
+// name that ends in a blank or a dot; a root, or
 // its bin folder, that does not exist. A network root is not looked at, which
 // could wait for the network's timeout.
 [[nodiscard]] std::vector<std::string> rootWarnings(std::string_view root, Platform& platform,

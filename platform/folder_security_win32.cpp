@@ -2,13 +2,16 @@
 // After windows.h, which they need.
 #include <aclapi.h>
 #include <sddl.h>
+#include <winioctl.h>
 
-#include <map>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/folder_security.h"
+#include "platform/registry_win32.h"
+#include "platform/text.h"
 #include "platform/win32.h"
 
 namespace tandrivo {
@@ -57,29 +60,73 @@ AccessEntry::Type typeOf(BYTE type) {
   }
 }
 
-// The path with every junction and link on the way resolved, in the form
-// users type: "D:\x", "\\server\share\x".
-std::string finalPath(const std::wstring& path) {
-  const HANDLE opened = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return {};
-  const UniqueHandle file(opened);
-  std::wstring text(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetFinalPathNameByHandleW(file.get(), text.data(), static_cast<DWORD>(text.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return {};
-    if (length < text.size()) {
-      text.resize(length);
-      break;
-    }
-    text.resize(length + 1);
+// The start of a reparse point's data, as FSCTL_GET_REPARSE_POINT gives it
+// (REPARSE_DATA_BUFFER, which only the driver kit's headers declare): the
+// tag, then for a junction or a symbolic link where its names lie in the
+// path buffer, and for a symbolic link its flags.
+struct ReparseHead {
+  DWORD tag;
+  WORD dataLength;
+  WORD reserved;
+  WORD substituteOffset;
+  WORD substituteLength;
+  WORD printOffset;
+  WORD printLength;
+};
+constexpr DWORD kRelativeLink = 1;  // SYMLINK_FLAG_RELATIVE
+
+// A link's target as it names it ("\??\C:\x", "\??\UNC\s\share\x", or for a
+// relative link "..\x") in the form users type; empty for one that names no
+// drive or share (a volume's own name).
+std::wstring targetPath(const std::wstring& name, bool relative) {
+  if (relative) return name;
+  std::wstring path = name.rfind(L"\\??\\", 0) == 0 ? name.substr(4) : name;
+  if (path.rfind(L"UNC\\", 0) == 0) return L"\\" + path.substr(3);
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return path;
+  return {};
+}
+
+// What the reparse point open in `file` is and where it leads, into `read`.
+void readLink(HANDLE file, FolderRead& read) {
+  std::vector<BYTE> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD got = 0;
+  if (!DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                       static_cast<DWORD>(data.size()), &got, nullptr) ||
+      got < sizeof(ReparseHead)) {
+    read.link = FolderRead::Link::Unreadable;
+    read.linkError = GetLastError();
+    return;
   }
-  if (text.rfind(L"\\\\?\\UNC\\", 0) == 0) return fromWide(L"\\\\" + text.substr(8));
-  if (text.rfind(L"\\\\?\\", 0) == 0) return fromWide(text.substr(4));
-  return fromWide(text);
+  ReparseHead head{};
+  std::memcpy(&head, data.data(), sizeof head);
+  read.tag = head.tag;
+  const bool symbolic = head.tag == IO_REPARSE_TAG_SYMLINK;
+  if (!symbolic && head.tag != IO_REPARSE_TAG_MOUNT_POINT) {
+    read.link = FolderRead::Link::OtherKind;
+    return;
+  }
+  DWORD flags = 0;
+  std::size_t names = sizeof head;
+  if (symbolic) {
+    std::memcpy(&flags, data.data() + names, sizeof flags);
+    names += sizeof flags;
+  }
+  const std::size_t from = names + head.substituteOffset;
+  if (from + head.substituteLength > got) {
+    read.link = FolderRead::Link::Unreadable;
+    read.linkError = ERROR_INVALID_REPARSE_DATA;
+    return;
+  }
+  std::wstring name(head.substituteLength / sizeof(wchar_t), L'\0');
+  std::memcpy(name.data(), data.data() + from, name.size() * sizeof(wchar_t));
+  const std::wstring target = targetPath(name, symbolic && (flags & kRelativeLink) != 0);
+  if (target.empty()) {
+    read.link = FolderRead::Link::Unreadable;
+    read.linkError = ERROR_NOT_SUPPORTED;
+    return;
+  }
+  read.link = symbolic ? FolderRead::Link::Symbolic : FolderRead::Link::Junction;
+  read.target = fromWide(target);
 }
 
 SecurityDescriptor descriptorOf(PSECURITY_DESCRIPTOR raw, PSID owner, PACL dacl) {
@@ -105,9 +152,9 @@ SecurityDescriptor descriptorOf(PSECURITY_DESCRIPTOR raw, PSID owner, PACL dacl)
   return descriptor;
 }
 
-// The owner and access list of the object `name` into `read`: Read with its
+// The owner and access list of the key `name` into `read`: Read with its
 // descriptor, or Failed with the system's error.
-void readSecurity(const std::wstring& name, SE_OBJECT_TYPE type, FolderRead& read) {
+void readNamedSecurity(const std::wstring& name, SE_OBJECT_TYPE type, FolderRead& read) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR raw = nullptr;
@@ -124,39 +171,139 @@ void readSecurity(const std::wstring& name, SE_OBJECT_TYPE type, FolderRead& rea
   read.descriptor = descriptorOf(raw, owner, dacl);
 }
 
+// The owner and access list of the object open in `file` into `read`: Read
+// with its descriptor, or Failed with the system's error. One call asks for
+// both, on the handle already open.
+void readSecurity(HANDLE file, FolderRead& read) {
+  std::vector<BYTE> raw(1024);
+  DWORD needed = 0;
+  const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  while (
+      !GetKernelObjectSecurity(file, what, raw.data(), static_cast<DWORD>(raw.size()), &needed)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_INSUFFICIENT_BUFFER || needed <= raw.size()) {
+      read.outcome = FolderRead::Outcome::Failed;
+      read.error = error;
+      return;
+    }
+    raw.resize(needed);
+  }
+  PSID owner = nullptr;
+  BOOL ownerDefaulted = FALSE;
+  PACL dacl = nullptr;
+  BOOL present = FALSE;
+  BOOL daclDefaulted = FALSE;
+  if (!GetSecurityDescriptorOwner(raw.data(), &owner, &ownerDefaulted) ||
+      !GetSecurityDescriptorDacl(raw.data(), &present, &dacl, &daclDefaulted)) {
+    read.outcome = FolderRead::Outcome::Failed;
+    read.error = GetLastError();
+    return;
+  }
+  read.outcome = FolderRead::Outcome::Read;
+  read.descriptor = descriptorOf(raw.data(), owner, present ? dacl : nullptr);
+}
+
+// Of a failure to find `path`: whether it is that nothing is there.
+bool isMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 class Win32FolderSecurity : public FolderSecurity {
  public:
-  FolderRead readFolder(std::string_view path) override {
+  FolderRead readObject(std::string_view path) override {
     FolderRead read;
     const std::wstring wide = longForm(toWide(path));
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // By name, for the attributes of a link itself: Wine reports a Unix
+    // symbolic link as a reparse point only here.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return read;
+      if (isMissing(error)) return read;
       read.outcome = FolderRead::Outcome::Failed;
       read.error = error;
       return read;
     }
-    readSecurity(wide, SE_FILE_OBJECT, read);
+    const HANDLE opened =
+        CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (isMissing(error)) return read;
+      read.outcome = FolderRead::Outcome::Failed;
+      read.error = error;
+      return read;
+    }
+    const UniqueHandle file(opened);
+    readSecurity(file.get(), read);
     if (read.outcome != FolderRead::Outcome::Read) return read;
-    read.realPath = finalPath(wide);
-    const std::wstring real = read.realPath.empty() ? wide : toWide(read.realPath);
-    std::wstring volume(MAX_PATH + 1, L'\0');
-    if (GetVolumePathNameW(real.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
-      volume.resize(wcslen(volume.c_str()));
-      const Volume& kind = volumeOf(volume);
-      read.remote = kind.remote;
-      read.persistentAcls = kind.persistentAcls;
+    read.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) readLink(file.get(), read);
+    // A file lies on the volume of the folder that holds it, which is read
+    // too; only a folder or a link can lead onto another.
+    DWORD flags = 0;
+    if ((read.directory || read.link != FolderRead::Link::None) &&
+        GetVolumeInformationByHandleW(file.get(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                      0)) {
+      read.persistentAcls = (flags & FILE_PERSISTENT_ACLS) != 0;
     }
     return read;
   }
 
+  FolderListing listFolder(std::string_view path, std::size_t limit) override {
+    FolderListing listing;
+    const std::wstring pattern = longForm(toWide(inFolder(path, "*")));
+    WIN32_FIND_DATAW entry{};
+    const HANDLE first =
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                         FIND_FIRST_EX_LARGE_FETCH);
+    if (first == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (isMissing(error)) return listing;
+      listing.outcome = FolderListing::Outcome::Failed;
+      listing.error = error;
+      return listing;
+    }
+    const UniqueSearch search(first);
+    listing.outcome = FolderListing::Outcome::Read;
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (listing.files.size() + listing.folders.size() >= limit) {
+        listing.truncated = true;
+        break;
+      }
+      auto& into = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? listing.folders
+                                                                            : listing.files;
+      into.push_back(fromWide(name));
+    } while (FindNextFileW(search.get(), &entry) != 0);
+    return listing;
+  }
+
   FolderRead readMachineKey(std::string_view path) override {
     FolderRead read;
-    readSecurity(L"MACHINE\\" + toWide(path), SE_REGISTRY_KEY, read);
+    readNamedSecurity(L"MACHINE\\" + toWide(path), SE_REGISTRY_KEY, read);
     if (read.outcome == FolderRead::Outcome::Failed && read.error == ERROR_FILE_NOT_FOUND) {
       return FolderRead{};
     }
     return read;
+  }
+
+  SystemError listMachineKeys(std::string_view path, std::vector<std::string>& names) override {
+    names.clear();
+    HKEY opened = nullptr;
+    LONG status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, toWide(path).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &opened);
+    if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    const UniqueKey key(opened);
+    for (DWORD index = 0;; ++index) {
+      wchar_t name[256];  // a key name's limit, with room for the zero
+      DWORD length = 256;
+      status = RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS) return kSuccess;
+      if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+      names.push_back(fromWide(std::wstring_view(name, length)));
+    }
   }
 
   std::string accountName(std::string_view sid) override {
@@ -179,27 +326,6 @@ class Win32FolderSecurity : public FolderSecurity {
     SystemError error = kSuccess;
     return sidText(ProcessUser(error).sid());
   }
-
- private:
-  struct Volume {
-    bool remote = false;
-    bool persistentAcls = true;
-  };
-
-  // Asked once a volume: the tree's folders are mostly on one.
-  const Volume& volumeOf(const std::wstring& volume) {
-    const auto known = volumes_.find(volume);
-    if (known != volumes_.end()) return known->second;
-    Volume kind;
-    kind.remote = GetDriveTypeW(volume.c_str()) == DRIVE_REMOTE;
-    DWORD flags = 0;
-    if (GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
-      kind.persistentAcls = (flags & FILE_PERSISTENT_ACLS) != 0;
-    }
-    return volumes_.emplace(volume, kind).first->second;
-  }
-
-  std::map<std::wstring, Volume> volumes_;
 };
 
 }  // namespace

@@ -12,6 +12,12 @@
 
 namespace tandrivo {
 
+struct Drive {
+  bool remote = false;
+  bool removable = false;
+  std::string substituteFor;  // the folder a subst letter stands for; empty when none
+};
+
 class MachineView {
  public:
   virtual ~MachineView() = default;
@@ -35,8 +41,14 @@ class MachineView {
   // reference expands to; nothing when it is not set.
   [[nodiscard]] virtual std::optional<std::string> variable(std::string_view name) = 0;
 
-  // True when Windows reports drive `letter` (A to Z) as a network drive.
-  [[nodiscard]] virtual bool isRemoteDrive(char letter) = 0;
+  // What drive `letter` (A to Z) is: Windows reports it as a network or a
+  // removable drive, or it is a subst letter for a folder.
+  [[nodiscard]] virtual Drive drive(char letter) = 0;
+
+  // The absolute path `path` in the form Windows opens it (GetFullPathNameW):
+  // "/" as "\", "." and ".." taken out, the blanks and dots at its end
+  // dropped. Itself when it cannot be worked out.
+  [[nodiscard]] virtual std::string fullPath(std::string_view path) = 0;
 };
 
 }  // namespace tandrivo

@@ -82,9 +82,40 @@ class Win32Machine : public MachineView {
     return environmentVariable(name);
   }
 
-  bool isRemoteDrive(char letter) override {
+  Drive drive(char letter) override {
     const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
-    return GetDriveTypeW(root) == DRIVE_REMOTE;
+    const UINT type = GetDriveTypeW(root);
+    Drive drive;
+    drive.remote = type == DRIVE_REMOTE;
+    drive.removable = type == DRIVE_REMOVABLE;
+    // A subst letter is a link to "\??\C:\folder" (or "\??\UNC\...") in
+    // this session's own device names; a volume's or a network drive's is a
+    // device.
+    const wchar_t name[] = {static_cast<wchar_t>(letter), L':', L'\0'};
+    std::wstring device(MAX_PATH, L'\0');
+    const DWORD length = QueryDosDeviceW(name, device.data(), static_cast<DWORD>(device.size()));
+    if (length != 0 && device.rfind(L"\\??\\", 0) == 0) {
+      device.resize(wcslen(device.c_str()));
+      std::wstring folder = device.substr(4);
+      if (folder.rfind(L"UNC\\", 0) == 0) folder = L"\\" + folder.substr(3);
+      drive.substituteFor = fromWide(folder);
+    }
+    return drive;
+  }
+
+  std::string fullPath(std::string_view path) override {
+    const std::wstring wide = toWide(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD length =
+          GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+      if (length == 0) return std::string(path);
+      if (length < full.size()) {
+        full.resize(length);
+        return fromWide(full);
+      }
+      full.resize(length + 1);
+    }
   }
 
  private:

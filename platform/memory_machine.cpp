@@ -1,6 +1,7 @@
 #include "platform/memory_machine.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -52,9 +53,51 @@ std::optional<std::string> MemoryMachine::variable(std::string_view name) {
   return found->second;
 }
 
-bool MemoryMachine::isRemoteDrive(char letter) {
+Drive MemoryMachine::drive(char letter) {
   calls.push_back(std::string("drive ") + letter);
-  return remoteDrives.find(letter) != std::string::npos;
+  Drive drive;
+  drive.remote = remoteDrives.find(letter) != std::string::npos;
+  drive.removable = removableDrives.find(letter) != std::string::npos;
+  if (const auto found = substitutes.find(letter); found != substitutes.end()) {
+    drive.substituteFor = found->second;
+  }
+  return drive;
+}
+
+// As GetFullPathNameW makes it of an absolute path: names split at either
+// slash, "." dropped, ".." taking the name before it away (never the drive's
+// or the share's), blanks and dots dropped from the end of the last name.
+std::string MemoryMachine::fullPath(std::string_view path) {
+  std::string spelled = withBackslashes(path);
+  std::size_t start = 0;
+  if (isDrivePath(spelled)) {
+    start = 3;
+  } else if (spelled.rfind("\\\\", 0) == 0) {
+    start = spelled.find('\\', spelled.find('\\', 2) + 1);
+    if (start == std::string::npos) return spelled;
+    ++start;
+  } else {
+    return spelled;
+  }
+  std::vector<std::string> names;
+  for (std::size_t at = start; at <= spelled.size();) {
+    const std::size_t end = std::min(spelled.find('\\', at), spelled.size());
+    const std::string name = spelled.substr(at, end - at);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    at = end + 1;
+  }
+  if (!names.empty()) {
+    std::string& last = names.back();
+    while (!last.empty() && (last.back() == ' ' || last.back() == '.')) last.pop_back();
+    if (last.empty()) names.pop_back();
+  }
+  std::string full = spelled.substr(0, start);
+  for (std::size_t i = 0; i < names.size(); ++i) full += (i == 0 ? "" : "\\") + names[i];
+  return full;
 }
 
 }  // namespace tandrivo

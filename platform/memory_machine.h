@@ -28,7 +28,11 @@ class MemoryMachine : public MachineView {
       {"SystemRoot", "C:\\Windows"},
       {"USERPROFILE", "C:\\Users\\dev"},
   };
-  std::string remoteDrives;  // drive letters, upper case
+  // Drive letters, upper case: network drives, removable ones, and subst
+  // letters with the folder each stands for.
+  std::string remoteDrives;
+  std::string removableDrives;
+  std::map<char, std::string> substitutes;
   // Every call: "machine NAME", "user NAME", "list FOLDER", "variable NAME",
   // "drive X".
   std::vector<std::string> calls;
@@ -42,7 +46,8 @@ class MemoryMachine : public MachineView {
   [[nodiscard]] std::vector<std::string> filesIn(std::string_view folder,
                                                  const std::vector<std::string>& names) override;
   [[nodiscard]] std::optional<std::string> variable(std::string_view name) override;
-  [[nodiscard]] bool isRemoteDrive(char letter) override;
+  [[nodiscard]] Drive drive(char letter) override;
+  [[nodiscard]] std::string fullPath(std::string_view path) override;
 };
 
 }  // namespace tandrivo

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,41 @@ class MemoryPlatform : public SelfServedPlatform {
     ValueType type;
     std::string text;
     bool operator==(const Value& other) const { return type == other.type && text == other.text; }
+    // How GoogleTest shows one in a failed comparison: {REG_SZ, "C:\ruk"}.
+    friend void PrintTo(const Value& value, std::ostream* os) {
+      *os << "{" << typeName(value.type) << ", ";
+      printBytes(value.text, os);
+      *os << "}";
+    }
   };
   // A value as stored.
   struct Stored {
     ValueType type;
     std::string data;
     bool operator==(const Stored& other) const { return type == other.type && data == other.data; }
+    friend void PrintTo(const Stored& stored, std::ostream* os) {
+      *os << "{" << typeName(stored.type) << ", " << stored.data.size() << " bytes ";
+      printBytes(stored.data, os);
+      *os << "}";
+    }
   };
+  // `bytes` as a C++ literal of them, as the tests write them: in quotation
+  // marks, \\ and \" escaped, each byte outside printable ASCII as \xNN.
+  static void printBytes(const std::string& bytes, std::ostream* os) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    *os << '"';
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        *os << '\\' << c;
+      } else if (byte >= 0x20 && byte < 0x7F) {
+        *os << c;
+      } else {
+        *os << "\\x" << kDigits[byte >> 4] << kDigits[byte & 0xF];
+      }
+    }
+    *os << '"';
+  }
 
   using Values = std::map<std::string, Stored, NameLess>;
 
@@ -120,6 +149,7 @@ class MemoryPlatform : public SelfServedPlatform {
   MachineView& machine() override;
   FolderSecurity& folders() override {
     folderSecurity.directories = &directories;
+    folderSecurity.files = &outside.files;
     return folderSecurity;
   }
 

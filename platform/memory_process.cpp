@@ -1,6 +1,8 @@
 #include "platform/memory_process.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace tandrivo {
 
@@ -25,12 +27,41 @@ bool MemoryProcess::fileExists(std::string_view path) {
   return std::find(files.begin(), files.end(), path) != files.end();
 }
 
-SystemError MemoryProcess::appendToFile(std::string_view path, std::string_view text) {
-  if (!failingFile.empty() && path == failingFile) return appendError;
-  std::string& contents = fileContents[std::string(path)];
-  if (!contents.empty() && contents.back() != '\n') contents += '\n';
-  contents.append(text);
-  return kSuccess;
+namespace {
+
+class MemoryAppendingFile : public AppendingFile {
+ public:
+  MemoryAppendingFile(MemoryProcess& process, std::string path)
+      : process_(process), path_(std::move(path)) {}
+
+  Added add(std::string_view text) override {
+    std::string& contents = process_.fileContents[path_];
+    const bool failing = !process_.failingFile.empty() && path_ == process_.failingFile;
+    if (failing && process_.failingStep == MemoryProcess::Step::Add) {
+      return {process_.appendError, true};
+    }
+    if (!contents.empty() && contents.back() != '\n') contents += '\n';
+    if (failing) {  // AddPart
+      contents.append(text.substr(0, text.size() / 2));
+      return {process_.appendError, false};
+    }
+    contents.append(text);
+    return {};
+  }
+
+ private:
+  MemoryProcess& process_;
+  std::string path_;
+};
+
+}  // namespace
+
+OpenedFile MemoryProcess::openToAppend(std::string_view path) {
+  if (!failingFile.empty() && path == failingFile && failingStep == Step::Open) {
+    return {nullptr, appendError};
+  }
+  fileContents.emplace(std::string(path), "");  // made when it does not exist
+  return {std::make_unique<MemoryAppendingFile>(*this, std::string(path)), kSuccess};
 }
 
 ProgramRun MemoryProcess::run(std::string_view path, std::string_view commandLine) {

@@ -21,11 +21,14 @@ class MemoryProcess : public Process {
   // The program files that exist, as typed.
   std::vector<std::string> files;
 
-  // What the files that lines are added to hold; adding to `failingFile`
-  // fails with `appendError`.
+  // What the files that lines are added to hold; `failingFile` fails with
+  // `appendError` at `failingStep`: opening it, adding to it, or adding to it
+  // after a part of the text got in.
   std::map<std::string, std::string> fileContents;
   std::string failingFile;
   SystemError appendError = kSuccess;
+  enum class Step { Open, Add, AddPart };
+  Step failingStep = Step::Open;
 
   // Every program run, with the environment it was started with.
   struct Run {
@@ -44,7 +47,7 @@ class MemoryProcess : public Process {
   [[nodiscard]] SystemError setVariable(std::string_view name, std::string_view value) override;
   [[nodiscard]] std::string systemDirectory() override { return systemFolder; }
   [[nodiscard]] bool fileExists(std::string_view path) override;
-  [[nodiscard]] SystemError appendToFile(std::string_view path, std::string_view text) override;
+  [[nodiscard]] OpenedFile openToAppend(std::string_view path) override;
   [[nodiscard]] ProgramRun run(std::string_view path, std::string_view commandLine) override;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,30 @@ struct ProgramRun {
   Outcome outcome = Outcome::Failed;
   std::uint32_t status = 0;      // the program's exit status, when it Exited
   SystemError error = kSuccess;  // why it could not be started, when NotFound or Failed
+};
+
+// How adding to a file went.
+struct Added {
+  SystemError error = kSuccess;
+  // When it failed: true when the file holds what it held before, false
+  // when it may hold a part of the text.
+  bool unchanged = true;
+};
+
+// A file held open to add text at its end; closed when destroyed.
+class AppendingFile {
+ public:
+  virtual ~AppendingFile() = default;
+  // Adds `text`, as it is, at the end of the file; when the file holds
+  // something that does not end with a line feed, a line feed goes first,
+  // so that `text` starts a line.
+  [[nodiscard]] virtual Added add(std::string_view text) = 0;
+};
+
+// A file opened for adding to it, or why it could not be.
+struct OpenedFile {
+  std::unique_ptr<AppendingFile> file;  // null when it could not be opened
+  SystemError error = kSuccess;
 };
 
 class Process {
@@ -38,10 +63,10 @@ class Process {
   // True when `path` names a file that exists, not a directory.
   [[nodiscard]] virtual bool fileExists(std::string_view path) = 0;
 
-  // Adds `text`, as it is, at the end of the file `path`, which is made when
-  // it does not exist; when the file holds something that does not end with
-  // a line feed, a line feed goes first, so that `text` starts a line.
-  [[nodiscard]] virtual SystemError appendToFile(std::string_view path, std::string_view text) = 0;
+  // Opens the file `path` for adding to it, and makes it when it does not
+  // exist; opening several before adding to any lets a caller add to all or
+  // to none.
+  [[nodiscard]] virtual OpenedFile openToAppend(std::string_view path) = 0;
 
   // Starts the program file `path` with `commandLine` (its own name first),
   // with this process's environment and standard handles, in this console,

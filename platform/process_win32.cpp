@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/process.h"
 #include "platform/system_win32.h"
@@ -17,6 +18,46 @@ namespace {
 BOOL WINAPI keepWaiting(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
+
+class Win32AppendingFile : public AppendingFile {
+ public:
+  explicit Win32AppendingFile(UniqueHandle file) : file_(std::move(file)) {}
+
+  Added add(std::string_view text) override {
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file_.get(), &size) == 0) return {GetLastError(), true};
+    std::string data;
+    if (size.QuadPart > 0) {
+      LARGE_INTEGER last{};
+      last.QuadPart = size.QuadPart - 1;
+      char byte = '\n';
+      DWORD read = 0;
+      if (SetFilePointerEx(file_.get(), last, nullptr, FILE_BEGIN) == 0 ||
+          ReadFile(file_.get(), &byte, 1, &read, nullptr) == 0) {
+        return {GetLastError(), true};
+      }
+      if (read == 1 && byte != '\n') data += '\n';
+    }
+    data.append(text);
+    const LARGE_INTEGER none{};
+    DWORD written = 0;
+    SystemError error = kSuccess;
+    if (SetFilePointerEx(file_.get(), none, nullptr, FILE_END) == 0 ||
+        WriteFile(file_.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ==
+            0) {
+      error = GetLastError();
+    } else if (written != data.size()) {
+      error = ERROR_WRITE_FAULT;
+    }
+    if (error == kSuccess) return {};
+    // Unchanged only when it is known to be: its size is what it was.
+    LARGE_INTEGER after{};
+    return {error, GetFileSizeEx(file_.get(), &after) != 0 && after.QuadPart == size.QuadPart};
+  }
+
+ private:
+  UniqueHandle file_;
+};
 
 class Win32Process : public Process {
  public:
@@ -41,36 +82,13 @@ class Win32Process : public Process {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
-  SystemError appendToFile(std::string_view path, std::string_view text) override {
+  OpenedFile openToAppend(std::string_view path) override {
     // Appending alone: whatever another writer added meanwhile stays before.
     const HANDLE opened = CreateFileW(
         longForm(toWide(path)).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return GetLastError();
-    const UniqueHandle file(opened);
-    std::string data;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.get(), &size) == 0) return GetLastError();
-    if (size.QuadPart > 0) {
-      LARGE_INTEGER last{};
-      last.QuadPart = size.QuadPart - 1;
-      char byte = '\n';
-      DWORD read = 0;
-      if (SetFilePointerEx(file.get(), last, nullptr, FILE_BEGIN) == 0 ||
-          ReadFile(file.get(), &byte, 1, &read, nullptr) == 0) {
-        return GetLastError();
-      }
-      if (read == 1 && byte != '\n') data += '\n';
-    }
-    data.append(text);
-    const LARGE_INTEGER none{};
-    DWORD written = 0;
-    if (SetFilePointerEx(file.get(), none, nullptr, FILE_END) == 0 ||
-        WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ==
-            0) {
-      return GetLastError();
-    }
-    return written == data.size() ? kSuccess : static_cast<SystemError>(ERROR_WRITE_FAULT);
+    if (opened == INVALID_HANDLE_VALUE) return {nullptr, GetLastError()};
+    return {std::make_unique<Win32AppendingFile>(UniqueHandle(opened)), kSuccess};
   }
 
   ProgramRun run(std::string_view path, std::string_view commandLine) override {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,13 +136,69 @@ inline const Variable kVariables[] = {
     {"RUKTMPDIR", "C:\\ruk\\tmp"},
     {"PATH", "C:\\ruk\\bin"},
 };
-inline constexpr std::size_t kSetCount = 9;  // all but PATH
+inline constexpr std::size_t kVariableCount = std::size(kVariables);
+inline constexpr std::size_t kSetCount = kVariableCount - 1;  // all but PATH
 
 // The names of the first `count` variables.
 inline std::vector<const char*> variableNames(std::size_t count = std::size(kVariables)) {
   std::vector<const char*> names;
   for (std::size_t i = 0; i < count; ++i) names.push_back(kVariables[i].name);
   return names;
+}
+
+// The names of the first `count` variables, joined by `separator`.
+inline std::string joinedNames(const std::string& separator, std::size_t count = kVariableCount) {
+  std::string joined;
+  for (std::size_t i = 0; i < count; ++i) {
+    joined += (i == 0 ? "" : separator) + std::string(kVariables[i].name);
+  }
+  return joined;
+}
+
+// A line for each of the first `count` variables, in order: the one
+// `written` holds for it (none when that is empty), else `line` of it. For
+// the tests that mean every variable, with the few that differ written out.
+inline Lines variableLines(const std::function<std::string(const Variable&)>& line,
+                           const std::map<std::string, std::string>& written = {},
+                           std::size_t count = kVariableCount) {
+  Lines lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto found = written.find(kVariables[i].name);
+    if (found == written.end()) {
+      lines.push_back(line(kVariables[i]));
+    } else if (!found->second.empty()) {
+      lines.push_back(found->second);
+    }
+  }
+  return lines;
+}
+
+// The value a run for `root` leaves in `variable`: its value for C:\ruk,
+// with `root` in place of C:\ruk.
+inline std::string valueFor(const Variable& variable, const std::string& root) {
+  const std::string ruk = "C:\\ruk";
+  std::string value;
+  const std::string text = variable.value;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.compare(at, ruk.size(), ruk) == 0) {
+      value += root;
+      at += ruk.size();
+    } else {
+      value += text[at++];
+    }
+  }
+  return value;
+}
+
+// The check's line when every variable would change.
+inline std::string allWouldChange(const std::string& end) {
+  return std::to_string(kVariableCount) + " variables would change: " + joinedNames(", ") + "." +
+         end;
+}
+
+// "N variables were written; ..." for the close of a run that failed.
+inline std::string writtenCount(std::size_t count, const std::string& end = "\n") {
+  return std::to_string(count) + " variables were written; tandrivo --undo takes them back." + end;
 }
 
 // The nine a run sets and their values, in `Pairs` (a map or a list of

@@ -49,10 +49,7 @@ class CheckUnderWineTest : public ::testing::Test {
 TEST_F(CheckUnderWineTest, TellsByItsStatusWhetherARunWouldChangeAnything) {
   Result result = check({"--check", "C:\\ruk"});
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.out,
-            "10 variables would change: C_INCLUDE_PATH, CPLUS_INCLUDE_PATH, LIBRARY_PATH, "
-            "GCC_EXEC_PREFIX, BISON_SIMPLE, BISON_HAIRY, RUKLIBDIR, RUKINCLUDEDIR, RUKTMPDIR, "
-            "PATH.\r\n");
+  EXPECT_EQ(result.out, expected::allWouldChange("\r\n"));
   EXPECT_EQ(result.err, "");
 
   ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);

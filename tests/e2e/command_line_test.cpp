@@ -55,18 +55,15 @@ TEST_F(TandrivoTest, CommandLinesDecidedBeforeAnythingIsWritten) {
   const auto unknownSlash = [](const std::string& option, const std::string& root) {
     return expected::unknownOption(option, root, "\r\n");
   };
-  const std::string dryRun =
-      "C_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\r\n"
-      "CPLUS_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
-      "LIBRARY_PATH: set, (not set) -> C:\\ruk\\lib\r\n"
-      "GCC_EXEC_PREFIX: set, (not set) -> C:\\ruk\\lib\\gcc-lib\\\r\n"
-      "BISON_SIMPLE: set, (not set) -> C:\\ruk\\share\\bison.simple\r\n"
-      "BISON_HAIRY: set, (not set) -> C:\\ruk\\share\\bison.hairy\r\n"
-      "RUKLIBDIR: set, (not set) -> C:\\ruk\\lib\r\n"
-      "RUKINCLUDEDIR: set, (not set) -> C:\\ruk\\include\r\n"
-      "RUKTMPDIR: set, (not set) -> C:\\ruk\\tmp\r\n"
-      "PATH: appended, C:\\x -> C:\\x;C:\\ruk\\bin\r\n"
-      "10 variables would change\r\n";
+  std::string dryRun;
+  for (const std::string& line : expected::variableLines(
+           [](const expected::Variable& v) {
+             return std::string(v.name) + ": set, (not set) -> " + v.value + "\r\n";
+           },
+           {{"PATH", "PATH: appended, C:\\x -> C:\\x;C:\\ruk\\bin\r\n"}})) {
+    dryRun += line;
+  }
+  dryRun += std::to_string(expected::kVariableCount) + " variables would change\r\n";
   const struct {
     bool windows98;
     const char* typed;  // the command line after the program's name
@@ -106,6 +103,12 @@ TEST_F(TandrivoTest, CommandLinesDecidedBeforeAnythingIsWritten) {
       {false, "-x C:\\ruk", 1, "", unknown("-x")},
       {false, "/x C:\\ruk", 1, "", unknownSlash("/x", "\\x")},
       {false, "/ruk", 1, "", unknownSlash("/ruk", "\\ruk")},
+      // An option typed twice is named as typed first; --print takes its first format.
+      {false, "--list /dry-run --dry-run", 1, "",
+       "Error: --list and /dry-run cannot go together; tandrivo /? lists the options." + noChanges},
+      {false, "--print bash --print cmd C:\\ruk", 1, "",
+       "Error: unknown format bash for --print; it is one of cmd, powershell, github or azure: "
+       "tandrivo --print cmd C:\\ruk. Nothing was printed.\r\n"},
       // One root, and only one.
       {false, "C:\\Program Files\\ruk", 1, "",
        "Error: 2 root directories were given, where one is expected: C:\\Program and Files\\ruk. "

@@ -105,7 +105,7 @@ TEST_F(FleetTest, TheReadmeShowsEachExampleAsItIs) {
 TEST_F(FleetTest, LogonScriptSetsTheTreeOnceAndTakesItBack) {
   Result result = script("ruk-logon.cmd");
   EXPECT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out.rfind("10 variables would change: C_INCLUDE_PATH, ", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.rfind(expected::allWouldChange("\r\n"), 0), 0u) << result.out;
   EXPECT_NE(result.out.find("ruk root directory: C:\\ruk"), std::string::npos) << result.out;
   EXPECT_EQ(dump().at("LIBRARY_PATH"), sz(u"C:\\ruk\\lib"));
 
@@ -208,8 +208,26 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
                       "}\n"
                       "exit 1\n"),
             std::string::npos);
+  // Its last line, which Intune's report shows, is the status and the root.
   EXPECT_NE(example("intune-machine-remediate.ps1")
-                .find(kRemediation + "--switch --machine 'C:\\Program Files\\ruk'" + kStatus),
+                .find(kRemediation + "--switch --machine 'C:\\Program Files\\ruk'" +
+                      " 2>&1 | ForEach-Object { \"$_\" }\n"
+                      "# Intune's report shows the last line written: the status and the root, "
+                      "not\n"
+                      "# the program's restart banner. No status at all (the program did not "
+                      "run)\n"
+                      "# is a failure too.\n"
+                      "$status = $LASTEXITCODE\n"
+                      "if ($status -isnot [int]) {\n"
+                      "    \"Failed: tandrivo gave no exit status for C:\\Program Files\\ruk.\"\n"
+                      "    exit 1\n"
+                      "}\n"
+                      "if ($status -eq 0) {\n"
+                      "    \"Set for every user (status 0): C:\\Program Files\\ruk\"\n"
+                      "} else {\n"
+                      "    \"Failed (status $status): C:\\Program Files\\ruk\"\n"
+                      "}\n"
+                      "exit $status\n"),
             std::string::npos);
   const std::string play = example("ruk-ansible-machine.yml");
   const std::string program = "\"C:\\Program Files\\Tandrivo\\tandrivo.exe\" ";

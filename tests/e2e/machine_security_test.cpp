@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ class MachineSecurityTest : public ::testing::Test {
       runProcess({"/bin/chmod", "o-w", tree(folder)});
     }
     runProcess({"/bin/chown", "0", tree("")});
-    runProcess({"/bin/rm", "-rf", tree("lib"), tree("include")});
+    runProcess({"/bin/rm", "-rf", tree("lib"), tree("include"), tree("i386-mingw32"),
+                tree("bin/gcc.exe")});
     startFrom({});
   }
   // The Unix path of C:\ruk, or of a folder in it.
@@ -134,25 +136,126 @@ TEST_F(MachineSecurityTest, ARootThatIsMissingRelativeOrOnTheNetworkIsRefused) {
   }
 }
 
-// A bin that is a link (a Unix symbolic link, which Wine follows) is judged
-// where it leads.
-TEST_F(MachineSecurityTest, ALinkIsJudgedWhereItLeads) {
-  char target[] = "/tmp/tandrivo-e2e-bin-XXXXXX";
-  ASSERT_NE(mkdtemp(target), nullptr);
-  ASSERT_EQ(runProcess({"/bin/chmod", "0757", target}).status, 0);
-  const std::string ruk2 = winePrefix() + "/drive_c/ruk2";
-  ASSERT_EQ(runProcess({"/bin/mkdir", "-p", ruk2}).status, 0);
-  ASSERT_EQ(runProcess({"/bin/ln", "-s", target, ruk2 + "/bin"}).status, 0);
-  const Result result = tandrivo({"--machine", "C:\\ruk2"});
-  runProcess({"/bin/rm", "-rf", ruk2, target});
+// What runs from the tree is judged file by file, and gcc's passes and
+// tools at every depth, each refused by the first object that others may
+// change (Everyone, through the mode bits, or the owner of another uid).
+TEST_F(MachineSecurityTest, AProgramThatOthersMayChangeIsRefused) {
+  struct Row {
+    const char* object;
+    const char* change;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"bin/gcc.exe", "o+w",
+       "Error: C:\\ruk\\bin\\gcc.exe can be changed by Everyone, not only by administrators: any "
+       "user of this computer could put a program of their own in its place, which every user's "
+       "programs, services running as the system account among them, would run from the "
+       "machine's PATH." +
+           std::string(kRestrict)},
+      {"bin/gcc.exe", "owner",
+       "Error: C:\\ruk\\bin\\gcc.exe is owned by NT AUTHORITY\\ANONYMOUS LOGON, who can always "
+       "change who may write to it. Make Administrators its owner first (icacls C:\\ruk "
+       "/setowner *S-1-5-32-544 /T). No changes to registry was made.\r\n"},
+      {"lib/gcc-lib/i386-mingw32/2.95", "o+w",
+       "Error: C:\\ruk\\lib\\gcc-lib\\i386-mingw32\\2.95 can be changed by Everyone, not only by "
+       "administrators: any user of this computer could put a program there, which gcc runs for "
+       "every user through GCC_EXEC_PREFIX." +
+           std::string(kRestrict)},
+      {"lib/gcc-lib/i386-mingw32/2.95/cc1.exe", "o+w",
+       "Error: C:\\ruk\\lib\\gcc-lib\\i386-mingw32\\2.95\\cc1.exe can be changed by Everyone, not "
+       "only by administrators: any user of this computer could put a program of their own in "
+       "its place, which gcc runs for every user through GCC_EXEC_PREFIX." +
+           std::string(kRestrict)},
+      {"i386-mingw32/bin", "o+w",
+       "Error: C:\\ruk\\i386-mingw32\\bin can be changed by Everyone, not only by administrators: "
+       "any user of this computer could put a program there, which gcc runs for every user "
+       "before the as and ld on PATH." +
+           std::string(kRestrict)},
+  };
+  ASSERT_EQ(runProcess({"/bin/mkdir", "-p", tree("lib/gcc-lib/i386-mingw32/2.95"),
+                        tree("i386-mingw32/bin")})
+                .status,
+            0);
+  for (const char* file : {"bin/gcc.exe", "lib/gcc-lib/i386-mingw32/2.95/cc1.exe"}) {
+    ASSERT_EQ(runProcess({"/bin/cp", IAM_EXE, tree(file)}).status, 0);
+  }
+  for (const Row& row : rows) {
+    const std::string change = row.change;
+    if (change == "owner") {
+      ASSERT_EQ(runProcess({"/bin/chown", "12345", tree(row.object)}).status, 0);
+    } else {
+      othersMayWrite(row.object);
+    }
+    for (const char* action : {"--machine", "--check"}) {
+      std::vector<std::string> args = {action, "C:\\ruk"};
+      if (args[0] != "--machine") args.insert(args.begin(), "--machine");
+      const Result result = tandrivo(args);
+      EXPECT_EQ(result.status, 1) << row.object << " " << action;
+      EXPECT_EQ(result.out, "") << row.object << " " << action;
+      EXPECT_EQ(result.err, row.error) << row.object << " " << action;
+      expectNothingWritten();
+    }
+    runProcess({"/bin/chmod", "o-w", tree(row.object)});
+    runProcess({"/bin/chown", "0", tree(row.object)});
+  }
+  // Put right, the tree with its passes and tools runs.
+  const Result run = tandrivo({"--machine", "C:\\ruk"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(tandrivo({"--undo", "--machine"}).status, 0);
+  runProcess({"/bin/rm", "-rf", tree("bin/gcc.exe"), tree("i386-mingw32")});
+}
+
+// A link is judged where it lives before it is followed. Wine shows a Unix
+// symbolic link as a reparse point whose target cannot be read, so the first
+// link of a chain (C:\ruk4\bin to C:\wl\l1, whose folder Everyone may
+// change, to a folder of the administrators') is refused by that rule.
+TEST_F(MachineSecurityTest, ALinkWhoseTargetCannotBeReadIsRefused) {
+  const std::string drive = winePrefix() + "/drive_c";
+  ASSERT_EQ(
+      runProcess({"/bin/mkdir", "-p", drive + "/ruk4", drive + "/wl", drive + "/safe"}).status, 0);
+  ASSERT_EQ(runProcess({"/bin/chmod", "0777", drive + "/wl"}).status, 0);
+  ASSERT_EQ(runProcess({"/bin/ln", "-s", drive + "/safe", drive + "/wl/l1"}).status, 0);
+  ASSERT_EQ(runProcess({"/bin/ln", "-s", drive + "/wl/l1", drive + "/ruk4/bin"}).status, 0);
+  const Result result = tandrivo({"--machine", "C:\\ruk4"});
+  runProcess({"/bin/rm", "-rf", drive + "/ruk4", drive + "/wl", drive + "/safe"});
   EXPECT_EQ(result.status, 1);
-  // (Wine may say first that it cannot read the volume label of Z:.)
-  const std::string folder = windowsPath(target);
-  EXPECT_NE(result.err.find("Error: " + folder +
-                            " can be changed by Everyone, not only by administrators: "),
-            std::string::npos)
+  EXPECT_EQ(result.out, "");
+  const std::string start = "Error: C:\\ruk4\\bin is a reparse point whose target cannot be read (";
+  const std::string end =
+      "), so what it leads to cannot be judged; a tree for every user must be made of folders, "
+      "and of links whose targets can be read. No changes to registry was made.\r\n";
+  EXPECT_EQ(result.err.rfind(start, 0), 0u) << result.err;
+  EXPECT_GT(result.err.size(), start.size() + end.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - std::min(end.size(), result.err.size())), end)
       << result.err;
   expectNothingWritten();
+}
+
+// Windows drops the blanks and dots at the end of a path's last name alone:
+// "C:\ruk " opens C:\ruk, but "C:\ruk \bin" is another folder. The machine
+// scope refuses such a root; the user's writes it as typed and warns.
+TEST_F(MachineSecurityTest, ARootWhoseNameEndsInABlankOrADotIsRefused) {
+  for (const char* root : {"C:\\ruk ", "C:\\ruk."}) {
+    const std::string name = std::string(root).substr(3);
+    const Result result = tandrivo({"--machine", root});
+    EXPECT_EQ(result.status, 1) << root;
+    EXPECT_EQ(result.out, "") << root;
+    EXPECT_EQ(result.err, "Error: the name \"" + name + "\" in the root directory " + root +
+                              " ends in a blank (or a dot), which Windows drops from the end of a "
+                              "name; type the folder as it is named. No changes to registry was "
+                              "made.\r\n")
+        << root;
+    expectNothingWritten();
+  }
+  const Result user = tandrivo({"C:\\ruk "});
+  EXPECT_EQ(user.status, 0) << user.err;
+  EXPECT_NE(user.err.find("Warning: the name \"ruk \" in the root directory C:\\ruk  ends in a "
+                          "blank (or a dot), which Windows drops from the end of a name; type the "
+                          "folder as it is named. The values are written as typed.\r\n"),
+            std::string::npos)
+      << user.err;
+  EXPECT_EQ(dump().at("LIBRARY_PATH"), sz(u"C:\\ruk \\lib"));
 }
 
 TEST_F(MachineSecurityTest, TheUsersRunAndShellWarnAndGoAhead) {

@@ -187,10 +187,18 @@ TEST_F(MachineRefusalTest, ARunStopsBeforeAnythingIsWritten) {
   EXPECT_EQ(dumpMachine(), machine.saved());
   EXPECT_EQ(machineSubkeys("Software").find("Tandrivo"), std::string::npos);  // no record
 
+  // A dry run shows its plan, and a check tells, that the run would fail.
   const Result dryRun = tandrivo({"--dry-run", "--machine", "C:\\ruk"});
-  EXPECT_EQ(dryRun.status, 0) << dryRun.err;
-  EXPECT_NE(dryRun.out.find("10 variables would change\r\n"), std::string::npos) << dryRun.out;
-  EXPECT_EQ(tandrivo({"--check", "--machine", "C:\\ruk"}).status, 2);
+  EXPECT_EQ(dryRun.status, 1) << dryRun.err;
+  EXPECT_NE(
+      dryRun.out.find(std::to_string(expected::kVariableCount) + " variables would change\r\n"),
+      std::string::npos)
+      << dryRun.out;
+  EXPECT_EQ(dryRun.err, kNeedsElevation);
+  const Result check = tandrivo({"--check", "--machine", "C:\\ruk"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, "");
+  EXPECT_EQ(check.err, kNeedsElevation);
   EXPECT_EQ(tandrivo({"--list", "--machine"}).status, 0);
   EXPECT_EQ(dumpMachine(), machine.saved());
 }

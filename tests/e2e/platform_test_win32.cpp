@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/system_win32.h"
 #include "platform/win32.h"
 #include "test_win32.h"
@@ -393,32 +394,55 @@ void ownKeysHoldExactlyWhatIsWritten() {
   CHECK(own.readKey("Records\\1", values) == tandrivo::kNotFound);
 }
 
-// Who may change a folder, read from a scratch folder of the temporary
-// folder: its owner is this process's account, its real path is its own, and
-// a missing one is not found. (A link is followed in the end-to-end tests,
-// through a Unix symbolic link: Wine's own links are not.)
+// Who may change a folder and a file in it, read from a scratch folder of
+// the temporary folder: the owner is this process's account, neither is a
+// link, the folder lists the file, and a missing one is not found. (Links
+// are judged in the end-to-end tests, through Unix symbolic links: Wine's
+// own links are not.)
 void folderSecurityReadsOwnerAndRealPath() {
   const auto folders = tandrivo::makeWin32FolderSecurity();
   wchar_t temp[MAX_PATH];
   CHECK(GetTempPathW(MAX_PATH, temp) > 0);
   const std::wstring folder = std::wstring(temp) + L"TandrivoFolderTest";
+  const std::wstring file = folder + L"\\gcc.exe";
+  DeleteFileW(file.c_str());
   RemoveDirectoryW(folder.c_str());
   CHECK(CreateDirectoryW(folder.c_str(), nullptr) != 0);
+  const HANDLE made = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  CHECK(made != INVALID_HANDLE_VALUE);
+  CloseHandle(made);
 
-  const tandrivo::FolderRead read = folders->readFolder(tandrivo::fromWide(folder));
-  CHECK(read.outcome == tandrivo::FolderRead::Outcome::Read);
-  CHECK_SAY(read.descriptor.owner == folders->currentUser(), read.descriptor.owner);
-  CHECK(!read.descriptor.nullDacl);
-  CHECK(!read.descriptor.entries.empty());
-  CHECK(read.persistentAcls);
-  CHECK(!read.remote);
-  CHECK_SAY(CompareStringOrdinal(tandrivo::toWide(read.realPath).c_str(), -1, folder.c_str(), -1,
-                                 TRUE) == CSTR_EQUAL,
-            read.realPath);
+  for (const std::wstring& path : {folder, file}) {
+    const tandrivo::FolderRead read = folders->readObject(tandrivo::fromWide(path));
+    CHECK(read.outcome == tandrivo::FolderRead::Outcome::Read);
+    CHECK_SAY(read.descriptor.owner == folders->currentUser(), read.descriptor.owner);
+    CHECK(!read.descriptor.nullDacl);
+    CHECK(!read.descriptor.entries.empty());
+    CHECK(read.persistentAcls);
+    CHECK(read.link == tandrivo::FolderRead::Link::None);
+    CHECK(read.directory == (path == folder));
+  }
+  const tandrivo::FolderListing listing = folders->listFolder(tandrivo::fromWide(folder), 10);
+  CHECK(listing.outcome == tandrivo::FolderListing::Outcome::Read);
+  CHECK(listing.files == std::vector<std::string>{"gcc.exe"});
+  CHECK(listing.folders.empty() && !listing.truncated);
+  CHECK(folders->listFolder(tandrivo::fromWide(folder), 0).truncated);
 
-  CHECK(folders->readFolder(tandrivo::fromWide(folder + L"\\missing")).outcome ==
+  CHECK(folders->readObject(tandrivo::fromWide(folder + L"\\missing")).outcome ==
         tandrivo::FolderRead::Outcome::NotFound);
+  CHECK(folders->listFolder(tandrivo::fromWide(folder + L"\\missing"), 10).outcome ==
+        tandrivo::FolderListing::Outcome::NotFound);
+  DeleteFileW(file.c_str());
   RemoveDirectoryW(folder.c_str());
+
+  // The form Windows opens a path in, and what a drive is.
+  const auto machine = tandrivo::makeWin32MachineView();
+  CHECK_SAY(machine->fullPath("C:\\x\\..\\ruk/./bin") == "C:\\ruk\\bin",
+            machine->fullPath("C:\\x\\..\\ruk/./bin"));
+  CHECK_SAY(machine->fullPath("C:\\ruk. ") == "C:\\ruk", machine->fullPath("C:\\ruk. "));
+  const tandrivo::Drive c = machine->drive('C');
+  CHECK(!c.remote && !c.removable && c.substituteFor.empty());
 
   CHECK(folders->accountName("S-1-1-0") == "Everyone");
   CHECK(folders->accountName("S-1-5-21-9-9-9-1234") == "S-1-5-21-9-9-9-1234");

@@ -45,15 +45,16 @@ class PrintUnderWineTest : public ::testing::Test {
 };
 
 // cmd sets what it prints, one variable a line, as the README's batch file
-// takes it: then gcc by name is the tree's, ahead of another on the PATH.
+// takes it (through a file under %TEMP%, which keeps the exit status): then
+// gcc by name is the tree's, ahead of another on the PATH.
 TEST_F(PrintUnderWineTest, CmdTakesTheTreeIntoItself) {
   const OtherCompilers others;
   const std::string batch = std::string(WINE_PREFIX) + "/drive_c/tandrivo-print.cmd";
   const std::string lines =
-      "@echo off\r\n"
-      "for /f \"delims=\" %%L in ('" +
-      windowsPath(TANDRIVO_EXE) +
-      " --print cmd C:\\ruk') do set \"%%L\"\r\n"
+      "@echo off\r\n" + windowsPath(TANDRIVO_EXE) +
+      " --print cmd C:\\ruk > \"%TEMP%\\ruk-env.txt\"\r\n"
+      "if errorlevel 1 exit /b 1\r\n"
+      "for /f \"usebackq delims=\" %%L in (\"%TEMP%\\ruk-env.txt\") do set \"%%L\"\r\n"
       "gcc\r\n"
       "echo LIBRARY_PATH=%LIBRARY_PATH%\r\n"
       "echo RUKTMPDIR=%RUKTMPDIR%\r\n"
@@ -76,10 +77,10 @@ TEST_F(PrintUnderWineTest, CmdTakesTheTreeIntoItself) {
 TEST_F(PrintUnderWineTest, CmdKeepsEveryCharacterOfThePath) {
   const std::string batch = std::string(WINE_PREFIX) + "/drive_c/tandrivo-path.cmd";
   const std::string lines =
-      "@echo off\r\n"
-      "for /f \"delims=\" %%L in ('" +
-      windowsPath(TANDRIVO_EXE) +
-      " --print cmd C:\\ruk') do set \"%%L\"\r\n"
+      "@echo off\r\n" + windowsPath(TANDRIVO_EXE) +
+      " --print cmd C:\\ruk > \"%TEMP%\\ruk-env.txt\"\r\n"
+      "if errorlevel 1 exit /b 1\r\n"
+      "for /f \"usebackq delims=\" %%L in (\"%TEMP%\\ruk-env.txt\") do set \"%%L\"\r\n"
       "set PATH\r\n";
   ASSERT_EQ(runProcess({"/bin/sh", "-c", "printf '%s' \"$0\" > \"$1\"", lines, batch}).status, 0);
   const std::string path = "C:\\windows\\system32;C:\\a&b;C:\\100%X%;\"C:\\q r\";C:\\c^d;C:\\e!f";
@@ -92,6 +93,60 @@ TEST_F(PrintUnderWineTest, CmdKeepsEveryCharacterOfThePath) {
             "PATH=C:\\ruk\\bin;" + path + "\r\n");
 }
 
+// examples/tandrivo-env.cmd, called by another batch file as the README
+// shows, with tandrivo.exe one folder up as the zip unpacks: it gives the
+// caller the tree, and on a refused root (an unset variable, a ";") it sets
+// nothing and exits 1, so that the caller builds nothing.
+TEST_F(PrintUnderWineTest, TheBatchRecipeStopsOnARefusal) {
+  char scratch[] = "/tmp/tandrivo-e2e-recipe-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::string folder = scratch;
+  ASSERT_EQ(runProcess({"/bin/mkdir", folder + "/examples"}).status, 0);
+  ASSERT_EQ(runProcess(
+                {"/bin/cp", std::string(EXAMPLES_DIR) + "/tandrivo-env.cmd", folder + "/examples/"})
+                .status,
+            0);
+  ASSERT_EQ(runProcess({"/bin/cp", TANDRIVO_EXE, folder + "/"}).status, 0);
+  const std::string caller =
+      "@echo off\r\n"
+      "call \"%~dp0examples\\tandrivo-env.cmd\" \"%RUKROOT%\"\r\n"
+      "if errorlevel 1 (\r\n"
+      "  echo refused [%LIBRARY_PATH%][%RUKTMPDIR%][%tandrivo%][%lines%]\r\n"
+      "  if exist \"%TEMP%\\tandrivo-env-*.txt\" echo a file is left\r\n"
+      "  exit /b 1\r\n"
+      ")\r\n"
+      "echo LIBRARY_PATH=%LIBRARY_PATH% [%tandrivo%][%lines%]\r\n"
+      "echo PATH=%PATH%\r\n"
+      "if exist \"%TEMP%\\tandrivo-env-*.txt\" echo a file is left\r\n"
+      "echo built> \"%~dp0built.txt\"\r\n";
+  ASSERT_EQ(
+      runProcess({"/bin/sh", "-c", "printf '%s' \"$0\" > \"$1\"", caller, folder + "/build.cmd"})
+          .status,
+      0);
+  const std::string build = windowsPath(folder + "/build.cmd");
+
+  for (const char* root : {"", "C:\\ruk;D:\\x"}) {
+    setenv("RUKROOT", root, 1);
+    const Result refused = runWine({"cmd", "/c", build});
+    EXPECT_EQ(refused.status, 1) << root << refused.out << refused.err;
+    // LIBRARY_PATH as the registry gives it, the rest not set.
+    EXPECT_EQ(refused.out, "refused [D:\\old\\lib][][][]\r\n") << root;
+    EXPECT_NE(refused.err.find("Nothing was printed.\r\n"), std::string::npos) << refused.err;
+    EXPECT_EQ(slurp(folder + "/built.txt"), "") << root << ": nothing is built";
+  }
+
+  setenv("RUKROOT", "C:\\ruk", 1);
+  const Result result = runWine({"cmd", "/c", build});
+  unsetenv("RUKROOT");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.rfind("LIBRARY_PATH=C:\\ruk\\lib [][]\r\nPATH=C:\\ruk\\bin;", 0), 0u)
+      << result.out;
+  EXPECT_EQ(result.out.find("a file is left"), std::string::npos) << result.out;
+  EXPECT_EQ(slurp(folder + "/built.txt"), "built\r\n");
+  runProcess({"/bin/rm", "-rf", folder});
+}
+
 TEST_F(PrintUnderWineTest, PrintsPowerShellAndAzureLines) {
   const struct {
     Args args;
@@ -99,42 +154,28 @@ TEST_F(PrintUnderWineTest, PrintsPowerShellAndAzureLines) {
     std::string err;
   } cases[] = {
       {{"--print", "powershell", "C:\\o'k"},
-       "$env:C_INCLUDE_PATH = 'C:\\o''k\\include'\r\n"
-       "$env:CPLUS_INCLUDE_PATH = 'C:\\o''k\\include\\g++;C:\\o''k\\include'\r\n"
-       "$env:LIBRARY_PATH = 'C:\\o''k\\lib'\r\n"
-       "$env:GCC_EXEC_PREFIX = 'C:\\o''k\\lib\\gcc-lib\\'\r\n"
-       "$env:BISON_SIMPLE = 'C:\\o''k\\share\\bison.simple'\r\n"
-       "$env:BISON_HAIRY = 'C:\\o''k\\share\\bison.hairy'\r\n"
-       "$env:RUKLIBDIR = 'C:\\o''k\\lib'\r\n"
-       "$env:RUKINCLUDEDIR = 'C:\\o''k\\include'\r\n"
-       "$env:RUKTMPDIR = 'C:\\o''k\\tmp'\r\n"
-       "$env:PATH = 'C:\\o''k\\bin;' + $env:PATH\r\n",
+       expected::joined(expected::variableLines(
+           [](const expected::Variable& v) {
+             return "$env:" + std::string(v.name) + " = '" + expected::valueFor(v, "C:\\o''k") +
+                    "'\r\n";
+           },
+           {{"PATH", "$env:PATH = 'C:\\o''k\\bin;' + $env:PATH\r\n"}})),
        "Warning: the root directory C:\\o'k does not exist; the values are used as typed.\r\n"},
       {{"/PRINT", "azure", "C:\\ruk"},
-       "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\ruk\\include\r\n"
-       "##vso[task.setvariable "
-       "variable=CPLUS_INCLUDE_PATH]C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
-       "##vso[task.setvariable variable=LIBRARY_PATH]C:\\ruk\\lib\r\n"
-       "##vso[task.setvariable variable=GCC_EXEC_PREFIX]C:\\ruk\\lib\\gcc-lib\\\r\n"
-       "##vso[task.setvariable variable=BISON_SIMPLE]C:\\ruk\\share\\bison.simple\r\n"
-       "##vso[task.setvariable variable=BISON_HAIRY]C:\\ruk\\share\\bison.hairy\r\n"
-       "##vso[task.setvariable variable=RUKLIBDIR]C:\\ruk\\lib\r\n"
-       "##vso[task.setvariable variable=RUKINCLUDEDIR]C:\\ruk\\include\r\n"
-       "##vso[task.setvariable variable=RUKTMPDIR]C:\\ruk\\tmp\r\n"
-       "##vso[task.prependpath]C:\\ruk\\bin\r\n",
+       expected::joined(expected::variableLines(
+           [](const expected::Variable& v) {
+             return "##vso[task.setvariable variable=" + std::string(v.name) + "]" + v.value +
+                    "\r\n";
+           },
+           {{"PATH", "##vso[task.prependpath]C:\\ruk\\bin\r\n"}})),
        ""},
       {{"--print", "azure", "C:\\100%"},
-       "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\100%AZP25\\include\r\n"
-       "##vso[task.setvariable variable=CPLUS_INCLUDE_PATH]C:\\100%AZP25\\include\\g++;"
-       "C:\\100%AZP25\\include\r\n"
-       "##vso[task.setvariable variable=LIBRARY_PATH]C:\\100%AZP25\\lib\r\n"
-       "##vso[task.setvariable variable=GCC_EXEC_PREFIX]C:\\100%AZP25\\lib\\gcc-lib\\\r\n"
-       "##vso[task.setvariable variable=BISON_SIMPLE]C:\\100%AZP25\\share\\bison.simple\r\n"
-       "##vso[task.setvariable variable=BISON_HAIRY]C:\\100%AZP25\\share\\bison.hairy\r\n"
-       "##vso[task.setvariable variable=RUKLIBDIR]C:\\100%AZP25\\lib\r\n"
-       "##vso[task.setvariable variable=RUKINCLUDEDIR]C:\\100%AZP25\\include\r\n"
-       "##vso[task.setvariable variable=RUKTMPDIR]C:\\100%AZP25\\tmp\r\n"
-       "##vso[task.prependpath]C:\\100%AZP25\\bin\r\n",
+       expected::joined(expected::variableLines(
+           [](const expected::Variable& v) {
+             return "##vso[task.setvariable variable=" + std::string(v.name) + "]" +
+                    expected::valueFor(v, "C:\\100%AZP25") + "\r\n";
+           },
+           {{"PATH", "##vso[task.prependpath]C:\\100%AZP25\\bin\r\n"}})),
        "Warning: the root directory C:\\100% does not exist; the values are used as typed.\r\n"},
   };
   for (const auto& c : cases) {
@@ -153,8 +194,8 @@ TEST_F(PrintUnderWineTest, PrintsNothingThatTheCodePageLacks) {
   EXPECT_EQ(result.out, "");
   const std::string error =
       "Error: C_INCLUDE_PATH holds a character that the code page of a redirected output lacks, "
-      "which would arrive as \"?\"; --print github, which writes UTF-8, carries every character. "
-      "Nothing was printed.\r\n";
+      "which would arrive as \"?\"; chcp 65001 before it makes that output UTF-8, which carries "
+      "every character. Nothing was printed.\r\n";
   ASSERT_GE(result.err.size(), error.size()) << result.err;
   EXPECT_EQ(result.err.substr(result.err.size() - error.size()), error);
 }
@@ -187,43 +228,46 @@ TEST_F(PrintUnderWineTest, AddsToTheFilesGitHubNames) {
   result = tandrivo({"--print", "github", "C:\\ruk"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out,
-            "Set for the later steps of this job:\r\n"
-            "  C_INCLUDE_PATH=C:\\ruk\\include\r\n"
-            "  CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
-            "  LIBRARY_PATH=C:\\ruk\\lib\r\n"
-            "  GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\r\n"
-            "  BISON_SIMPLE=C:\\ruk\\share\\bison.simple\r\n"
-            "  BISON_HAIRY=C:\\ruk\\share\\bison.hairy\r\n"
-            "  RUKLIBDIR=C:\\ruk\\lib\r\n"
-            "  RUKINCLUDEDIR=C:\\ruk\\include\r\n"
-            "  RUKTMPDIR=C:\\ruk\\tmp\r\n"
-            "  PATH gains C:\\ruk\\bin first\r\n");
+  EXPECT_EQ(result.out, "Set for the later steps of this job:\r\n" +
+                            expected::joined(expected::variableLines(
+                                [](const expected::Variable& v) {
+                                  return "  " + std::string(v.name) + "=" + v.value + "\r\n";
+                                },
+                                {{"PATH", "  PATH gains C:\\ruk\\bin first\r\n"}})));
   // UTF-8 without a byte-order mark, LF line ends, after what they held.
   result = tandrivo({"--print", "github", u8"D:\\Łódź"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(slurp(envFile),
-            "X=1\r\n"
-            "C_INCLUDE_PATH=C:\\ruk\\include\n"
-            "CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\n"
-            "LIBRARY_PATH=C:\\ruk\\lib\n"
-            "GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\n"
-            "BISON_SIMPLE=C:\\ruk\\share\\bison.simple\n"
-            "BISON_HAIRY=C:\\ruk\\share\\bison.hairy\n"
-            "RUKLIBDIR=C:\\ruk\\lib\n"
-            "RUKINCLUDEDIR=C:\\ruk\\include\n"
-            "RUKTMPDIR=C:\\ruk\\tmp\n" +
-                std::string(u8"C_INCLUDE_PATH=D:\\Łódź\\include\n"
-                            u8"CPLUS_INCLUDE_PATH=D:\\Łódź\\include\\g++;D:\\Łódź\\include\n"
-                            u8"LIBRARY_PATH=D:\\Łódź\\lib\n"
-                            u8"GCC_EXEC_PREFIX=D:\\Łódź\\lib\\gcc-lib\\\n"
-                            u8"BISON_SIMPLE=D:\\Łódź\\share\\bison.simple\n"
-                            u8"BISON_HAIRY=D:\\Łódź\\share\\bison.hairy\n"
-                            u8"RUKLIBDIR=D:\\Łódź\\lib\n"
-                            u8"RUKINCLUDEDIR=D:\\Łódź\\include\n"
-                            u8"RUKTMPDIR=D:\\Łódź\\tmp\n"));
+  const auto entries = [](const std::string& root) {
+    return expected::joined(expected::variableLines(
+        [&root](const expected::Variable& v) {
+          return std::string(v.name) + "=" + expected::valueFor(v, root) + "\n";
+        },
+        {}, expected::kSetCount));
+  };
+  EXPECT_EQ(slurp(envFile), "X=1\r\n" + entries("C:\\ruk") + entries(u8"D:\\Łódź"));
   // The line left open is ended first.
   EXPECT_EQ(slurp(pathFile), std::string(u8"C:\\x\nC:\\ruk\\bin\nD:\\Łódź\\bin\n"));
+  // This output's code page lacks them, the files do not: a line says so.
+  EXPECT_NE(result.out.find("\r\nThe files hold every value whole, in UTF-8; a \"?\" above stands "
+                            "for a character that the code page of this output lacks.\r\n"),
+            std::string::npos)
+      << result.out;
+
+  // Both or neither: a GITHUB_PATH that cannot be opened leaves GITHUB_ENV's
+  // file as it was, and the message names the one that failed.
+  const std::string envBefore = slurp(envFile);
+  const std::string unwritable = windowsPath(std::string(scratch) + "/missing/add_path");
+  setenv("GITHUB_PATH", unwritable.c_str(), 1);
+  result = tandrivo({"--print", "github", "C:\\ruk"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  const std::string named =
+      "Error: cannot add to the file " + unwritable + " that GITHUB_PATH names: ";
+  EXPECT_EQ(result.err.substr(0, named.size()), named) << result.err;
+  const std::string neither = ". Nothing was added to either file.\r\n";
+  ASSERT_GE(result.err.size(), neither.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - neither.size()), neither) << result.err;
+  EXPECT_EQ(slurp(envFile), envBefore);
   runProcess({"/bin/rm", "-rf", scratch});
 }
 

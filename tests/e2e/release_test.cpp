@@ -67,6 +67,8 @@ TEST(ReleaseTest, PackageHoldsTheProgramAndItsDocuments) {
                        folder + "README.md",
                        folder + "LICENSE",
                        folder + "examples/",
+                       folder + "examples/azure-pipelines.yml",
+                       folder + "examples/github-actions.yml",
                        folder + "examples/intune-detect.ps1",
                        folder + "examples/intune-machine-detect.ps1",
                        folder + "examples/intune-machine-remediate.ps1",
@@ -75,6 +77,7 @@ TEST(ReleaseTest, PackageHoldsTheProgramAndItsDocuments) {
                        folder + "examples/ruk-ansible.yml",
                        folder + "examples/ruk-logon-undo.cmd",
                        folder + "examples/ruk-logon.cmd",
+                       folder + "examples/tandrivo-env.cmd",
                    }));
 }
 

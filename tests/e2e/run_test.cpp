@@ -138,8 +138,8 @@ TEST_F(TandrivoTest, LeavesListsHoldingMoreThanTheirText) {
     if (c.message != nullptr) {
       EXPECT_EQ(result.status, 1) << c.what;
       EXPECT_EQ(result.out, "") << c.what;
-      EXPECT_EQ(result.err, std::string(c.message) +
-                                "9 variables were written; tandrivo --undo takes them back.\r\n")
+      EXPECT_EQ(result.err,
+                std::string(c.message) + expected::writtenCount(expected::kSetCount, "\r\n"))
           << c.what;
       expected["PATH"] = before;
     } else {
@@ -270,8 +270,8 @@ TEST_F(TandrivoTest, LeavesValuesThatAreNotTextAndSaysSo) {
     EXPECT_EQ(result.status, 1) << c.typeName;
     EXPECT_EQ(result.out, "") << c.typeName;
     EXPECT_EQ(result.err, std::string("Error: environment variable PATH is of type ") + c.typeName +
-                              ", not text; left unchanged\r\n"
-                              "9 variables were written; tandrivo --undo takes them back.\r\n");
+                              ", not text; left unchanged\r\n" +
+                              expected::writtenCount(expected::kSetCount, "\r\n"));
     Values expected = completeRun(u"C:\\ruk");
     expected["PATH"] = c.value;
     EXPECT_EQ(dump(), expected) << c.typeName;
@@ -308,11 +308,11 @@ std::vector<std::string> tracedWrites(const Args& args) {
 // run's first flush keeps its record.)
 TEST_F(TandrivoTest, ASecondRunWritesNothing) {
   plant({{"PATH", sz(u"C:\\x")}});
-  EXPECT_EQ(
-      tracedWrites({"C:\\ruk"}),
-      (std::vector<std::string>{"flush", "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH",
-                                "GCC_EXEC_PREFIX", "BISON_SIMPLE", "BISON_HAIRY", "RUKLIBDIR",
-                                "RUKINCLUDEDIR", "RUKTMPDIR", "PATH", "flush"}));
+  // The record's flush, every variable in order, then the flush of the environment.
+  std::vector<std::string> writes = {"flush"};
+  for (const char* name : expected::variableNames()) writes.emplace_back(name);
+  writes.emplace_back("flush");
+  EXPECT_EQ(tracedWrites({"C:\\ruk"}), writes);
   const Values first = dump();
   const std::string written = regtool({"time"});
   EXPECT_EQ(tracedWrites({"C:\\ruk"}), std::vector<std::string>{});
@@ -331,18 +331,17 @@ TEST_F(TandrivoTest, DryRunShowsTheChangesAndWritesNothing) {
   EXPECT_EQ(result.err, "");
   // Redirected output is in the ANSI code page (1252 here), which has no Ł.
   EXPECT_EQ(result.out,
-            "C_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\r\n"
-            "CPLUS_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\\g++;C:\\ruk\\include\r\n"
-            "LIBRARY_PATH: unchanged, C:\\ruk\\lib\r\n"
-            "GCC_EXEC_PREFIX: set, (not set) -> C:\\ruk\\lib\\gcc-lib\\\r\n"
-            "BISON_SIMPLE: set, (not set) -> C:\\ruk\\share\\bison.simple\r\n"
-            "BISON_HAIRY: set, (not set) -> C:\\ruk\\share\\bison.hairy\r\n"
-            "RUKLIBDIR: set, (not set) -> C:\\ruk\\lib\r\n"
-            "RUKINCLUDEDIR: set, (not set) -> C:\\ruk\\include\r\n"
-            "RUKTMPDIR: set, C:\\ruk\\tmp (without a terminating zero) -> C:\\ruk\\tmp\r\n"
-            "PATH: appended, %USERPROFILE%\\bin;C:\\Users\\?ukasz\\bin (REG_EXPAND_SZ) -> "
-            "%USERPROFILE%\\bin;C:\\Users\\?ukasz\\bin;C:\\ruk\\bin (REG_EXPAND_SZ)\r\n"
-            "9 variables would change\r\n");
+            expected::joined(expected::variableLines(
+                [](const expected::Variable& v) {
+                  return std::string(v.name) + ": set, (not set) -> " + v.value + "\r\n";
+                },
+                {{"LIBRARY_PATH", "LIBRARY_PATH: unchanged, C:\\ruk\\lib\r\n"},
+                 {"RUKTMPDIR",
+                  "RUKTMPDIR: set, C:\\ruk\\tmp (without a terminating zero) -> C:\\ruk\\tmp\r\n"},
+                 {"PATH",
+                  "PATH: appended, %USERPROFILE%\\bin;C:\\Users\\?ukasz\\bin (REG_EXPAND_SZ) -> "
+                  "%USERPROFILE%\\bin;C:\\Users\\?ukasz\\bin;C:\\ruk\\bin (REG_EXPAND_SZ)\r\n"}})) +
+                std::to_string(expected::kVariableCount - 1) + " variables would change\r\n");
   EXPECT_EQ(dump(), before);
   EXPECT_EQ(regtool({"time"}), written);
 }

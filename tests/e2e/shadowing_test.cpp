@@ -98,15 +98,17 @@ TEST_F(ShadowingUnderWineTest, AnEarlierTreeKeepsItsGccUntilItIsTakenBack) {
 
   result = tandrivo({"C:\\ruk2"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err,
-            "Warning: C_INCLUDE_PATH, CPLUS_INCLUDE_PATH, LIBRARY_PATH, GCC_EXEC_PREFIX, "
-            "BISON_SIMPLE, BISON_HAIRY, RUKLIBDIR, RUKINCLUDEDIR and RUKTMPDIR held other values, "
-            "which this run replaces; tandrivo --undo gives them back.\r\n"
-            "Warning: C:\\ruk\\bin\\gcc.exe comes first on the user's PATH, so gcc runs it, not "
-            "C:\\ruk2\\bin\\gcc.exe.\r\n"
-            "Warning: C:\\ruk\\bin, of the earlier run for C:\\ruk, comes before C:\\ruk2\\bin on "
-            "the user's PATH, so the programs of C:\\ruk run, not those of C:\\ruk2; tandrivo "
-            "--undo C:\\ruk takes it away.\r\n");
+  EXPECT_EQ(
+      result.err,
+      "Warning: " + expected::joinedNames(", ", expected::kSetCount - 1) + " and " +
+          expected::kVariables[expected::kSetCount - 1].name +
+          " held other values, which this run replaces; tandrivo --undo gives them "
+          "back.\r\n"
+          "Warning: C:\\ruk\\bin\\gcc.exe comes first on the user's PATH, so gcc runs it, not "
+          "C:\\ruk2\\bin\\gcc.exe.\r\n"
+          "Warning: C:\\ruk\\bin, of the earlier run for C:\\ruk, comes before C:\\ruk2\\bin on "
+          "the user's PATH, so the programs of C:\\ruk run, not those of C:\\ruk2; tandrivo "
+          "--undo C:\\ruk takes it away.\r\n");
   EXPECT_EQ(dump().at("PATH"), sz(u"C:\\ruk\\bin;C:\\ruk2\\bin"));
   EXPECT_EQ(gccAfterRestart(), "C:\\ruk\\bin\\gcc.exe\r\n");
 
@@ -166,7 +168,7 @@ TEST_F(ShadowingUnderWineTest, ReadsEntriesAsTheSearchDoes) {
             "Warning: C:\\sh1\\gcc.exe comes first on the machine's PATH, so gcc runs it, not "
             "C:\\ruk\\bin\\gcc.exe.\r\n"
             "Warning: PATH already holds C:\\ruk\\bin\\., the same folder as C:\\ruk\\bin spelled "
-            "otherwise; entries are compared exactly, so both spellings are now on PATH.\r\n");
+            "otherwise; entries are compared exactly, so both spellings would be on PATH.\r\n");
 
   // The tree's bin in capitals beyond ASCII is the tree's own.
   setMachinePath(sz(text + u";C:\\ŁÓDŹ\\BIN"));

@@ -350,5 +350,31 @@ TEST_F(ShellTest, StartsTheInterpreterThatComSpecNamesWithThePromptMarked) {
   EXPECT_EQ(seen.environment.at("RUKTMPDIR"), "C:\\ruk\\tmp");
 }
 
+// A ComSpec that is no absolute path to a file is not searched for: the
+// system's cmd.exe starts, not the tree's own cmd.exe first on PATH (here
+// iam.exe, which would print its own name).
+TEST_F(ShellTest, AComSpecThatIsABareNameStartsTheSystemsInterpreter) {
+  const std::string planted = std::string(WINE_PREFIX) + "/drive_c/ruk/bin/cmd.exe";
+  ASSERT_EQ(runProcess({"/bin/cp", IAM_EXE, planted}).status, 0);
+  for (const char* comspec : {"cmd.exe", "cmd", "ruk\\bin\\cmd.exe"}) {
+    const Result result = runWine({"cmd", "/c",
+                                   "cd /d C:\\&& set ComSpec=" + std::string(comspec) +
+                                       "&& set PATH=C:\\ruk\\bin;%PATH%&& " +
+                                       windowsPath(TANDRIVO_EXE) + " --shell C:\\ruk"});
+    EXPECT_EQ(result.status, 0) << comspec << ": " << result.err;
+    EXPECT_EQ(result.err, "") << comspec;
+    EXPECT_EQ(result.out.find("cmd.exe"), std::string::npos) << comspec << ": " << result.out;
+  }
+  runProcess({"/bin/rm", "-f", planted});
+  // The tree's own, named by its whole path, is what ComSpec names.
+  ASSERT_EQ(runProcess({"/bin/cp", IAM_EXE, planted}).status, 0);
+  const Result named = runWine(
+      {"cmd", "/c",
+       "set ComSpec=C:\\ruk\\bin\\cmd.exe&& " + windowsPath(TANDRIVO_EXE) + " --shell C:\\ruk"});
+  runProcess({"/bin/rm", "-f", planted});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "C:\\ruk\\bin\\cmd.exe\r\n");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -87,6 +87,58 @@ TEST_F(UndoUnderWineTest, TwoRootsUndoneInEitherOrderEndWhereTheyStarted) {
   }
 }
 
+// A user who switched trees puts one variable back to the first tree's value:
+// neither undo overrules it. Each leaves it, says so, and ends with status 1.
+TEST_F(UndoUnderWineTest, AValueTheUserSetAfterALaterRunIsKept) {
+  startFrom({});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  ASSERT_EQ(tandrivo({"C:\\other"}).status, 0);
+  regtool(setOps({{"LIBRARY_PATH", sz(u"C:\\ruk\\lib")}}));
+  const std::string changed =
+      "Error: environment variable LIBRARY_PATH was changed after the run, by hand or by another "
+      "program; left unchanged\r\n";
+  const Result ruk = tandrivo({"--undo", "C:\\ruk"});
+  EXPECT_EQ(ruk.status, 1);
+  EXPECT_EQ(ruk.err, changed);
+  EXPECT_NE(ruk.out.find("LIBRARY_PATH: left as it is, C:\\ruk\\lib\r\n"), std::string::npos)
+      << ruk.out;
+  EXPECT_NE(ruk.out.find(" for the ruk root directory C:\\ruk is taken back, except "
+                         "LIBRARY_PATH, which is left as it is.\r\n"),
+            std::string::npos)
+      << ruk.out;
+  const Result other = tandrivo({"--undo"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err, changed);
+  EXPECT_EQ(dump(), (Values{{"LIBRARY_PATH", sz(u"C:\\ruk\\lib")}}));
+  EXPECT_EQ(tandrivo({"--undo"}).out, "Nothing to undo.\r\n");
+}
+
+// The nine set by hand between two runs, with no PATH before either: the
+// later record is amended for its PATH alone when the earlier run is taken
+// back, so taking it back too deletes PATH, as it was, and keeps the nine.
+TEST_F(UndoUnderWineTest, APathNeitherRunFoundIsDeletedWhenBothAreTakenBack) {
+  startFrom({});
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  Values mine;
+  for (const char* name : expected::variableNames(expected::kSetCount)) {
+    mine[name] =
+        sz(u"D:\\mine\\" + std::u16string(name, name + std::char_traits<char>::length(name)));
+  }
+  regtool(setOps(mine));
+  ASSERT_EQ(tandrivo({"D:\\ruk"}).status, 0);
+  const Result ruk = tandrivo({"--undo", "C:\\ruk"});
+  EXPECT_EQ(ruk.status, 0) << ruk.err;
+  EXPECT_NE(ruk.out.find("PATH: restored, C:\\ruk\\bin;D:\\ruk\\bin -> D:\\ruk\\bin\r\n"),
+            std::string::npos)
+      << ruk.out;
+  const Result later = tandrivo({"--undo"});
+  EXPECT_EQ(later.status, 0) << later.err;
+  EXPECT_NE(later.out.find("PATH: deleted, D:\\ruk\\bin -> (not set)\r\n"), std::string::npos)
+      << later.out;
+  EXPECT_EQ(dump(), mine);
+  EXPECT_EQ(records(), "");
+}
+
 // A program that extended PATH between the run and the undo keeps its entry.
 TEST_F(UndoUnderWineTest, KeepsWhatAnotherProgramAddedToPath) {
   startFrom({{"Path", expandSz(u"%USERPROFILE%\\tools")}});
@@ -113,7 +165,9 @@ TEST_F(UndoUnderWineTest, RecordsTheRunReadably) {
   EXPECT_EQ(record.at("PATH.EndingZeros"), dword(1));
   EXPECT_EQ(record.at("Time").data.size(), utf16(u"2026-12-18 10:00:00 UTC").size());
   EXPECT_EQ(record.at("Format"), dword(1));
-  EXPECT_EQ(record.size(), 19u);
+  // Root, Time, Format, Variables; each set variable's After, LIBRARY_PATH's
+  // Before; PATH's Entry, Existed, Type, EndingZeros and Checksum.
+  EXPECT_EQ(record.size(), 4 + expected::kSetCount + 1 + 5);
   EXPECT_EQ(dump("Software\\Tandrivo"), (Values{{"NextRecord", dword(2)}}));
   const Result query = runWine({"reg", "query", "HKCU\\" + kRecords + "\\0000000001"});
   EXPECT_NE(query.out.find("LIBRARY_PATH.Before    REG_SZ    D:\\old"), std::string::npos)
@@ -131,7 +185,7 @@ TEST_F(UndoUnderWineTest, DryRunOfAnUndoWritesNothing) {
   EXPECT_NE(dry.out.find("LIBRARY_PATH: restored, C:\\ruk\\lib -> D:\\old\\LIBRARY_PATH\r\n"),
             std::string::npos)
       << dry.out;
-  const std::string last = "10 variables would change\r\n";
+  const std::string last = std::to_string(expected::kVariableCount) + " variables would change\r\n";
   EXPECT_EQ(dry.out.substr(dry.out.size() - last.size()), last);
   EXPECT_EQ(dump(), environment);
   EXPECT_EQ(dump(kRecords + "\\0000000001"), record);
@@ -200,9 +254,9 @@ TEST_F(UndoUnderWineTest, ListsTheKeptRecords) {
         fromUtf16(dump(kRecords + "\\000000000" + std::to_string(n)).at("Time").data);
     time[n] = toAscii(stored.substr(0, stored.size() - 1));
   }
-  const std::string nine =
-      "  C_INCLUDE_PATH\r\n  CPLUS_INCLUDE_PATH\r\n  LIBRARY_PATH\r\n  GCC_EXEC_PREFIX\r\n"
-      "  BISON_SIMPLE\r\n  BISON_HAIRY\r\n  RUKLIBDIR\r\n  RUKINCLUDEDIR\r\n  RUKTMPDIR\r\n";
+  const std::string nine = expected::joined(expected::variableLines(
+      [](const expected::Variable& v) { return "  " + std::string(v.name) + "\r\n"; }, {},
+      expected::kSetCount));
   const std::string third =
       "Record 3 of " + time[3] + " for the ruk root directory C:\\ruk:\r\n" + nine;
   const std::string second =

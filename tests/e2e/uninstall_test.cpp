@@ -71,8 +71,9 @@ TEST_F(UninstallUnderWineTest, ManyRunsAreAllTakenBack) {
   EXPECT_NE(list.out.find("  PATH C:\\ruk\\bin, of C:\\ruk\r\n"), std::string::npos) << list.out;
   const Result undo = tandrivo({"--undo", "--all"});
   EXPECT_EQ(undo.status, 0) << undo.err;
-  // Ten runs, and the folded runs of each root, one each.
-  EXPECT_TRUE(endsWith(undo.out, "The 12 kept runs are taken back.\r\n\r\n" + kRestart))
+  // Fourteen runs, as they were made: the ten kept, and the four folded into
+  // the start record.
+  EXPECT_TRUE(endsWith(undo.out, "The 14 kept runs are taken back.\r\n\r\n" + kRestart))
       << undo.out;
   EXPECT_EQ(dump(), start_);
   EXPECT_FALSE(programKeyLeft());
@@ -92,8 +93,9 @@ TEST_F(UninstallUnderWineTest, AnUndoThatGivesNothingBackSaysSo) {
   const Result undo = tandrivo({"--undo", "C:\\ruk"});
   EXPECT_EQ(undo.status, 1);
   EXPECT_TRUE(endsWith(undo.out,
-                       "PATH: unchanged, E:\\mine\r\nNothing was given back: every "
-                       "variable the run of C:\\ruk set was changed since.\r\n"))
+                       "PATH: unchanged, E:\\mine\r\nNothing was given back: PATH already "
+                       "holds what it held before the run, and the other variables were "
+                       "changed since.\r\n"))
       << undo.out;
   EXPECT_EQ(undo.out.find("RESTART"), std::string::npos);
   EXPECT_EQ(dump(), mine);

@@ -276,18 +276,23 @@ std::vector<std::string> setOps(const Values& values) {
 }
 
 Values completeRun(const std::u16string& root) {
-  return {
-      {"C_INCLUDE_PATH", sz(root + u"\\include")},
-      {"CPLUS_INCLUDE_PATH", sz(root + u"\\include\\g++;" + root + u"\\include")},
-      {"LIBRARY_PATH", sz(root + u"\\lib")},
-      {"GCC_EXEC_PREFIX", sz(root + u"\\lib\\gcc-lib\\")},
-      {"BISON_SIMPLE", sz(root + u"\\share\\bison.simple")},
-      {"BISON_HAIRY", sz(root + u"\\share\\bison.hairy")},
-      {"RUKLIBDIR", sz(root + u"\\lib")},
-      {"RUKINCLUDEDIR", sz(root + u"\\include")},
-      {"RUKTMPDIR", sz(root + u"\\tmp")},
-      {"PATH", sz(root + u"\\bin")},
-  };
+  // Each variable's value for C:\ruk (ASCII), with `root` in its place.
+  const std::string ruk = "C:\\ruk";
+  Values values;
+  for (const expected::Variable& variable : expected::kVariables) {
+    const std::string text = variable.value;
+    std::u16string value;
+    for (std::size_t at = 0; at < text.size();) {
+      if (text.compare(at, ruk.size(), ruk) == 0) {
+        value += root;
+        at += ruk.size();
+      } else {
+        value += static_cast<char16_t>(text[at++]);
+      }
+    }
+    values.emplace(variable.name, sz(value));
+  }
+  return values;
 }
 
 void startFrom(const Values& environment) {

@@ -236,7 +236,8 @@ class PackageWriterTest(unittest.TestCase):
             os.utime(full, (mtime, mtime))
         return os.path.join(self.root, where)
 
-    def write(self, staging, output, env, version="1.2.3", name=NAME, url=URL, source=None):
+    def write(self, staging, output, env, version="1.2.3", name=NAME, url=URL, source=None,
+              homepage="https://example.com/pkg"):
         os.makedirs(output, exist_ok=True)
         environment = dict(os.environ, GIT_CEILING_DIRECTORIES=self.root)
         environment.pop("SOURCE_DATE_EPOCH", None)
@@ -244,7 +245,7 @@ class PackageWriterTest(unittest.TestCase):
         return subprocess.run(
             [sys.executable, os.environ["PACKAGE_SCRIPT"], "--source", source or self.root,
              "--staging", staging, "--output", output, "--name", name, "--program", "prog.exe",
-             "--version", version, "--url", url, "--homepage", "https://example.com/pkg",
+             "--version", version, "--url", url, "--homepage", homepage,
              "--package-name", "Pkg", "--publisher", "Pkg people", "--license", "MIT",
              "--description", "A package: for tests"],
             env=environment, capture_output=True, text=True, check=False)
@@ -315,6 +316,25 @@ class PackageWriterTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(message, result.stderr)
                 self.assertEqual(os.listdir(output), [])
+
+    def test_says_when_the_manifests_point_at_the_placeholder(self):
+        staging = self.stage("staging", 1000000000)
+        release = "https://downloads.example.org/v1.2.3/pkg-1.2.3-win64.zip"
+        said = "Warning: these manifests point at https://example.com: set %s for a release\n"
+        cases = [  # address, homepage, the warnings
+            (self.URL, "https://example.com/pkg",
+             said % "TANDRIVO_DOWNLOAD_URL" + said % "TANDRIVO_HOMEPAGE"),
+            (self.URL, "https://pkg.example.org/", said % "TANDRIVO_DOWNLOAD_URL"),
+            (release, "https://example.com", said % "TANDRIVO_HOMEPAGE"),
+            (release, "https://pkg.example.org/", ""),
+            ("https://example.community/pkg-1.2.3-win64.zip", "https://pkg.example.org/", ""),
+        ]
+        for number, (url, homepage, warnings) in enumerate(cases):
+            with self.subTest(url=url, homepage=homepage):
+                result = self.write(staging, os.path.join(self.root, "out%d" % number),
+                                    {"SOURCE_DATE_EPOCH": "1"}, url=url, homepage=homepage)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, warnings)
 
     def test_a_version_yaml_reads_as_a_number_stays_text(self):
         need_yaml(self)

@@ -10,6 +10,7 @@
 #include "envwriter/append_pass.h"
 #include "envwriter/environment.h"
 #include "envwriter/path_list.h"
+#include "expected_texts.h"
 #include "frontend/driver.h"
 #include "platform/memory_platform.h"
 #include "platform/memory_process.h"
@@ -238,9 +239,13 @@ TEST_F(AppendPassTest, LeavesAListItCannotExtendAndSaysSo) {
 // program's change in between.
 TEST_F(AppendPassTest, CallsInOrder) {
   run();
-  const std::vector<std::string> tail = {"write RUKTMPDIR", "read PATH",
-                                         "write PATH",      "delete-key-value Records\\0000000001",
-                                         "flush",           "unlock"};
+  const std::vector<std::string> tail = {
+      std::string("write ") + expected::kVariables[expected::kSetCount - 1].name,
+      "read PATH",
+      "write PATH",
+      "delete-key-value Records\\0000000001",
+      "flush",
+      "unlock"};
   ASSERT_GE(platform.calls.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 6, platform.calls.end()), tail);
 }
@@ -268,7 +273,7 @@ TEST_F(AppendPassTest, DriverReportsEveryFailureAndNoCompletion) {
             (std::vector<std::string>{
                 "Error: environment variable PATH is of type REG_DWORD, not text; left unchanged\n",
                 "Error: cannot set environment variable BISON_HAIRY: system error 5\n",
-                "8 variables were written; tandrivo --undo takes them back.\n"}));
+                expected::writtenCount(expected::kSetCount - 1)}));
 }
 
 // Over generated lists: the entry is added once, at the end, unless one of

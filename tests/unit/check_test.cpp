@@ -41,14 +41,14 @@ TEST_F(CheckTest, TellsWhetherARunWouldChangeAnything) {
     Texts args;
     std::vector<std::pair<const char*, const char*>> values;
     int status;
-    const char* line;
+    std::string line;
   } cases[] = {
       {"nothing set",
        {"--check", "C:\\ruk"},
        {},
        2,
-       "10 variables would change: C_INCLUDE_PATH, CPLUS_INCLUDE_PATH, LIBRARY_PATH, "
-       "GCC_EXEC_PREFIX, BISON_SIMPLE, BISON_HAIRY, RUKLIBDIR, RUKINCLUDEDIR, RUKTMPDIR, PATH.\n"},
+       std::to_string(expected::kVariableCount) +
+           " variables would change: " + expected::joinedNames(", ") + ".\n"},
       {"in place", {"C:\\ruk", "--check"}, {{"PATH", "C:\\ruk\\bin"}}, 0, "C:\\ruk is in place.\n"},
       {"three",
        {"/check", "C:\\ruk"},

@@ -188,6 +188,10 @@ TEST_F(DriverTest, RefusesFirstAndSwitchWithWhatTheyCannotGoWith) {
     return "Error: " + first + " and " + second +
            " cannot go together; tandrivo /? lists the options. No changes to registry was made.\n";
   };
+  const auto print = [](const std::string& other) {
+    return "Error: --print and " + other +
+           " cannot go together; tandrivo /? lists the options. Nothing was printed.\n";
+  };
   const auto shell = [](const std::string& other) {
     return "Error: --shell cannot go together with " + other +
            ": it writes nothing and only starts a program. Nothing was started.\n";
@@ -203,8 +207,8 @@ TEST_F(DriverTest, RefusesFirstAndSwitchWithWhatTheyCannotGoWith) {
       {{"--switch", "/UNDO", "C:\\ruk"}, 1, together("/UNDO", "--switch")},
       {{"--list", "--first"}, 1, together("--list", "--first")},
       {{"/Switch", "--list", "C:\\ruk"}, 1, together("--list", "/Switch")},
-      {{"--print", "cmd", "C:\\ruk", "--first"}, 1, together("--print", "--first")},
-      {{"--switch", "--print", "cmd", "C:\\ruk"}, 1, together("--print", "--switch")},
+      {{"--print", "cmd", "C:\\ruk", "--first"}, 1, print("--first")},
+      {{"--switch", "--print", "cmd", "C:\\ruk"}, 1, print("--switch")},
       {{"--shell", "C:\\ruk", "--first"}, 125, shell("--first")},
       {{"--switch", "--shell", "C:\\ruk"}, 125, shell("--switch")},
       {{"--switch", "--all", "C:\\ruk"},
@@ -231,6 +235,38 @@ TEST_F(DriverTest, RefusesFirstAndSwitchWithWhatTheyCannotGoWith) {
     reset();
     EXPECT_EQ(run(args), 1) << args[0];
     EXPECT_EQ(console.printed, kUsage) << args[0];
+  }
+}
+
+// An option typed twice, in two spellings, is named as it was typed first,
+// and --print given two formats takes the first.
+TEST_F(DriverTest, AnOptionTypedTwiceIsTakenAsTypedFirst) {
+  const std::string noChanges = " No changes to registry was made.\n";
+  const struct {
+    Texts args;
+    std::string error;
+  } cases[] = {
+      {{"--list", "/dry-run", "--dry-run"},
+       "Error: --list and /dry-run cannot go together; tandrivo /? lists the options." + noChanges},
+      {{"/Undo", "--undo", ""},
+       "Error: the root directory given to /Undo is empty; without a root, /Undo takes back the "
+       "latest run." +
+           noChanges},
+      {{"/PRINT", "cmd", "--print", "cmd", "--machine", "C:\\ruk"},
+       "Error: /PRINT and --machine cannot go together; tandrivo /? lists the options. Nothing "
+       "was printed.\n"},
+      {{"--print", "bash", "--print", "cmd", "C:\\ruk"},
+       "Error: unknown format bash for --print; it is one of cmd, powershell, github or azure: "
+       "tandrivo --print cmd C:\\ruk. Nothing was printed.\n"},
+  };
+  for (const auto& c : cases) {
+    std::string row;
+    for (const std::string& arg : c.args) row += " [" + arg + "]";
+    reset();
+    EXPECT_EQ(run(c.args), 1) << row;
+    EXPECT_EQ(console.printed, Texts{}) << row;
+    EXPECT_EQ(console.errors, Texts{c.error}) << row;
+    EXPECT_EQ(platform.calls, Texts{"version"}) << row << ": registry touched";
   }
 }
 

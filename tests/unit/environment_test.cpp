@@ -24,18 +24,10 @@ using EnvironmentTest = RunTest;
 // Every write a run makes on an empty environment, in order: the nine set
 // variables, CPLUS_INCLUDE_PATH with its list entry too, then PATH.
 TEST_F(EnvironmentTest, WritesEveryVariableOnceInOrder) {
-  const std::vector<std::pair<std::string, Value>> expected = {
-      {"C_INCLUDE_PATH", text("C:\\ruk\\include")},
-      {"CPLUS_INCLUDE_PATH", text("C:\\ruk\\include\\g++;C:\\ruk\\include")},
-      {"LIBRARY_PATH", text("C:\\ruk\\lib")},
-      {"GCC_EXEC_PREFIX", text("C:\\ruk\\lib\\gcc-lib\\")},
-      {"BISON_SIMPLE", text("C:\\ruk\\share\\bison.simple")},
-      {"BISON_HAIRY", text("C:\\ruk\\share\\bison.hairy")},
-      {"RUKLIBDIR", text("C:\\ruk\\lib")},
-      {"RUKINCLUDEDIR", text("C:\\ruk\\include")},
-      {"RUKTMPDIR", text("C:\\ruk\\tmp")},
-      {"PATH", text("C:\\ruk\\bin")},
-  };
+  std::vector<std::pair<std::string, Value>> expected;
+  for (const expected::Variable& variable : expected::kVariables) {
+    expected.emplace_back(variable.name, text(variable.value));
+  }
   EXPECT_TRUE(run().empty());
   EXPECT_EQ(platform.writes, expected);
 }
@@ -94,7 +86,7 @@ TEST_F(EnvironmentTest, DryRunPredictsTheWritesOfARun) {
   for (const Change& change : planned.changes) {
     if (changes(change)) predicted.push_back({change.variable, {change.type, change.after}});
   }
-  EXPECT_EQ(predicted.size(), 9u);
+  EXPECT_EQ(predicted.size(), expected::kSetCount);  // not RUKTMPDIR, and PATH
   run();
   EXPECT_EQ(platform.writes, predicted);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -169,8 +170,12 @@ class ProgramTest : public ::testing::Test {
   // Runs the program with `args` after its name; what it prints is added to
   // what the console holds.
   int run(Texts args) {
-    args.insert(args.begin(), "tandrivo.exe");
-    return runTandrivo(args, platform, console, process);
+    // Appended, not inserted before the first: GCC 12 warns of an insert at
+    // the front of a one-argument list in an optimised build (-Warray-bounds).
+    Texts command = {"tandrivo.exe"};
+    command.insert(command.end(), std::make_move_iterator(args.begin()),
+                   std::make_move_iterator(args.end()));
+    return runTandrivo(command, platform, console, process);
   }
   // Runs the program with `args` until it dies: see dieAt above.
   bool dieAt(int nth, Texts args, const std::function<bool(const std::string&)>& counts = {}) {

@@ -4,6 +4,7 @@
 // PATH and warns of one for the user's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fixtures.h"
@@ -174,8 +175,8 @@ class TreeSecurityTest : public ProgramTest {
  protected:
   void reset() override {
     ProgramTest::reset();
-    platform.directories = {"C:\\ruk", "C:\\ruk\\bin", "C:\\ruk\\lib\\gcc-lib", "C:\\ruk\\include",
-                            "C:\\ruk\\share"};
+    platform.directories = {"C:\\ruk",          "C:\\ruk\\bin",   "C:\\ruk\\lib\\gcc-lib",
+                            "C:\\ruk\\include", "C:\\ruk\\share", "C:\\ruk\\tmp"};
   }
   void SetUp() override { reset(); }
   std::string& sddl(const std::string& folder) { return platform.folderSecurity.sddl[folder]; }
@@ -359,10 +360,10 @@ TEST_F(TreeSecurityTest, AMachineRunRefusesARootThatIsNotAFolderOfItsOwnOnThisCo
   // A network drive is not looked into beyond its root.
   reset();
   platform.directories = {"N:\\ruk", "N:\\ruk\\bin"};
-  platform.folderSecurity.remoteDrives = "N";
+  platform.outside.remoteDrives = "N";
   EXPECT_EQ(run({"N:\\ruk"}), 0);
   EXPECT_EQ(console.errors, Texts{});
-  EXPECT_EQ(platform.folderSecurity.reads, Texts{"N:\\ruk"});
+  EXPECT_EQ(platform.folderSecurity.reads, Texts{});
   // A volume without access lists, once, not for each of its folders.
   reset();
   platform.directories = {"E:\\ruk", "E:\\ruk\\bin", "E:\\ruk\\lib\\gcc-lib"};
@@ -528,12 +529,137 @@ TEST_F(TreeSecurityTest, AMachineKeyThatOthersMayChangeIsNotUsed) {
                                     0),
             0u)
       << console.errors[0];
-  // The user's scope, and a list, which changes nothing, do not look.
+  // A list reads the records too; the user's scope does not look.
+  reset();
+  platform.folderSecurity.machineKeys["Software\\Tandrivo"] = "O:BAD:(A;;KA;;;BU)";
+  EXPECT_EQ(run({"--list", "--machine"}), 1);
+  ASSERT_EQ(console.errors.size(), 1u);
+  EXPECT_EQ(
+      console.errors[0].rfind("Error: HKEY_LOCAL_MACHINE\\Software\\Tandrivo can be changed by "
+                              "BUILTIN\\Users, not only by administrators: ",
+                              0),
+      0u)
+      << console.errors[0];
+  expectNothingDone();
   reset();
   platform.folderSecurity.machineKeys["Software\\Tandrivo"] = "O:BAD:(A;;KA;;;BU)";
   EXPECT_EQ(run({"C:\\ruk"}), 0);
-  EXPECT_EQ(run({"--list", "--machine"}), 0);
+  EXPECT_EQ(run({"--list"}), 0);
   EXPECT_EQ(console.errors, Texts{});
+}
+
+}  // namespace
+}  // namespace tandrivo
+
+namespace tandrivo {
+namespace {
+
+// Everyone, Authenticated Users, Users and INTERACTIVE each hold every user,
+// so one account and such a group may be the same person: a root that lets
+// one add a subfolder while the other may delete bin (on bin, by deleting
+// children of the root, or by an entry bin inherits) is refused, either way
+// round. An entry that only folders made below inherit is not the root's own.
+TEST_F(TreeSecurityTest, AGroupOfEveryUserMayBeAnyOneAccount) {
+  const std::string jdoe = "(A;;0x4;;;S-1-5-21-1-2-3-1001)";
+  const std::string byJdoe = "(A;;SD;;;S-1-5-21-1-2-3-1001)";
+  const struct {
+    const char* name;
+    std::string root;  // entries after the administrators'
+    std::string bin;
+    const char* principal;  // whom the refusal names; null: admitted
+  } rows[] = {
+      {"an account adds, Everyone deletes bin", jdoe, "(A;;SD;;;WD)", "PC01\\jdoe"},
+      {"an account adds, Authenticated Users delete bin", jdoe, "(A;;SD;;;AU)", "PC01\\jdoe"},
+      {"an account adds, INTERACTIVE deletes bin", jdoe, "(A;;SD;;;IU)", "PC01\\jdoe"},
+      {"an account adds, Users delete bin", jdoe, "(A;;SD;;;BU)", "PC01\\jdoe"},
+      {"an account adds, Authenticated Users delete children", jdoe + "(A;;DT;;;AU)", "",
+       "PC01\\jdoe"},
+      {"an account adds, bin inherits INTERACTIVE's delete", jdoe + "(A;CIIO;SD;;;IU)", "",
+       "PC01\\jdoe"},
+      {"Everyone adds, an account deletes bin", "(A;;0x4;;;WD)", byJdoe, "Everyone"},
+      {"Authenticated Users add, an account deletes bin", "(A;;0x4;;;AU)", byJdoe,
+       "NT AUTHORITY\\Authenticated Users"},
+      {"INTERACTIVE adds, an account deletes bin", "(A;;0x4;;;IU)", byJdoe,
+       "NT AUTHORITY\\INTERACTIVE"},
+      {"an account adds, another deletes bin", jdoe, "(A;;SD;;;S-1-5-21-1-2-3-1002)", nullptr},
+      {"an account adds only in the folders made below", "(A;CIIO;0x4;;;S-1-5-21-1-2-3-1001)",
+       "(A;;SD;;;AU)", nullptr},
+  };
+  for (const auto& row : rows) {
+    reset();
+    sddl("C:\\ruk") = "O:BAD:(A;OICI;FA;;;BA)" + row.root;
+    sddl("C:\\ruk\\bin") = "O:BAD:(A;OICI;FA;;;BA)" + row.bin;
+    if (row.principal == nullptr) {
+      EXPECT_EQ(run({"--machine", "C:\\ruk"}), 0) << row.name;
+      EXPECT_EQ(console.errors, Texts{}) << row.name;
+      continue;
+    }
+    EXPECT_EQ(run({"--machine", "C:\\ruk"}), 1) << row.name;
+    EXPECT_EQ(console.errors,
+              Texts{"Error: C:\\ruk can be changed by " + std::string(row.principal) +
+                    ", who could rename C:\\ruk\\bin away and put a folder of "
+                    "their own in its place." +
+                    kRestrictLine})
+        << row.name;
+    expectNothingDone();
+  }
+}
+
+// The folder above C:\ruk is C:\, the drive's root: "C:" would be the
+// drive's current folder, wherever that is. A tree may be a drive's root
+// itself, and every folder in it is then in the tree.
+TEST_F(TreeSecurityTest, TheFoldersAboveEndAtTheDrivesRoot) {
+  EXPECT_EQ(run({"--machine", "C:\\ruk"}), 0);
+  const Texts& reads = platform.folderSecurity.reads;
+  EXPECT_NE(std::find(reads.begin(), reads.end(), "C:\\"), reads.end());
+  for (const std::string& read : reads) EXPECT_FALSE(isDriveName(read)) << read;
+
+  reset();
+  platform.directories = {"D:\\", "D:\\bin", "D:\\lib\\gcc-lib"};
+  sddl("D:\\lib") = "O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;BA)";
+  EXPECT_EQ(run({"--machine", "D:\\"}), 1);
+  EXPECT_EQ(console.errors,
+            Texts{"Error: D:\\lib is owned by PC01\\jdoe, who can always change who may write to "
+                  "it. Make Administrators its owner first (icacls D:\\ /setowner *S-1-5-32-544 "
+                  "/T). No changes to registry was made.\n"});
+  expectNothingDone();
+}
+
+// What builds read is warned of, never refused, even when it is missing
+// from a root where others may create it.
+TEST_F(TreeSecurityTest, AMissingFolderThatBuildsReadIsNoRefusal) {
+  platform.directories = {"C:\\ruk", "C:\\ruk\\bin", "C:\\ruk\\lib\\gcc-lib"};
+  sddl("C:\\ruk") = "O:BAD:(A;OICI;FA;;;BA)(A;;0x4;;;BU)";
+  EXPECT_EQ(run({"--machine", "C:\\ruk"}), 0);
+  for (const std::string& line : console.errors) EXPECT_EQ(line.rfind("Warning: ", 0), 0u) << line;
+  EXPECT_EQ(platform.machineKeys.count("Records\\0000000001"), 1u);
+}
+
+// A tree whose bin leads to a share is not looked into for the user's
+// scope, as a tree on a share is not, and nothing is said of it.
+TEST_F(TreeSecurityTest, TheUserScopeSaysNothingOfALinkToAShare) {
+  platform.directories.push_back("\\\\server\\share\\bin");
+  platform.folderSecurity.links["C:\\ruk\\bin"] = "\\\\server\\share\\bin";
+  EXPECT_EQ(run({"C:\\ruk"}), 0);
+  EXPECT_EQ(console.errors, Texts{});
+  EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "C:\\ruk\\lib");
+}
+
+// A link met above the root is followed, and the folders above where it
+// leads are judged up to that drive's root.
+TEST_F(TreeSecurityTest, ALinkAboveTheRootIsFollowedUpItsOwnChain) {
+  platform.directories = {"C:\\trees\\ruk", "C:\\trees\\ruk\\bin", "C:\\trees\\ruk\\lib\\gcc-lib",
+                          "D:\\store"};
+  platform.folderSecurity.links["C:\\trees"] = "D:\\store";
+  sddl("D:\\") = "O:SYD:(A;OICI;FA;;;BA)(A;;GA;;;WD)";
+  EXPECT_EQ(run({"--machine", "C:\\trees\\ruk"}), 1);
+  EXPECT_EQ(console.errors,
+            Texts{"Error: D:\\ can be changed by Everyone, who could rename D:\\store away and put "
+                  "a folder of their own in its place. Restrict the tree first (icacls "
+                  "C:\\trees\\ruk /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F "
+                  "*S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX) or unpack it under C:\\Program "
+                  "Files. No changes to registry was made.\n"});
+  expectNothingDone();
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ TEST_F(DriverTest, ListsTheKeptRecords) {
   ASSERT_EQ(run({"D:\\b"}), 0);
   platform.now = "2026-12-18 09:20:00 UTC";
   ASSERT_EQ(run({"C:\\ruk"}), 0);  // PATH holds C:\ruk\bin already
-  const Texts nine = {"  C_INCLUDE_PATH\n",  "  CPLUS_INCLUDE_PATH\n", "  LIBRARY_PATH\n",
-                      "  GCC_EXEC_PREFIX\n", "  BISON_SIMPLE\n",       "  BISON_HAIRY\n",
-                      "  RUKLIBDIR\n",       "  RUKINCLUDEDIR\n",      "  RUKTMPDIR\n"};
+  const Texts nine = expected::variableLines(
+      [](const expected::Variable& v) { return "  " + std::string(v.name) + "\n"; }, {},
+      expected::kSetCount);
   const auto block = [&](const std::string& heading, bool path) {
     Texts lines = {heading};
     lines.insert(lines.end(), nine.begin(), nine.end());

@@ -1,6 +1,6 @@
 // A run that finds the lock held says so at once, then waits for it; one
-// that finds it free says nothing. And what writes nothing opens the user's
-// environment key for reading alone.
+// that finds it free says nothing. And what writes nothing needs only to read
+// the user's environment key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,36 +48,51 @@ TEST_F(LockWaitTest, TellsAtOnceThatItWaits) {
   EXPECT_EQ(platform.lockTimeoutMs, 0u);
 }
 
-// Opened for setting values only by what writes; for reading by the rest.
-TEST_F(LockWaitTest, WhatWritesNothingOpensTheKeyForReading) {
+// A key the user may only read: what writes nothing only reads it, and what
+// would write it learns that it may not by opening it for setting, writes
+// nothing, and says so as the run would, status 1.
+TEST_F(LockWaitTest, WhatWritesNothingNeedsOnlyToReadTheKey) {
   const struct {
     Texts args;
-    const char* open;
+    bool recorded;  // one run of C:\ruk is recorded first
+    Texts opens;
+    int status;
   } cases[] = {
-      {{"--list"}, "open for reading"},
-      {{"--dry-run", "C:\\ruk"}, "open for reading"},
-      {{"--check", "C:\\ruk"}, "open for reading"},
-      {{"--dry-run", "--undo"}, "open for reading"},
-      {{"--check", "--undo", "C:\\ruk"}, "open for reading"},
-      {{"C:\\ruk"}, "open"},
-      {{"--undo"}, "open"},
+      {{"--list"}, true, {"open for reading"}, 0},
+      {{"--dry-run", "C:\\ruk"}, false, {"open for reading", "open"}, 1},
+      {{"--check", "C:\\ruk"}, false, {"open for reading", "open"}, 1},
+      {{"--dry-run", "--undo"}, false, {"open for reading"}, 0},
+      {{"--check", "--undo", "C:\\ruk"}, false, {"open for reading"}, 0},
+      {{"--check", "--undo", "C:\\ruk"}, true, {"open for reading", "open"}, 1},
+      {{"--dry-run", "--undo"}, true, {"open for reading", "open"}, 1},
+      {{"C:\\ruk"}, false, {"open", "open for reading"}, 1},
+      {{"C:\\ruk"}, true, {"open", "open for reading"}, 0},  // in place already
+      {{"--check", "C:\\ruk"}, true, {"open for reading"}, 0},
+      {{"--undo"}, false, {"open", "open for reading"}, 0},
+      {{"--undo"}, true, {"open", "open for reading"}, 1},
   };
+  const std::string refusal =
+      "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 5\n";
   for (const auto& c : cases) {
     reset();
-    // The user may only read the key.
-    platform.fail("open", 5);
-    run(c.args);
+    if (c.recorded) {
+      ASSERT_EQ(run({"C:\\ruk"}), 0);
+    }
+    const auto values = platform.values();
+    const auto keys = platform.keys;
+    console = RecordingConsole();
+    platform.calls.clear();
+    platform.fail("open", 5);  // the user may only read the key
+    const std::string name = c.args[0] + (c.recorded ? " after a run" : "");
+    EXPECT_EQ(run(c.args), c.status) << name;
     Texts opens;
     for (const std::string& call : platform.calls) {
       if (call.rfind("open", 0) == 0) opens.push_back(call);
     }
-    ASSERT_FALSE(opens.empty()) << c.args[0];
-    for (const std::string& open : opens) EXPECT_EQ(open, c.open) << c.args[0];
-    const bool refused =
-        std::find(console.errors.begin(), console.errors.end(),
-                  "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error "
-                  "5\n") != console.errors.end();
-    EXPECT_EQ(refused, std::string(c.open) == "open") << c.args[0];
+    EXPECT_EQ(opens, c.opens) << name;
+    EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), refusal), c.status) << name;
+    EXPECT_EQ(platform.values(), values) << name;
+    EXPECT_EQ(platform.keys, keys) << name;
   }
 }
 

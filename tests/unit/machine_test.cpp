@@ -129,25 +129,45 @@ TEST_F(MachineScopeTest, ARunOrAnUndoThatMayNotSetTheKeyStopsFirst) {
 
 // A dry run, a check and a list only read: the key is opened for reading,
 // nothing is written, and a lock they may not take (a user who is not
-// elevated) does not stop them.
+// elevated) does not stop them. What would change the machine's key opens it
+// for setting to learn whether it may; a user who is not elevated may not, so
+// then it says so as the run would, status 1.
 TEST_F(MachineScopeTest, ADryRunACheckAndAListOnlyRead) {
-  for (const bool lockRefused : {false, true}) {
-    for (const Texts& args :
-         {Texts{"--dry-run", "--machine", "C:\\ruk"}, Texts{"--check", "--machine", "C:\\ruk"},
-          Texts{"--check", "--undo", "--machine"}, Texts{"--list", "--machine"},
-          Texts{"--dry-run", "--undo", "--machine"}}) {
+  for (const bool elevated : {true, false}) {
+    const struct {
+      Texts args;
+      int status;  // elevated; otherwise 1 where it would change something
+      bool changes;
+    } cases[] = {
+        {{"--dry-run", "--machine", "C:\\ruk"}, 0, true},
+        {{"--check", "--machine", "C:\\ruk"}, 2, true},
+        {{"--check", "--undo", "--machine"}, 0, false},
+        {{"--list", "--machine"}, 0, false},
+        {{"--dry-run", "--undo", "--machine"}, 0, false},
+    };
+    for (const auto& c : cases) {
       platform.calls.clear();
-      if (lockRefused) platform.fail("lock HKEY_LOCAL_MACHINE", kAccessDenied);
-      const int status = run(args);
-      EXPECT_NE(status, 1) << args[0] << " " << console.errors.size();
-      EXPECT_TRUE(called("open HKEY_LOCAL_MACHINE for reading")) << args[0];
-      EXPECT_FALSE(called("open HKEY_LOCAL_MACHINE")) << args[0];
-      EXPECT_FALSE(wroteAnything()) << args[0];
-      EXPECT_FALSE(called("open")) << args[0];  // nor the user's key
+      console = RecordingConsole();
+      if (!elevated) {
+        platform.fail("lock HKEY_LOCAL_MACHINE", kAccessDenied);
+        platform.fail("open HKEY_LOCAL_MACHINE", kAccessDenied);
+      }
+      const int status = run(c.args);
+      EXPECT_EQ(status, elevated || !c.changes ? c.status : 1) << c.args[0];
+      EXPECT_TRUE(called("open HKEY_LOCAL_MACHINE for reading")) << c.args[0];
+      EXPECT_EQ(called("open HKEY_LOCAL_MACHINE"), c.changes) << c.args[0];
+      EXPECT_FALSE(wroteAnything()) << c.args[0];
+      EXPECT_FALSE(called("open")) << c.args[0];  // nor the user's key
+      const bool refused = std::any_of(
+          console.errors.begin(), console.errors.end(),
+          [](const std::string& line) { return line.find("administrator") != std::string::npos; });
+      EXPECT_EQ(refused, !elevated && c.changes) << c.args[0];
     }
   }
   // A run that may not take the lock stops.
   platform.calls.clear();
+  console = RecordingConsole();
+  platform.fail("open HKEY_LOCAL_MACHINE", kSuccess);
   EXPECT_EQ(run({"--machine", "C:\\ruk"}), 1);
   EXPECT_EQ(console.errors,
             Texts{"Error: cannot take the lock that keeps runs of Tandrivo apart: system error "

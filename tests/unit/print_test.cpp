@@ -40,33 +40,21 @@ TEST_F(PrintTest, PrintsEachFormat) {
     Texts printed;
   } cases[] = {
       {{"--print", "cmd", "C:\\ruk"},
-       {"C_INCLUDE_PATH=C:\\ruk\\include\n",
-        "CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\n",
-        "LIBRARY_PATH=C:\\ruk\\lib\n", "GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\n",
-        "BISON_SIMPLE=C:\\ruk\\share\\bison.simple\n", "BISON_HAIRY=C:\\ruk\\share\\bison.hairy\n",
-        "RUKLIBDIR=C:\\ruk\\lib\n", "RUKINCLUDEDIR=C:\\ruk\\include\n", "RUKTMPDIR=C:\\ruk\\tmp\n",
-        "PATH=C:\\ruk\\bin;C:\\windows;C:\\tools\n"}},
+       expected::variableLines(
+           [](const expected::Variable& v) { return std::string(v.name) + "=" + v.value + "\n"; },
+           {{"PATH", "PATH=C:\\ruk\\bin;C:\\windows;C:\\tools\n"}})},
       {{"C:\\ruk", "/PRINT", "PowerShell"},
-       {"$env:C_INCLUDE_PATH = 'C:\\ruk\\include'\n",
-        "$env:CPLUS_INCLUDE_PATH = 'C:\\ruk\\include\\g++;C:\\ruk\\include'\n",
-        "$env:LIBRARY_PATH = 'C:\\ruk\\lib'\n",
-        "$env:GCC_EXEC_PREFIX = 'C:\\ruk\\lib\\gcc-lib\\'\n",
-        "$env:BISON_SIMPLE = 'C:\\ruk\\share\\bison.simple'\n",
-        "$env:BISON_HAIRY = 'C:\\ruk\\share\\bison.hairy'\n", "$env:RUKLIBDIR = 'C:\\ruk\\lib'\n",
-        "$env:RUKINCLUDEDIR = 'C:\\ruk\\include'\n", "$env:RUKTMPDIR = 'C:\\ruk\\tmp'\n",
-        "$env:PATH = 'C:\\ruk\\bin;' + $env:PATH\n"}},
+       expected::variableLines(
+           [](const expected::Variable& v) {
+             return "$env:" + std::string(v.name) + " = '" + v.value + "'\n";
+           },
+           {{"PATH", "$env:PATH = 'C:\\ruk\\bin;' + $env:PATH\n"}})},
       {{"/print", "azure", "C:\\ruk"},
-       {"##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\ruk\\include\n",
-        std::string("##vso[task.setvariable variable=CPLUS_INCLUDE_PATH]") +
-            "C:\\ruk\\include\\g++;C:\\ruk\\include\n",
-        "##vso[task.setvariable variable=LIBRARY_PATH]C:\\ruk\\lib\n",
-        "##vso[task.setvariable variable=GCC_EXEC_PREFIX]C:\\ruk\\lib\\gcc-lib\\\n",
-        "##vso[task.setvariable variable=BISON_SIMPLE]C:\\ruk\\share\\bison.simple\n",
-        "##vso[task.setvariable variable=BISON_HAIRY]C:\\ruk\\share\\bison.hairy\n",
-        "##vso[task.setvariable variable=RUKLIBDIR]C:\\ruk\\lib\n",
-        "##vso[task.setvariable variable=RUKINCLUDEDIR]C:\\ruk\\include\n",
-        "##vso[task.setvariable variable=RUKTMPDIR]C:\\ruk\\tmp\n",
-        "##vso[task.prependpath]C:\\ruk\\bin\n"}},
+       expected::variableLines(
+           [](const expected::Variable& v) {
+             return "##vso[task.setvariable variable=" + std::string(v.name) + "]" + v.value + "\n";
+           },
+           {{"PATH", "##vso[task.prependpath]C:\\ruk\\bin\n"}})},
   };
   for (const auto& c : cases) {
     reset();
@@ -102,21 +90,28 @@ TEST_F(PrintTest, QuotesAndEscapesTheRoot) {
             "d 100%\\bin;' + $env:PATH\n");
 
   reset();
-  ASSERT_EQ(run({"--print", "azure", "C:\\100%\r\n;x"}), 1) << "a root with ; is refused";
+  ASSERT_EQ(run({"--print", "azure", "C:\\100%;x"}), 1) << "a root with ; is refused";
   reset();
-  ASSERT_EQ(run({"--print", "azure", "C:\\100%25\r\nx"}), 0);
+  ASSERT_EQ(run({"--print", "azure", "C:\\100%25x"}), 0);
   EXPECT_EQ(console.printed.front(),
-            "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\100%AZP2525%0D%0Ax\\include\n");
-  EXPECT_EQ(console.printed.back(), "##vso[task.prependpath]C:\\100%AZP2525%0D%0Ax\\bin\n");
+            "##vso[task.setvariable variable=C_INCLUDE_PATH]C:\\100%AZP2525x\\include\n");
+  EXPECT_EQ(console.printed.back(), "##vso[task.prependpath]C:\\100%AZP2525x\\bin\n");
   expectNothingChanged("azure");
 }
 
+// What --print github C:\ruk adds to the file GITHUB_ENV names.
+std::string githubEntries() {
+  std::string entries;
+  for (const std::string& line : expected::variableLines(
+           [](const expected::Variable& v) { return std::string(v.name) + "=" + v.value + "\n"; },
+           {}, expected::kSetCount)) {
+    entries += line;
+  }
+  return entries;
+}
+
 TEST_F(PrintTest, AddsToTheFilesGitHubNames) {
-  const std::string entries =
-      "C_INCLUDE_PATH=C:\\ruk\\include\nCPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\n"
-      "LIBRARY_PATH=C:\\ruk\\lib\nGCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\n"
-      "BISON_SIMPLE=C:\\ruk\\share\\bison.simple\nBISON_HAIRY=C:\\ruk\\share\\bison.hairy\n"
-      "RUKLIBDIR=C:\\ruk\\lib\nRUKINCLUDEDIR=C:\\ruk\\include\nRUKTMPDIR=C:\\ruk\\tmp\n";
+  const std::string entries = githubEntries();
   const struct {
     const char* what;
     std::map<std::string, std::string> before;
@@ -139,16 +134,13 @@ TEST_F(PrintTest, AddsToTheFilesGitHubNames) {
     process.fileContents = c.before;
     EXPECT_EQ(run({"--print", "github", "C:\\ruk"}), 0) << c.what;
     EXPECT_EQ(process.fileContents, c.after) << c.what;
-    EXPECT_EQ(
-        console.printed,
-        (Texts{"Set for the later steps of this job:\n", "  C_INCLUDE_PATH=C:\\ruk\\include\n",
-               "  CPLUS_INCLUDE_PATH=C:\\ruk\\include\\g++;C:\\ruk\\include\n",
-               "  LIBRARY_PATH=C:\\ruk\\lib\n", "  GCC_EXEC_PREFIX=C:\\ruk\\lib\\gcc-lib\\\n",
-               "  BISON_SIMPLE=C:\\ruk\\share\\bison.simple\n",
-               "  BISON_HAIRY=C:\\ruk\\share\\bison.hairy\n", "  RUKLIBDIR=C:\\ruk\\lib\n",
-               "  RUKINCLUDEDIR=C:\\ruk\\include\n", "  RUKTMPDIR=C:\\ruk\\tmp\n",
-               "  PATH gains C:\\ruk\\bin first\n"}))
-        << c.what;
+    Texts summary = expected::variableLines(
+        [](const expected::Variable& v) {
+          return "  " + std::string(v.name) + "=" + v.value + "\n";
+        },
+        {{"PATH", "  PATH gains C:\\ruk\\bin first\n"}});
+    summary.insert(summary.begin(), "Set for the later steps of this job:\n");
+    EXPECT_EQ(console.printed, summary) << c.what;
     EXPECT_EQ(console.errors, Texts{}) << c.what;
     expectNothingChanged(c.what);
   }
@@ -174,30 +166,69 @@ TEST_F(PrintTest, GitHubNeedsBothFilesAndSaysWhichCannotBeWritten) {
     }
   }
 
-  // A file that cannot be added to: GITHUB_ENV's is added to first, and its
-  // failure leaves GITHUB_PATH's alone too.
+  // Both files or neither: each is opened before either is added to. When a
+  // file cannot be opened, or cannot be added to, the message says what each
+  // file holds. GITHUB_ENV's is added to first.
+  const std::string env = "D:\\a\\_temp\\set_env";
+  const std::string path = "D:\\a\\_temp\\add_path";
+  const std::string envHolds = " The file D:\\a\\_temp\\set_env that GITHUB_ENV names ";
+  const std::string pathHolds = " The file D:\\a\\_temp\\add_path that GITHUB_PATH names ";
+  const std::string entries = githubEntries();
+  using Step = MemoryProcess::Step;
   const struct {
-    const char* file;
-    const char* error;
-    std::size_t filesAddedTo;
+    std::string file;
+    Step step;
+    std::string error;
+    std::map<std::string, std::string> after;
   } failing[] = {
-      {"D:\\a\\_temp\\set_env",
-       "Error: cannot add to the file D:\\a\\_temp\\set_env that GITHUB_ENV names: "
-       "system error 5.\n",
-       0},
-      {"D:\\a\\_temp\\add_path",
-       "Error: cannot add to the file D:\\a\\_temp\\add_path that GITHUB_PATH names: "
-       "system error 5.\n",
-       1},
+      {env,
+       Step::Open,
+       "Error: cannot add to the file D:\\a\\_temp\\set_env that GITHUB_ENV names: system error "
+       "5. Nothing was added to either file.\n",
+       {{env, "X=1"}, {path, "C:\\x\n"}}},
+      {path,
+       Step::Open,
+       "Error: cannot add to the file D:\\a\\_temp\\add_path that GITHUB_PATH names: system "
+       "error 5. Nothing was added to either file.\n",
+       {{env, "X=1"}, {path, "C:\\x\n"}}},
+      {env,
+       Step::Add,
+       "Error: cannot add to the file D:\\a\\_temp\\set_env that GITHUB_ENV names: system error "
+       "5. Nothing was added to either file.\n",
+       {{env, "X=1"}, {path, "C:\\x\n"}}},
+      {env,
+       Step::AddPart,
+       "Error: cannot add to the file D:\\a\\_temp\\set_env that GITHUB_ENV names: system error "
+       "5." +
+           envHolds + "may hold a part of the lines being added to it." + pathHolds +
+           "holds what it held before.\n",
+       {{env, "X=1\n" + entries.substr(0, entries.size() / 2)}, {path, "C:\\x\n"}}},
+      {path,
+       Step::Add,
+       "Error: cannot add to the file D:\\a\\_temp\\add_path that GITHUB_PATH names: system "
+       "error 5." +
+           envHolds + "holds its lines already, which the runner gives the later steps." +
+           pathHolds + "holds what it held before.\n",
+       {{env, "X=1\n" + entries}, {path, "C:\\x\n"}}},
+      {path,
+       Step::AddPart,
+       "Error: cannot add to the file D:\\a\\_temp\\add_path that GITHUB_PATH names: system "
+       "error 5." +
+           envHolds + "holds its lines already, which the runner gives the later steps." +
+           pathHolds + "may hold a part of the lines being added to it.\n",
+       {{env, "X=1\n" + entries}, {path, "C:\\x\nC:\\ru"}}},
   };
   for (const auto& row : failing) {
     reset();
+    process.fileContents = {{env, "X=1"}, {path, "C:\\x\n"}};
     process.failingFile = row.file;
+    process.failingStep = row.step;
     process.appendError = 5;
-    EXPECT_EQ(run({"--print", "github", "C:\\ruk"}), 1) << row.file;
-    EXPECT_EQ(console.errors, Texts{row.error}) << row.file;
-    EXPECT_EQ(console.printed, Texts{}) << row.file;
-    EXPECT_EQ(process.fileContents.size(), row.filesAddedTo) << row.file;
+    const std::string what = row.file + " " + std::to_string(static_cast<int>(row.step));
+    EXPECT_EQ(run({"--print", "github", "C:\\ruk"}), 1) << what;
+    EXPECT_EQ(console.errors, Texts{row.error}) << what;
+    EXPECT_EQ(console.printed, Texts{}) << what;
+    EXPECT_EQ(process.fileContents, row.after) << what;
   }
 }
 
@@ -233,6 +264,24 @@ TEST_F(PrintTest, RefusesWhatALineCannotCarry) {
        "C:\\windows",
        "Error: the root directory holds a line break, which no Windows path holds and --print "
        "github cannot carry: each line it writes is one value. Nothing was printed.\n"},
+      // Any other control character too, in every format: its warnings
+      // would print it in a CI log.
+      {{"--print", "azure", "C:\\a\r\n##vso[task.setvariable variable=EVIL]pwned"},
+       "C:\\windows",
+       "Error: the root directory holds a line break, which no Windows path holds and --print "
+       "azure cannot carry: each line it writes is one value. Nothing was printed.\n"},
+      {{"--print", "powershell", "C:\\r\x1B[2Kuk"},
+       "C:\\windows",
+       "Error: the root directory holds a line break, which no Windows path holds and --print "
+       "powershell cannot carry: each line it writes is one value. Nothing was printed.\n"},
+      {{"--print", "cmd", "C:\\r\xC2\x85uk"},
+       "C:\\windows",
+       "Error: the root directory holds a line break, which no Windows path holds and --print cmd "
+       "cannot carry: each line it writes is one value. Nothing was printed.\n"},
+      {{"--print", "github", "C:\\ruk\xE2\x80\xAE"},
+       "C:\\windows",
+       "Error: the root directory holds a line break, which no Windows path holds and --print "
+       "github cannot carry: each line it writes is one value. Nothing was printed.\n"},
       {{"--print", "cmd", "C:\\ruk"},
        "C:\\windows\nComSpec=x",
        "Error: PATH holds a line break, which --print cmd cannot carry: each line it writes is one "
@@ -260,19 +309,25 @@ TEST_F(PrintTest, RefusesWhatALineCannotCarry) {
 // A character that a redirected output lacks would arrive as "?": another
 // value than the tree's. Nothing is printed then.
 TEST_F(PrintTest, PrintsNothingThatWouldNotArriveAsItIs) {
+  const std::string chcp = "chcp 65001 before it makes that output UTF-8";
+  const std::string encoding =
+      "[Console]::OutputEncoding = [Text.UTF8Encoding]::new() before it has PowerShell read that "
+      "output as UTF-8";
   const struct {
     Texts args;
     const char* path;
     const char* variable;
+    std::string makesUtf8;
   } cases[] = {
       {{"--print", "cmd",
         "D:\\\xC5\x81\xC3\xB3"
         "d\xC5\xBA"},
        "C:\\windows",
-       "C_INCLUDE_PATH"},
-      {{"--print", "cmd", "C:\\ruk"}, "C:\\Users\\\xC5\x81ukasz\\bin", "PATH"},
-      {{"--print", "powershell", "C:\\\xC5\x81"}, "C:\\windows", "C_INCLUDE_PATH"},
-      {{"--print", "azure", "C:\\\xC5\x81"}, "C:\\windows", "C_INCLUDE_PATH"},
+       "C_INCLUDE_PATH",
+       chcp},
+      {{"--print", "cmd", "C:\\ruk"}, "C:\\Users\\\xC5\x81ukasz\\bin", "PATH", chcp},
+      {{"--print", "powershell", "C:\\\xC5\x81"}, "C:\\windows", "C_INCLUDE_PATH", encoding},
+      {{"--print", "azure", "C:\\\xC5\x81"}, "C:\\windows", "C_INCLUDE_PATH", chcp},
   };
   for (const auto& c : cases) {
     reset();
@@ -283,8 +338,8 @@ TEST_F(PrintTest, PrintsNothingThatWouldNotArriveAsItIs) {
     EXPECT_EQ(console.errors.back(),
               std::string("Error: ") + c.variable +
                   " holds a character that the code page of a redirected output lacks, which "
-                  "would arrive as \"?\"; --print github, which writes UTF-8, carries every "
-                  "character. Nothing was printed.\n");
+                  "would arrive as \"?\"; " +
+                  c.makesUtf8 + ", which carries every character. Nothing was printed.\n");
     EXPECT_EQ(console.printed, Texts{}) << c.variable;
   }
   // PowerShell and Azure Pipelines are given the PATH they have, untouched.
@@ -293,8 +348,18 @@ TEST_F(PrintTest, PrintsNothingThatWouldNotArriveAsItIs) {
     console.lacking = "\xC5\x81";
     process.environment["Path"] = "C:\\Users\\\xC5\x81ukasz\\bin";
     EXPECT_EQ(run({"--print", format, "C:\\ruk"}), 0) << format;
-    EXPECT_EQ(console.printed.size(), 10u) << format;
+    EXPECT_EQ(console.printed.size(), expected::kVariableCount) << format;
   }
+  // GitHub's files take every character; only the summary on this output
+  // would show "?", and a line after it says so.
+  reset();
+  console.lacking = "\xC5\x81";
+  EXPECT_EQ(run({"--print", "github", "C:\\\xC5\x81"}), 0);
+  EXPECT_EQ(process.fileContents.at("D:\\a\\_temp\\add_path"), "C:\\\xC5\x81\\bin\n");
+  ASSERT_EQ(console.printed.size(), expected::kVariableCount + 2);
+  EXPECT_EQ(console.printed.back(),
+            "The files hold every value whole, in UTF-8; a \"?\" above stands for a character that "
+            "the code page of this output lacks.\n");
 }
 
 // The root is warned of as a run warns of it, on standard error, apart from
@@ -318,7 +383,7 @@ TEST_F(PrintTest, RefusesMistakesOnTheCommandLine) {
       "printed.\n";
   const auto conflict = [](const std::string& other) {
     return "Error: --print and " + other +
-           " cannot go together; tandrivo /? lists the options. No changes to registry was made.\n";
+           " cannot go together; tandrivo /? lists the options. Nothing was printed.\n";
   };
   const struct {
     Texts args;
@@ -337,16 +402,15 @@ TEST_F(PrintTest, RefusesMistakesOnTheCommandLine) {
       {{"--print", "cmd", "C:\\Program", "Files\\ruk"},
        "Error: 2 root directories were given, where one is expected: C:\\Program and Files\\ruk. A "
        "root with blanks in it is typed in quotation marks: tandrivo --print cmd \"C:\\Program "
-       "Files\\ruk\". No changes to registry was made.\n"},
+       "Files\\ruk\". Nothing was printed.\n"},
       {{"--print", "cmd", "C:\\ruk", "--", "gcc"},
        "Error: -- goes only with --shell, which runs the program after it: tandrivo --shell "
-       "C:\\ruk -- PROGRAM ARGUMENTS... No changes to registry was made.\n"},
+       "C:\\ruk -- PROGRAM ARGUMENTS... Nothing was printed.\n"},
       {{"--print", "cmd", "C:\\ruk;D:\\x"},
-       "Error: the root directory must not contain \";\", which separates the entries of PATH. No "
-       "changes to registry was made.\n"},
+       "Error: the root directory must not contain \";\", which separates the entries of PATH. "
+       "Nothing was printed.\n"},
       {{"--print", "cmd", "C:\\ruk", "--force"},
-       "Error: unknown option --force; tandrivo /? lists the options. No changes to registry was "
-       "made.\n"},
+       "Error: unknown option --force; tandrivo /? lists the options. Nothing was printed.\n"},
       {{"--print", "--machine", "C:\\ruk"}, conflict("--machine")},
       {{"/Undo", "--print", "cmd", "C:\\ruk"}, conflict("/Undo")},
       {{"--print", "cmd", "C:\\ruk", "--dry-run"}, conflict("--dry-run")},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "envwriter/record.h"
 #include "fixtures.h"
@@ -32,18 +33,30 @@ TEST_F(PutRightTest, ARecordThatClaimsNothingGoes) {
   EXPECT_TRUE(platform.keys.empty());
 }
 
-// A variable that cannot be read while a cut-short run is put right keeps
-// its place in the record, so that it is still taken back later.
+// A variable or a list that cannot be read while a cut-short run is put
+// right keeps its place in the record, so that it is still taken back later.
 TEST_F(PutRightTest, AVariableThatCannotBeReadStaysInTheRecord) {
-  platform.set("LIBRARY_PATH", ValueType::String, "D:\\mine");
-  const MemoryPlatform::Values start = platform.values();
-  EXPECT_TRUE(dieAt(5, {"C:\\ruk"}, startingWith("write ")));  // after LIBRARY_PATH is written
-  platform.fail("read LIBRARY_PATH", 5);
-  EXPECT_EQ(run({"--undo"}), 1);
-  platform.fail("read LIBRARY_PATH", kSuccess);
-  EXPECT_EQ(run({"--undo"}), 0);
-  EXPECT_EQ(platform.values(), start);
-  EXPECT_TRUE(platform.keys.empty());
+  const struct {
+    const char* name;
+    const char* dying;  // the nth call of the run starting with it
+    int nth;
+  } cases[] = {
+      {"LIBRARY_PATH", "write ", 5},    // after LIBRARY_PATH is written
+      {"PATH", "delete-key-value", 1},  // after every write, before Pending goes
+  };
+  for (const auto& c : cases) {
+    reset();
+    platform.set("LIBRARY_PATH", ValueType::String, "D:\\mine");
+    platform.set("PATH", ValueType::String, "C:\\x");
+    const MemoryPlatform::Values start = platform.values();
+    EXPECT_TRUE(dieAt(c.nth, {"C:\\ruk"}, startingWith(c.dying))) << c.name;
+    platform.fail(std::string("read ") + c.name, 5);
+    EXPECT_EQ(run({"--undo"}), 1) << c.name;
+    platform.fail(std::string("read ") + c.name, kSuccess);
+    EXPECT_EQ(run({"--undo"}), 0) << c.name;
+    EXPECT_EQ(platform.values(), start) << c.name;
+    EXPECT_TRUE(platform.keys.empty()) << c.name;
+  }
 }
 
 // A variable that cannot be read while a cut-short run is put right stops
@@ -61,6 +74,87 @@ TEST_F(PutRightTest, AVariableUnreadWhilePuttingRightStopsTheRun) {
   EXPECT_EQ(run({"--undo", "--all"}), 0);
   EXPECT_TRUE(platform.values().empty());
   EXPECT_TRUE(platform.keys.empty());
+}
+
+// A fold cut short whose finish fails every time is tried once: the run
+// stops, says why, and writes nothing, and the next run finishes it.
+TEST_F(PutRightTest, AFoldThatCannotBeFinishedStopsTheRun) {
+  platform.set("PATH", ValueType::ExpandString, "%U%");
+  const MemoryPlatform::Values start = platform.values();
+  // Eleven runs: the start record, 0000000012, is there when the next fold
+  // begins; that fold dies once its copy is whole.
+  for (int i = 0; i < 11; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
+  const std::string old = "delete-key Records\\0000000012";
+  ASSERT_TRUE(dieAt(1, {"C:\\c"}, [&](const std::string& call) { return call == old; }));
+  const MemoryPlatform::Values values = platform.values();
+  int tries = 0;
+  platform.onCall(old, [&](int) {
+    if (++tries > 5) throw Crash{};  // for ever, not once
+  });
+  platform.fail(old, 5);
+  console = RecordingConsole();
+  EXPECT_EQ(run({"C:\\d"}), 1);
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(
+      std::count(console.errors.begin(), console.errors.end(),
+                 "Error: cannot remove the change record "
+                 "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000012: system error 5\n"),
+      1);
+  EXPECT_EQ(platform.values(), values);
+  platform.onCall(old, {});
+  platform.fail(old, kSuccess);
+  EXPECT_EQ(run({"C:\\d"}), 0);
+  EXPECT_EQ(run({"--undo", "--all"}), 0);
+  EXPECT_EQ(platform.values(), start);
+  EXPECT_TRUE(platform.keys.empty());
+}
+
+// An undo of one root's folded runs cut short is finished for that root
+// alone, whatever finishes it: a run, an undo of another root or of that
+// root, or a plain undo. The start record keeps the other root's parts, and
+// nothing of the mark.
+TEST_F(PutRightTest, AnUndoOfOneRootsFoldedRunsCutShortIsFinishedForThatRootAlone) {
+  // C:\a and C:\b, folded into the start record by ten later runs.
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(run({i == 0 ? "C:\\a" : i == 1 ? "C:\\b" : i % 2 == 0 ? "C:\\c" : "C:\\d"}), 0);
+  }
+  ASSERT_TRUE(dieAt(1, {"--undo", "C:\\a"}, startingWith("write PATH")));
+  const MemoryPlatform interrupted = platform;
+  const char* const restored =
+      "PATH: restored, C:\\a\\bin;C:\\b\\bin;C:\\c\\bin;C:\\d\\bin -> "
+      "C:\\b\\bin;C:\\c\\bin;C:\\d\\bin\n";
+  const struct {
+    Texts args;
+    const char* first;  // the first line it prints, when it says what it took back
+  } cases[] = {
+      {{"C:\\e"}, nullptr},
+      {{"--undo", "C:\\c"}, nullptr},
+      {{"--undo", "C:\\a"}, restored},
+      {{"--undo"}, restored},
+  };
+  for (const auto& c : cases) {
+    platform = interrupted;
+    console = RecordingConsole();
+    EXPECT_EQ(run(c.args), 0) << c.args.back();
+    if (c.first != nullptr) {
+      ASSERT_FALSE(console.printed.empty()) << c.args.back();
+      EXPECT_EQ(console.printed.front(), c.first) << c.args.back();
+    }
+    const std::string path = platform.get("PATH")->text;
+    EXPECT_EQ(path.find("C:\\a\\bin"), std::string::npos) << c.args.back() << ": " << path;
+    EXPECT_NE(path.find("C:\\b\\bin"), std::string::npos) << c.args.back() << ": " << path;
+    for (const auto& [key, values] : platform.keys) {
+      if (values.count("Start") == 0) continue;
+      EXPECT_EQ(values.count("Pending"), 0u) << c.args.back();
+      EXPECT_EQ(values.count("UndoRoot"), 0u) << c.args.back();
+    }
+    console = RecordingConsole();
+    EXPECT_EQ(run({"--list", "C:\\b"}), 0) << c.args.back();
+    EXPECT_NE(console.printed, Texts{"No runs are recorded for C:\\b.\n"}) << c.args.back();
+    EXPECT_EQ(run({"--undo", "--all"}), 0) << c.args.back();
+    EXPECT_TRUE(platform.values().empty()) << c.args.back();
+    EXPECT_TRUE(platform.keys.empty()) << c.args.back();
+  }
 }
 
 // A copy left by renumbering is put right against its own original only:

@@ -69,7 +69,7 @@ TEST_F(RecordTest, FoldsTheOldestIntoTheStartRecord) {
                               "0000000014"}));
   const Record start = record("0000000014");
   EXPECT_TRUE(start.start);
-  ASSERT_EQ(start.variables.size(), 9u);
+  ASSERT_EQ(start.variables.size(), expected::kSetCount);
   EXPECT_EQ(start.variables[2],
             (RecordedVariable{"LIBRARY_PATH", ValueRead::notFound(), "D:\\ruk\\lib", "D:\\ruk"}));
   ASSERT_EQ(start.lists.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(RecordTest, TheStartRecordLetsGoOfEntriesNoLongerOnPath) {
   run("E:\\ruk");
   const Record start = record("0000000014");
   EXPECT_TRUE(start.start);
-  EXPECT_EQ(start.variables.size(), 9u);
+  EXPECT_EQ(start.variables.size(), expected::kSetCount);
   EXPECT_EQ(start.lists, std::vector<RecordedList>{});
 }
 
@@ -117,6 +117,177 @@ TEST_F(RecordTest, NumbersNeverRepeatWhileKept) {
   EXPECT_TRUE(platform.keys.empty());
   run("C:\\ruk");
   EXPECT_EQ(records(), Names{"0000000001"});
+}
+
+// The next number is one past every kept record, the start record's too
+// (which stands first, whatever its number), and at least the counter.
+TEST(NextNumberTest, IsNeverTheNumberOfAKeptRecord) {
+  const auto kept = [](std::initializer_list<std::uint32_t> numbers) {
+    std::vector<KeptRecord> records;
+    for (const std::uint32_t number : numbers) {
+      KeptRecord record;
+      record.record.number = number;
+      records.push_back(std::move(record));
+    }
+    return records;
+  };
+  const struct {
+    std::vector<KeptRecord> kept;
+    std::uint64_t counter;
+    std::uint64_t next;
+  } cases[] = {
+      {kept({}), 0, 1},
+      {kept({}), 7, 7},
+      {kept({3, 5}), 0, 6},
+      {kept({3, 5}), 9, 9},
+      {kept({14, 3, 4, 13}), 0, 15},  // the start record first, its number the highest
+      {kept({14, 3, 4, 13}), 12, 15},
+      {kept({4294967295u}), 0, 4294967296u},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nextNumber(c.kept, c.counter), c.next) << c.counter;
+}
+
+// A counter deleted, or of another type or size than the program writes,
+// never makes a run take a kept record's number: after a fold the start
+// record holds the highest, and a run stored under it would be lost with
+// the next fold. The run is kept, listed, and taken back with the others.
+TEST_F(RecordTest, ALostOrMalformedCounterNeverOverwritesARecord) {
+  const struct {
+    const char* name;
+    std::optional<NamedValue> counter;
+  } cases[] = {
+      {"deleted", std::nullopt},
+      {"text", NamedValue{"NextRecord", ValueType::String, storedData("13")}},
+      {"two bytes", NamedValue{"NextRecord", ValueType::Dword, std::string("\x0d\0", 2)}},
+      {"a qword", NamedValue{"NextRecord", ValueType::Qword, dword(13) + dword(0)}},
+      {"too low", NamedValue{"NextRecord", ValueType::Dword, dword(1)}},
+  };
+  for (const auto& c : cases) {
+    const MemoryPlatform::Values start = startFrom(kExpandableStart);
+    for (int i = 0; i < 11; ++i) ASSERT_TRUE(run(i % 2 == 0 ? "C:\\ruk" : "C:\\ruk2").empty());
+    ASSERT_TRUE(record("0000000012").start) << c.name;
+    platform.keys.at("").erase("NextRecord");
+    if (c.counter) platform.keys.at("")[c.counter->name] = {c.counter->type, c.counter->data};
+    ASSERT_TRUE(run("C:\\ruk3").empty()) << c.name;
+    EXPECT_EQ(records(), (Names{"0000000003", "0000000004", "0000000005", "0000000006",
+                                "0000000007", "0000000008", "0000000009", "0000000010",
+                                "0000000011", "0000000013", "0000000014"}))
+        << c.name;
+    EXPECT_EQ(record("0000000013").root, "C:\\ruk3") << c.name;
+    EXPECT_EQ(platform.keys.at("").at("NextRecord").data, dword(15)) << c.name;
+    std::vector<Failure> failures;
+    std::unique_ptr<EnvironmentKey> key = platform.openEnvironment(Scope::User, Access::Read).key;
+    LockResult lock = platform.lockRuns(Scope::User, 0);
+    const std::vector<Record> listed = readAllRecords(*key, failures);
+    lock.guard.reset();
+    ASSERT_EQ(listed.size(), 11u) << c.name;
+    EXPECT_EQ(listed.front().root, "C:\\ruk3") << c.name;
+    EXPECT_TRUE(listed.back().start) << c.name;
+    EXPECT_TRUE(undoRun(std::nullopt, platform, Mode::Write, Scope::User, true).failures.empty())
+        << c.name;
+    EXPECT_EQ(platform.values(), start) << c.name;
+    EXPECT_TRUE(platform.keys.empty()) << c.name;
+  }
+}
+
+// A fold may take the last number there is: the counter then says
+// 4294967295, not 0, and the next run renumbers the kept records from 1
+// before it stores its own, the start record first.
+TEST_F(RecordTest, FoldsIntoTheLastNumberThenRenumbers) {
+  const MemoryPlatform::Values start = startFrom(kExpandableStart);
+  platform.keys[""]["NextRecord"] = {ValueType::Dword, dword(4294967284u)};
+  for (int i = 0; i < 11; ++i) ASSERT_TRUE(run(i % 2 == 0 ? "C:\\ruk" : "D:\\ruk").empty());
+  EXPECT_EQ(records(), (Names{"4294967285", "4294967286", "4294967287", "4294967288", "4294967289",
+                              "4294967290", "4294967291", "4294967292", "4294967293", "4294967294",
+                              "4294967295"}));
+  EXPECT_TRUE(record("4294967295").start);
+  EXPECT_EQ(platform.keys.at("").at("NextRecord").data, dword(4294967295u));
+  ASSERT_TRUE(run("E:\\ruk").empty());
+  EXPECT_EQ(records(), (Names{"0000000003", "0000000004", "0000000005", "0000000006", "0000000007",
+                              "0000000008", "0000000009", "0000000010", "0000000011", "0000000012",
+                              "0000000013"}));
+  EXPECT_TRUE(record("0000000013").start);
+  EXPECT_EQ(record("0000000012").root, "E:\\ruk");
+  EXPECT_EQ(record("0000000003").root, "C:\\ruk");
+  EXPECT_TRUE(undoRun(std::nullopt, platform, Mode::Write, Scope::User, true).failures.empty());
+  EXPECT_EQ(platform.values(), start);
+  EXPECT_TRUE(platform.keys.empty());
+}
+
+// What --list and a dry run see while a fold is cut short after its copy is
+// whole: the copy, which holds the folded run, is the start record, and
+// neither the start record it replaces nor the run's record it took in.
+TEST_F(RecordTest, AFoldCutShortIsSeenAsFinished) {
+  for (int i = 0; i < 11; ++i) run(i % 2 == 0 ? "C:\\ruk" : "D:\\ruk");
+  ASSERT_TRUE(dieAt(
+      1, [&] { run("E:\\ruk"); }, startingWith("delete-key Records\\0000000012")));
+  EXPECT_EQ(records(), (Names{"0000000002", "0000000003", "0000000004", "0000000005", "0000000006",
+                              "0000000007", "0000000008", "0000000009", "0000000010", "0000000011",
+                              "0000000012", "0000000013", "0000000014"}));
+  std::vector<Failure> failures;
+  std::unique_ptr<EnvironmentKey> key = platform.openEnvironment(Scope::User, Access::Read).key;
+  LockResult lock = platform.lockRuns(Scope::User, 0);
+  const std::vector<Record> listed = readAllRecords(*key, failures);
+  EXPECT_TRUE(failures.empty());
+  ASSERT_EQ(listed.size(), 11u);
+  EXPECT_EQ(listed.front().root, "E:\\ruk");
+  EXPECT_EQ(listed[1].number, 11u);
+  EXPECT_EQ(listed.back().number, 14u);
+  EXPECT_EQ(listed.back().variables[2].root, "D:\\ruk");  // run 2's LIBRARY_PATH
+}
+
+// A value rewritten with the same bytes but another type is written again:
+// REG_EXPAND_SZ is not REG_SZ.
+TEST_F(RecordTest, RewritesAValueWhoseTypeAloneChanged) {
+  ASSERT_TRUE(run().empty());
+  Record updated = record("0000000001");
+  ASSERT_EQ(updated.variables[2].name, "LIBRARY_PATH");
+  updated.variables[2].before = ValueRead::found(ValueType::String, storedData("%X%"));
+  std::vector<Failure> failures;
+  std::unique_ptr<EnvironmentKey> key =
+      platform.openEnvironment(Scope::User, Access::ReadWrite).key;
+  LockResult lock = platform.lockRuns(Scope::User, 0);
+  std::vector<KeptRecord> kept = readKeptRecords(*key, failures);
+  ASSERT_EQ(kept.size(), 1u);
+  ASSERT_EQ(rewriteRecord(*key, kept[0], updated), kSuccess);
+  updated.variables[2].before = ValueRead::found(ValueType::ExpandString, storedData("%X%"));
+  ASSERT_EQ(rewriteRecord(*key, kept[0], updated), kSuccess);
+  const MemoryPlatform::Stored& before =
+      platform.keys.at("Records\\0000000001").at("LIBRARY_PATH.Before");
+  EXPECT_EQ(before.type, ValueType::ExpandString);
+  EXPECT_EQ(record("0000000001"), updated);
+}
+
+// A record that would not read back as itself is a fault of the program's:
+// it is not written, not one value of it, nor the counter; the run says so
+// and changes nothing.
+TEST_F(RecordTest, NeverWritesARecordThatWouldNotReadBack) {
+  const Record unreadable[] = {
+      {0, "C:\\ruk", "2026-12-18 10:00:00 UTC", {}, {{"PATH", "C:\\a;C:\\b"}}},
+      {0, "", "2026-12-18 10:00:00 UTC", {{"RUKTMPDIR", ValueRead::notFound(), "C:\\t"}}, {}},
+      {0, "C:\\ruk", "", {{"RUKTMPDIR", ValueRead::failed(5), "C:\\t"}}, {}},
+  };
+  for (const Record& bad : unreadable) {
+    platform = MemoryPlatform();
+    std::vector<Failure> failures;
+    std::unique_ptr<EnvironmentKey> key =
+        platform.openEnvironment(Scope::User, Access::ReadWrite).key;
+    LockResult lock = platform.lockRuns(Scope::User, 0);
+    std::vector<KeptRecord> kept;
+    Record stored = bad;
+    std::string failedKey;
+    EXPECT_EQ(storeRecord(*key, kept, stored, failedKey), kRecordNotReadBack) << bad.root;
+    EXPECT_EQ(failedKey, "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001");
+    KeptRecord none;
+    stored.number = 1;
+    EXPECT_EQ(rewriteRecord(*key, none, stored), kRecordNotReadBack) << bad.root;
+    EXPECT_TRUE(platform.keys.empty()) << bad.root;
+    EXPECT_TRUE(std::none_of(platform.calls.begin(), platform.calls.end(),
+                             [](const std::string& call) {
+                               return call.rfind("write", 0) == 0 || call.rfind("create", 0) == 0;
+                             }))
+        << bad.root;
+  }
 }
 
 // What --list shows: every kept record, newest first; none when one cannot

@@ -31,7 +31,7 @@ TEST_F(RecordTest, KeepsWhatEachVariableHeldExactly) {
   EXPECT_EQ(kept.number, 1u);
   EXPECT_EQ(kept.root, "C:\\ruk");
   EXPECT_EQ(kept.time, "2026-12-18 11:12:13 UTC");
-  ASSERT_EQ(kept.variables.size(), 8u);  // not RUKTMPDIR
+  ASSERT_EQ(kept.variables.size(), expected::kSetCount - 1);  // not RUKTMPDIR
   EXPECT_EQ(kept.variables[0],
             (RecordedVariable{"C_INCLUDE_PATH",
                               ValueRead::found(ValueType::ExpandString, std::string("D\0:\0", 4)),
@@ -70,7 +70,7 @@ TEST_F(RecordTest, IsAmendedWhenAListIsPlannedAgain) {
   });
   ASSERT_TRUE(run().empty());
   EXPECT_TRUE(record("0000000001").lists.empty());
-  EXPECT_EQ(record("0000000001").variables.size(), 9u);
+  EXPECT_EQ(record("0000000001").variables.size(), expected::kSetCount);
 
   // And when the list was all the run had to change, no record is left.
   platform = MemoryPlatform();

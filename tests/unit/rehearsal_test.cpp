@@ -22,9 +22,10 @@ TEST_F(UndoTest, DryRunPredictsTheUndo) {
   const Undo planned = undo("C:\\a", Mode::DryRun);
   EXPECT_EQ(platform.values(), values);
   EXPECT_EQ(platform.keys, keys);
+  // It reads, and opens the key for setting only to learn that the undo may.
   for (const std::string& call : platform.calls) {
     EXPECT_TRUE(call.rfind("read", 0) == 0 || call.rfind("list", 0) == 0 || call == "lock" ||
-                call == "unlock" || call == "open for reading")
+                call == "unlock" || call == "open for reading" || call == "open")
         << call;
   }
   const Undo done = undo("C:\\a");

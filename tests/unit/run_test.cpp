@@ -74,17 +74,17 @@ TEST_F(DriverTest, FailuresAreReportedInsteadOfCompletion) {
        0,
        5,
        {"Error: cannot set environment variable GCC_EXEC_PREFIX: system error 5\n",
-        "9 variables were written; tandrivo --undo takes them back.\n"}},
+        expected::writtenCount(expected::kVariableCount - 1)}},
       {"flush",
        2,
        1021,
        {"Error: cannot write registry hive HKEY_CURRENT_USER to disk: system error 1021\n",
-        "10 variables were written; tandrivo --undo takes them back.\n"}},
+        expected::writtenCount(expected::kVariableCount)}},
       {"read LIBRARY_PATH",
        0,
        5,
        {"Error: cannot read environment variable LIBRARY_PATH, left unchanged: system error 5\n",
-        "9 variables were written; tandrivo --undo takes them back.\n"}},
+        expected::writtenCount(expected::kVariableCount - 1)}},
   };
   for (const auto& c : cases) {
     reset();
@@ -157,8 +157,7 @@ TEST_F(DriverTest, ReportsListsThatWouldLoseData) {
     platform.setData("PATH", c.type, c.data);
     EXPECT_EQ(run({"C:\\ruk"}), 1);
     EXPECT_TRUE(console.printed.empty());
-    EXPECT_EQ(console.errors,
-              (Texts{c.message, "9 variables were written; tandrivo --undo takes them back.\n"}));
+    EXPECT_EQ(console.errors, (Texts{c.message, expected::writtenCount(expected::kSetCount)}));
     EXPECT_EQ(platform.get("RUKTMPDIR")->text, "C:\\ruk\\tmp") << "the run stopped";
   }
 }
@@ -175,21 +174,18 @@ TEST_F(DriverTest, DryRunShowsEveryVariableAndWritesNothing) {
     platform.set("RUKLIBDIR", ValueType::String, "");
     const MemoryPlatform::Values before = platform.values();
     EXPECT_EQ(run(args), 0);
-    EXPECT_EQ(console.printed,
-              (Texts{
-                  "C_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\n",
-                  "CPLUS_INCLUDE_PATH: set, (not set) -> C:\\ruk\\include\\g++;C:\\ruk\\include\n",
-                  "LIBRARY_PATH: unchanged, C:\\ruk\\lib\n",
-                  "GCC_EXEC_PREFIX: set, (not set) -> C:\\ruk\\lib\\gcc-lib\\\n",
-                  "BISON_SIMPLE: set, (not set) -> C:\\ruk\\share\\bison.simple\n",
-                  "BISON_HAIRY: set, (REG_DWORD, 4 bytes) -> C:\\ruk\\share\\bison.hairy\n",
-                  "RUKLIBDIR: set, (empty) -> C:\\ruk\\lib\n",
-                  "RUKINCLUDEDIR: set, (not set) -> C:\\ruk\\include\n",
-                  "RUKTMPDIR: set, %TEMP% (REG_EXPAND_SZ) -> C:\\ruk\\tmp\n",
-                  std::string("PATH: appended, %USERPROFILE%\\bin (REG_EXPAND_SZ) -> ") +
-                      "%USERPROFILE%\\bin;C:\\ruk\\bin (REG_EXPAND_SZ)\n",
-                  "9 variables would change\n",
-              }));
+    Texts shown = expected::variableLines(
+        [](const expected::Variable& v) {
+          return std::string(v.name) + ": set, (not set) -> " + v.value + "\n";
+        },
+        {{"LIBRARY_PATH", "LIBRARY_PATH: unchanged, C:\\ruk\\lib\n"},
+         {"BISON_HAIRY", "BISON_HAIRY: set, (REG_DWORD, 4 bytes) -> C:\\ruk\\share\\bison.hairy\n"},
+         {"RUKLIBDIR", "RUKLIBDIR: set, (empty) -> C:\\ruk\\lib\n"},
+         {"RUKTMPDIR", "RUKTMPDIR: set, %TEMP% (REG_EXPAND_SZ) -> C:\\ruk\\tmp\n"},
+         {"PATH", std::string("PATH: appended, %USERPROFILE%\\bin (REG_EXPAND_SZ) -> ") +
+                      "%USERPROFILE%\\bin;C:\\ruk\\bin (REG_EXPAND_SZ)\n"}});
+    shown.push_back(std::to_string(expected::kVariableCount - 1) + " variables would change\n");
+    EXPECT_EQ(console.printed, shown);
     EXPECT_EQ(console.errors,
               Texts{"Warning: BISON_HAIRY and RUKTMPDIR held other values, which this run "
                     "replaces; tandrivo --undo gives them back.\n"});
@@ -203,9 +199,9 @@ TEST_F(DriverTest, DryRunCountsAndReportsAsARunWould) {
   platform.setData("PATH", ValueType::String, storedData("C:\\a") + "x");
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "C:\\ruk"}), 1);
-  ASSERT_EQ(console.printed.size(), 11u);
-  EXPECT_EQ(console.printed[9], "PATH: left as it is, C:\\a (and more data)\n");
-  EXPECT_EQ(console.printed[10], "0 variables would change\n");
+  ASSERT_EQ(console.printed.size(), expected::kVariableCount + 1);
+  EXPECT_EQ(console.printed[expected::kSetCount], "PATH: left as it is, C:\\a (and more data)\n");
+  EXPECT_EQ(console.printed.back(), "0 variables would change\n");
   EXPECT_EQ(console.errors,
             Texts{"Error: environment variable PATH holds an odd number of bytes, which is not "
                   "whole text; left unchanged\n"});
@@ -234,9 +230,9 @@ TEST_F(DriverTest, DryRunThatCouldNotReadPrintsNoCount) {
   reset();
   platform.fail("read BISON_SIMPLE", 5);
   EXPECT_EQ(run({"--dry-run", "C:\\ruk"}), 1);
-  ASSERT_EQ(console.printed.size(), 10u);
+  ASSERT_EQ(console.printed.size(), expected::kVariableCount);
   EXPECT_EQ(console.printed[4], "BISON_SIMPLE: left as it is, (cannot be read)\n");
-  EXPECT_EQ(console.printed[9], "PATH: appended, (not set) -> C:\\ruk\\bin\n");
+  EXPECT_EQ(console.printed.back(), "PATH: appended, (not set) -> C:\\ruk\\bin\n");
   EXPECT_EQ(console.errors, Texts{"Error: cannot read environment variable BISON_SIMPLE, left "
                                   "unchanged: system error 5\n"});
   EXPECT_TRUE(platform.writes.empty());

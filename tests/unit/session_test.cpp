@@ -43,13 +43,25 @@ TEST_F(EnvironmentTest, NothingIsDoneWithoutTheLock) {
   }
 }
 
+// A key that may only be read is read, and a run that would write it then
+// writes nothing, records nothing, and reports the refusal.
 TEST_F(EnvironmentTest, OpenFailureWritesNothing) {
   platform.fail("open", 5);
   const std::vector<Failure> failures = run();
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].kind, Failure::Kind::OpenKey);
   EXPECT_EQ(failures[0].error, 5u);
-  EXPECT_EQ(platform.calls, (Calls{"lock", "open", "unlock"}));
+  EXPECT_EQ(platform.calls,
+            (Calls{"lock", "open", "open for reading", "list Records", "read C_INCLUDE_PATH",
+                   "read CPLUS_INCLUDE_PATH", "read LIBRARY_PATH", "read GCC_EXEC_PREFIX",
+                   "read BISON_SIMPLE", "read BISON_HAIRY", "read RUKLIBDIR", "read RUKINCLUDEDIR",
+                   "read RUKTMPDIR", "read PATH", "unlock"}));
+  // Nor is a key that cannot be read at all.
+  platform = MemoryPlatform();
+  platform.fail("open", 5);
+  platform.fail("open for reading", 5);
+  ASSERT_EQ(run().size(), 1u);
+  EXPECT_EQ(platform.calls, (Calls{"lock", "open", "open for reading", "unlock"}));
 }
 
 // However the work under the lock ends, here cut short by an exception, the

@@ -311,7 +311,7 @@ TEST_F(TreeWarningsTest, LooksOnlyWhereItCanSaySomething) {
   EXPECT_EQ(run({"C:\\ruk"}), 0);
   EXPECT_TRUE(console.errors.empty());
   for (const std::string& call : platform.outside.calls) {
-    EXPECT_TRUE(call == "list C:\\ruk\\bin" ||
+    EXPECT_TRUE(call == "list C:\\ruk\\bin" || call == "drive C" ||
                 (call.rfind("machine ", 0) == 0 && call != "machine Path"))
         << call;
   }
@@ -390,6 +390,23 @@ TEST_F(TreeWarningsTest, SaysWhenAListHoldsTheFolderSpelledOtherwise) {
     EXPECT_EQ(console.errors, c.warning ? Texts{c.warning} : Texts{}) << c.path;
   }
   EXPECT_EQ(platform.get("PATH")->text, "C:\\ruk\\binx;C:\\ruk;C:\\ruk\\bin");
+
+  // A dry run and a check write nothing: both spellings would be there.
+  const struct {
+    const char* option;
+    int status;
+  } shown[] = {{"--dry-run", 0}, {"--check", 2}};
+  for (const auto& c : shown) {
+    reset();
+    platform.set("PATH", ValueType::String, "C:\\RUK\\BIN");
+    EXPECT_EQ(run({c.option, "C:\\ruk"}), c.status) << c.option;
+    EXPECT_EQ(console.errors,
+              Texts{"Warning: PATH already holds C:\\RUK\\BIN, the same folder as C:\\ruk\\bin "
+                    "spelled otherwise; entries are compared exactly, so both spellings would be "
+                    "on PATH.\n"})
+        << c.option;
+    EXPECT_EQ(platform.get("PATH")->text, "C:\\RUK\\BIN") << c.option;
+  }
 }
 
 TEST_F(TreeWarningsTest, SaysWhichMachineValuesTheUsersHide) {

@@ -155,8 +155,9 @@ TEST_F(ShellTest, RunsTheProgramWithTheTreesEnvironment) {
   expectRegistryUntouched("a program run");
 }
 
-// Without a program, the interpreter that ComSpec names, else the system
-// folder's cmd.exe, never one on PATH; the prompt shows the tree.
+// Without a program, the interpreter that ComSpec names when it is an
+// absolute path to a file that exists, else the system folder's cmd.exe,
+// never one on PATH or in the current folder; the prompt shows the tree.
 TEST_F(ShellTest, StartsTheInterpreterWithThePromptMarked) {
   const struct {
     Texts args;
@@ -181,12 +182,58 @@ TEST_F(ShellTest, StartsTheInterpreterWithThePromptMarked) {
        "(ruk) $P$G",
        "C:\\windows\\system32\\cmd.exe",
        "(ruk) (ruk) $P$G"},
+      {{"--shell", "C:\\ruk"},
+       "cmd.exe",
+       std::nullopt,
+       "C:\\windows\\system32\\cmd.exe",
+       "(ruk) $P$G"},
+      {{"--shell", "C:\\ruk"}, "cmd", std::nullopt, "C:\\windows\\system32\\cmd.exe", "(ruk) $P$G"},
+      {{"--shell", "C:\\ruk"},
+       "ruk\\bin\\cmd.exe",
+       std::nullopt,
+       "C:\\windows\\system32\\cmd.exe",
+       "(ruk) $P$G"},
+      {{"--shell", "C:\\ruk"},
+       "C:ruk\\bin\\cmd.exe",
+       std::nullopt,
+       "C:\\windows\\system32\\cmd.exe",
+       "(ruk) $P$G"},
+      {{"--shell", "C:\\ruk"},
+       "\\ruk\\bin\\cmd.exe",
+       std::nullopt,
+       "C:\\windows\\system32\\cmd.exe",
+       "(ruk) $P$G"},
+      {{"--shell", "C:\\ruk"},
+       "C:\\tools\\missing.exe",
+       std::nullopt,
+       "C:\\windows\\system32\\cmd.exe",
+       "(ruk) $P$G"},
+      {{"--shell", "C:\\ruk"},
+       "C:\\ruk\\bin",
+       std::nullopt,
+       "C:\\windows\\system32\\cmd.exe",
+       "(ruk) $P$G"},
+      {{"--shell", "C:\\ruk"},
+       "\\\\server\\tools\\sh.exe",
+       std::nullopt,
+       "\\\\server\\tools\\sh.exe",
+       "(ruk) $P$G"},
+      {{"--shell", "C:\\ruk"},
+       "C:/ruk/bin/cmd.exe",
+       std::nullopt,
+       "C:/ruk/bin/cmd.exe",
+       "(ruk) $P$G"},
   };
   for (const auto& c : cases) {
     reset();
     // A cmd.exe that comes first on PATH is not the interpreter.
     process.environment["Path"] = "C:\\ruk\\bin;" + process.environment["Path"];
     process.files.emplace_back("C:\\ruk\\bin\\cmd.exe");
+    process.files.emplace_back("C:/ruk/bin/cmd.exe");
+    process.files.emplace_back("ruk\\bin\\cmd.exe");  // in the current folder
+    process.files.emplace_back("C:ruk\\bin\\cmd.exe");
+    process.files.emplace_back("\\ruk\\bin\\cmd.exe");
+    process.files.emplace_back("\\\\server\\tools\\sh.exe");
     process.environment.erase("ComSpec");
     if (c.comspec) process.environment["ComSpec"] = *c.comspec;
     if (c.prompt) process.environment["PROMPT"] = *c.prompt;

@@ -37,6 +37,19 @@ TEST_F(UndoTest, KeepsTheRecordWhenAValueCannotBeGivenBack) {
   }
 }
 
+// Another program deletes a value between the undo's plan and its delete:
+// it is gone, as the undo meant, and the run is taken back.
+TEST_F(UndoTest, AValueDeletedMeanwhileIsTakenBack) {
+  run();
+  platform.onCall("delete RUKLIBDIR", [this](int) { platform.remove("RUKLIBDIR"); });
+  const Undo undone = undo();
+  EXPECT_TRUE(undone.failures.empty());
+  EXPECT_TRUE(undone.removed);
+  EXPECT_EQ(changeTo(undone.changes, "RUKLIBDIR").action, Action::Deleted);
+  EXPECT_TRUE(platform.values().empty());
+  EXPECT_FALSE(hasRecords());
+}
+
 // Mends 1 and 2: a flush that fails before anything is given back leaves
 // every variable, and says so; once the record is gone, a failed flush
 // does not take back the news that the run is taken back.

@@ -44,6 +44,64 @@ TEST(TextTest, MalformedUtf8BecomesReplacementCharacters) {
   for (const auto& c : cases) EXPECT_EQ(toUtf16(c.narrow), c.wide) << c.narrow;
 }
 
+// Each side of every boundary of both encodings, both ways: the last code
+// point of one UTF-8 length and the first of the next, the first and last
+// that need a surrogate pair, U+DBFF and U+DC00 paired, and lone surrogates,
+// which come through as their three-byte form.
+TEST(TextTest, ConvertsEachBoundaryCodePointBothWays) {
+  const struct {
+    const char* what;
+    std::u16string wide;
+    std::string narrow;
+    std::size_t units;  // utf16Length(narrow)
+  } rows[] = {
+      {"U+007F", {0x007F}, "\x7F", 1},
+      {"U+0080", {0x0080}, "\xC2\x80", 1},
+      {"U+07FF", {0x07FF}, "\xDF\xBF", 1},
+      {"U+0800", {0x0800}, "\xE0\xA0\x80", 1},
+      {"U+FFFF", {0xFFFF}, "\xEF\xBF\xBF", 1},
+      {"U+10000", {0xD800, 0xDC00}, "\xF0\x90\x80\x80", 2},
+      {"U+10FC00, U+DBFF with U+DC00", {0xDBFF, 0xDC00}, "\xF4\x8F\xB0\x80", 2},
+      {"U+10FFFF", {0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF", 2},
+      {"lone U+D800", {0xD800}, "\xED\xA0\x80", 1},
+      {"lone U+DBFF", {u'a', 0xDBFF}, "a\xED\xAF\xBF", 2},
+      {"lone U+DC00", {u'b', 0xDC00}, "b\xED\xB0\x80", 2},
+      {"lone U+DFFF", {0xDFFF}, "\xED\xBF\xBF", 1},
+      {"U+DBFF before another U+DBFF", {0xDBFF, 0xDBFF}, "\xED\xAF\xBF\xED\xAF\xBF", 2},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(toUtf8(row.wide), row.narrow) << row.what;
+    EXPECT_EQ(toUtf16(row.narrow), row.wide) << row.what;
+    EXPECT_EQ(utf16Length(row.narrow), row.units) << row.what;
+  }
+}
+
+// A byte that cannot start a character, F8 to FF among them, is one U+FFFD,
+// and so is each continuation byte after it, whatever they would spell.
+TEST(TextTest, BytesThatStartNoCharacterAreEachAReplacement) {
+  const std::u16string four = {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD};
+  const struct {
+    const char* what;
+    const char* narrow;
+    std::u16string wide;
+  } rows[] = {
+      {"F8, as if U+10000", "\xF8\x90\x80\x80", four},
+      {"FB, as if U+FFFFF", "\xFB\xBF\xBF\xBF", four},
+      {"FC, as if U+100000", "\xFC\x80\x80\x80", four},
+      {"FC, as if U+10FFFF", "\xFC\x8F\xBF\xBF", four},
+      {"FD", "\xFD\x80\x80\x80", four},
+      {"FE", "\xFE\x80\x80\x80", four},
+      {"FF", "\xFF\x80\x80\x80", four},
+      {"F4 above U+10FFFF", "\xF4\x90\x80\x80", four},
+      {"U+FFFF in four bytes", "\xF0\x8F\xBF\xBF", four},
+      {"a continuation byte alone", "\x80", {0xFFFD}},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(toUtf16(row.narrow), row.wide) << row.what;
+    EXPECT_EQ(utf16Length(row.narrow), row.wide.size()) << row.what;
+  }
+}
+
 TEST(TextTest, CountsUtf16Units) {
   EXPECT_EQ(utf16Length(""), 0u);
   EXPECT_EQ(utf16Length("C:\\ruk"), 6u);

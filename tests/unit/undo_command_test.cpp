@@ -2,6 +2,9 @@
 // roots it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "fixtures.h"
 
 namespace tandrivo {
@@ -15,18 +18,16 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   platform.now = "2026-12-18 09:30:00 UTC";
   ASSERT_EQ(run({"C:\\ruk"}), 0);
   platform.set("BISON_HAIRY", ValueType::String, "E:\\mine");
-  const Texts lines = {
-      "C_INCLUDE_PATH: deleted, C:\\ruk\\include -> (not set)\n",
-      "CPLUS_INCLUDE_PATH: deleted, C:\\ruk\\include\\g++;C:\\ruk\\include -> (not set)\n",
-      "LIBRARY_PATH: restored, C:\\ruk\\lib -> D:\\old\\lib\n",
-      "GCC_EXEC_PREFIX: deleted, C:\\ruk\\lib\\gcc-lib\\ -> (not set)\n",
-      "BISON_SIMPLE: deleted, C:\\ruk\\share\\bison.simple -> (not set)\n",
-      "BISON_HAIRY: left as it is, E:\\mine\n",
-      "RUKINCLUDEDIR: deleted, C:\\ruk\\include -> (not set)\n",
-      "RUKTMPDIR: restored, C:\\ruk\\tmp -> %TEMP% (REG_EXPAND_SZ)\n",
-      std::string("PATH: restored, %USERPROFILE%\\bin;C:\\ruk\\bin (REG_EXPAND_SZ) -> ") +
-          "%USERPROFILE%\\bin (REG_EXPAND_SZ)\n",
-  };
+  const Texts lines = expected::variableLines(
+      [](const expected::Variable& v) {
+        return std::string(v.name) + ": deleted, " + v.value + " -> (not set)\n";
+      },
+      {{"LIBRARY_PATH", "LIBRARY_PATH: restored, C:\\ruk\\lib -> D:\\old\\lib\n"},
+       {"BISON_HAIRY", "BISON_HAIRY: left as it is, E:\\mine\n"},
+       {"RUKLIBDIR", ""},  // not recorded: it held its value already
+       {"RUKTMPDIR", "RUKTMPDIR: restored, C:\\ruk\\tmp -> %TEMP% (REG_EXPAND_SZ)\n"},
+       {"PATH", std::string("PATH: restored, %USERPROFILE%\\bin;C:\\ruk\\bin (REG_EXPAND_SZ) -> ") +
+                    "%USERPROFILE%\\bin (REG_EXPAND_SZ)\n"}});
   const Texts changedSince = {
       "Error: environment variable BISON_HAIRY was changed after the run, by hand or by another "
       "program; left unchanged\n"};
@@ -37,7 +38,7 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
       "Taking back the run of 2026-12-18 09:30:00 UTC for the ruk root directory "
       "C:\\ruk:\n"};
   planned.insert(planned.end(), lines.begin(), lines.end());
-  planned.push_back("8 variables would change\n");
+  planned.push_back(std::to_string(expected::kVariableCount - 2) + " variables would change\n");
   EXPECT_EQ(console.printed, planned);
   EXPECT_EQ(console.errors, changedSince);
 
@@ -45,7 +46,8 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 1);
   Texts done = lines;
   done.push_back(
-      "The run of 2026-12-18 09:30:00 UTC for the ruk root directory C:\\ruk is taken back.\n\n");
+      "The run of 2026-12-18 09:30:00 UTC for the ruk root directory C:\\ruk is taken back, "
+      "except BISON_HAIRY, which is left as it is.\n\n");
   const Texts restart = completion("");
   done.insert(done.end(), restart.begin() + 1, restart.end());
   EXPECT_EQ(console.printed, done);
@@ -62,6 +64,37 @@ TEST_F(DriverTest, UndoSaysWhatItGaveBack) {
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo"}), 0);
   EXPECT_EQ(console.printed, (Texts{"Nothing to undo.\n", "0 variables would change\n"}));
+}
+
+// A value that could not be given back is said to be left as it is, never
+// restored or deleted, and nothing says the run is taken back.
+TEST_F(DriverTest, UndoSaysWhatItCouldNotGiveBack) {
+  const struct {
+    const char* call;
+    const char* before;  // RUKLIBDIR before the run
+    const char* error;
+  } cases[] = {
+      {"write RUKLIBDIR", "D:\\old",
+       "Error: cannot set environment variable RUKLIBDIR: system error 5\n"},
+      {"delete RUKLIBDIR", nullptr,
+       "Error: cannot delete environment variable RUKLIBDIR: system error 5\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    if (c.before != nullptr) platform.set("RUKLIBDIR", ValueType::String, c.before);
+    ASSERT_EQ(run({"C:\\ruk"}), 0) << c.call;
+    platform.fail(c.call, 5);
+    console = RecordingConsole();
+    EXPECT_EQ(run({"--undo"}), 1) << c.call;
+    EXPECT_EQ(std::count(console.printed.begin(), console.printed.end(),
+                         "RUKLIBDIR: left as it is, C:\\ruk\\lib\n"),
+              1)
+        << c.call;
+    for (const std::string& line : console.printed) {
+      EXPECT_EQ(line.find("taken back"), std::string::npos) << c.call << ": " << line;
+    }
+    EXPECT_EQ(console.errors, Texts{c.error}) << c.call;
+  }
 }
 
 // An empty root (an unset variable in an uninstall script) is not "any root":
@@ -119,12 +152,12 @@ TEST_F(DriverTest, UndoTakesARootOutOfTheStartRecord) {
   }
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
-  ASSERT_EQ(console.printed.size(), 14u);
+  ASSERT_EQ(console.printed.size(), expected::kVariableCount + 4);
   EXPECT_EQ(console.printed[2],
             "LIBRARY_PATH: left as the later run for D:\\b set it, D:\\b\\lib\n");
-  EXPECT_EQ(console.printed[9],
+  EXPECT_EQ(console.printed[expected::kSetCount],
             "PATH: restored, C:\\ruk\\bin;D:\\a\\bin;D:\\b\\bin -> D:\\a\\bin;D:\\b\\bin\n");
-  EXPECT_EQ(console.printed[10],
+  EXPECT_EQ(console.printed[expected::kVariableCount],
             "The earlier runs for the ruk root directory C:\\ruk are taken back.\n\n");
   EXPECT_EQ(console.errors, Texts{});
   EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "D:\\b\\lib");

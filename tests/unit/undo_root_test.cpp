@@ -32,25 +32,28 @@ TEST_F(UndoRootTest, TakesBackEveryRunOfTheRoot) {
 
   console = RecordingConsole();
   EXPECT_EQ(run({"--dry-run", "--undo", "c:\\RUK\\"}), 0);
-  ASSERT_EQ(console.printed.size(), 22u);
+  // The newest run's set variables, then the first's and its PATH entry.
+  constexpr std::size_t kSet = expected::kSetCount;
+  ASSERT_EQ(console.printed.size(), 2 * kSet + 4);
   EXPECT_EQ(console.printed[0],
             "Taking back the run of 2026-12-18 10:20:00 UTC for the ruk root directory C:\\ruk:\n");
   EXPECT_EQ(console.printed[1],
             "C_INCLUDE_PATH: restored, C:\\ruk\\include -> D:\\other\\include\n");
-  EXPECT_EQ(console.printed[10],
+  EXPECT_EQ(console.printed[kSet + 1],
             "Taking back the run of 2026-12-18 10:00:00 UTC for the ruk root directory C:\\ruk:\n");
-  EXPECT_EQ(console.printed[11],
+  EXPECT_EQ(console.printed[kSet + 2],
             "C_INCLUDE_PATH: left as the later run for D:\\other set it, D:\\other\\include\n");
-  EXPECT_EQ(console.printed[20],
+  EXPECT_EQ(console.printed[2 * kSet + 2],
             "PATH: restored, %USERPROFILE%\\bin;C:\\ruk\\bin;D:\\other\\bin (REG_EXPAND_SZ) -> "
             "%USERPROFILE%\\bin;D:\\other\\bin (REG_EXPAND_SZ)\n");
-  EXPECT_EQ(console.printed[21], "10 variables would change\n");
+  EXPECT_EQ(console.printed[2 * kSet + 3],
+            std::to_string(expected::kVariableCount) + " variables would change\n");
 
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 0);
-  ASSERT_EQ(console.printed.size(), 23u);
-  EXPECT_EQ(console.printed[19], "The 2 runs of C:\\ruk are taken back.\n\n");
-  EXPECT_EQ(Texts(console.printed.begin() + 20, console.printed.end()), kBanner);
+  ASSERT_EQ(console.printed.size(), 2 * kSet + 5);
+  EXPECT_EQ(console.printed[2 * kSet + 1], "The 2 runs of C:\\ruk are taken back.\n\n");
+  EXPECT_EQ(Texts(console.printed.begin() + 2 * kSet + 2, console.printed.end()), kBanner);
   EXPECT_EQ(console.errors, Texts{});
   EXPECT_EQ(platform.get("PATH")->text, "%USERPROFILE%\\bin;D:\\other\\bin");
   EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "D:\\other\\lib");
@@ -84,6 +87,37 @@ TEST_F(UndoRootTest, UndoAllTakesBackEveryKeptRun) {
             "C:\\ruk takes back those of one root. No changes to registry was made.\n");
 }
 
+// The runs folded into the start record count as the runs they were: C:\\a,
+// C:\\b and C:\\a again, then ten more, are thirteen; a folded run none of
+// whose parts is left (C:\\b's, once its entry is off PATH) counts no more.
+TEST_F(UndoRootTest, CountsTheRunsTheStartRecordHolds) {
+  const char* const ten[] = {"C:\\c", "C:\\d", "C:\\c", "C:\\d", "C:\\c",
+                             "C:\\d", "C:\\c", "C:\\d", "C:\\c", "C:\\d"};
+  for (const bool entryGone : {false, true}) {
+    reset();
+    for (const char* root : {"C:\\a", "C:\\b", "C:\\a"}) ASSERT_EQ(run({root}), 0);
+    if (entryGone) platform.set("PATH", ValueType::String, "C:\\a\\bin");
+    for (const char* root : ten) ASSERT_EQ(run({root}), 0);
+    ASSERT_EQ(recordKeys().size(), 11u);  // ten runs and the start record
+    const std::string count = entryGone ? "12" : "13";
+    console = RecordingConsole();
+    EXPECT_EQ(run({"--check", "--undo", "--all"}), 2);
+    EXPECT_EQ(console.printed, Texts{"The " + count + " kept runs would be taken back.\n"});
+    console = RecordingConsole();
+    EXPECT_EQ(run({"--undo", "--all"}), 0);
+    EXPECT_EQ(console.printed[console.printed.size() - 4],
+              "The " + count + " kept runs are taken back.\n\n");
+  }
+  // Of one root, its runs folded in count too.
+  reset();
+  for (const char* root : {"C:\\a", "C:\\b", "C:\\a"}) ASSERT_EQ(run({root}), 0);
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(run({ten[i]}), 0);
+  ASSERT_EQ(run({"C:\\a"}), 0);
+  console = RecordingConsole();
+  EXPECT_EQ(run({"--check", "--undo", "C:\\a"}), 2);
+  EXPECT_EQ(console.printed, Texts{"The 3 runs of C:\\a would be taken back.\n"});
+}
+
 // More than ten runs: nothing is dropped, and undoing until nothing is left
 // ends at the start, byte for byte.
 TEST_F(UndoRootTest, UndoingEverythingAfterManyRunsEndsAtTheStart) {
@@ -106,10 +140,12 @@ TEST_F(UndoRootTest, AnUndoThatGivesNothingBackSaysSo) {
   for (const char* name : kManaged) platform.set(name, ValueType::String, "E:\\mine");
   console = RecordingConsole();
   EXPECT_EQ(run({"--undo"}), 1);
-  ASSERT_EQ(console.printed.size(), 11u);
+  ASSERT_EQ(console.printed.size(), expected::kVariableCount + 1);
   EXPECT_EQ(console.printed.back(),
-            "Nothing was given back: every variable the run of C:\\ruk set was changed since.\n");
-  EXPECT_EQ(console.errors.size(), 9u);  // PATH, without the entry, needs nothing
+            "Nothing was given back: PATH already holds what it held before the run, and the "
+            "other variables were changed since.\n");
+  // PATH, without the entry, needs nothing.
+  EXPECT_EQ(console.errors.size(), expected::kSetCount);
 
   reset();
   ASSERT_EQ(run({"C:\\ruk"}), 0);
@@ -120,10 +156,14 @@ TEST_F(UndoRootTest, AnUndoThatGivesNothingBackSaysSo) {
   EXPECT_EQ(run({"--undo", "C:\\ruk"}), 1);
   const Texts& printed = console.printed;
   EXPECT_EQ(std::count(printed.begin(), printed.end(),
-                       "Nothing was given back: every variable the run of C:\\ruk set was changed "
-                       "since.\n"),
+                       "Nothing was given back: LIBRARY_PATH and PATH already hold what they "
+                       "held before the run, and the other variables were changed since.\n"),
             1);
-  EXPECT_EQ(printed[printed.size() - 4], "The 2 runs of C:\\ruk are taken back.\n\n");
+  // LIBRARY_PATH, changed since the second run, is what the first now found.
+  EXPECT_EQ(printed[printed.size() - 4],
+            "The 2 runs of C:\\ruk are taken back, except LIBRARY_PATH, C_INCLUDE_PATH, "
+            "CPLUS_INCLUDE_PATH, GCC_EXEC_PREFIX, BISON_SIMPLE, BISON_HAIRY, RUKLIBDIR, "
+            "RUKINCLUDEDIR and RUKTMPDIR, which are left as they are.\n\n");
   EXPECT_EQ(Texts(printed.end() - 3, printed.end()), kBanner);
 }
 
@@ -233,8 +273,7 @@ TEST_F(UndoRootTest, LeavesAPathItsRecordCouldNotHold) {
     } else {
       EXPECT_EQ(status, 1);
       ASSERT_EQ(console.errors.size(), 2u);
-      EXPECT_EQ(console.errors.back(),
-                "9 variables were written; tandrivo --undo takes them back.\n");
+      EXPECT_EQ(console.errors.back(), expected::writtenCount(expected::kSetCount));
       EXPECT_EQ(console.errors.front(),
                 "Error: environment variable PATH ends in 32768 zero characters, more than its "
                 "record can say; left unchanged\n");

@@ -82,7 +82,7 @@ TEST_F(UndoTest, TakesBackARunWhoseWriteFailed) {
   const Undo undone = undo();
   EXPECT_TRUE(undone.failures.empty());
   // Its record does not claim the value it could not write.
-  ASSERT_EQ(undone.changes.size(), 9u);
+  ASSERT_EQ(undone.changes.size(), expected::kVariableCount - 1);
   for (const Change& change : undone.changes) EXPECT_NE(change.variable, "BISON_HAIRY");
   EXPECT_EQ(platform.values(), start);
 }
@@ -222,7 +222,7 @@ TEST_F(UndoTest, AVariableThatCannotBeReadIsLeftAndNotRecorded) {
   EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "write LIBRARY_PATH"), 0);
   const Undo undone = undo();
   EXPECT_TRUE(undone.failures.empty());
-  EXPECT_EQ(undone.changes.size(), 9u);  // eight set variables and PATH
+  EXPECT_EQ(undone.changes.size(), expected::kVariableCount - 1);  // all but the one unread
   EXPECT_EQ(platform.get("LIBRARY_PATH")->text, "D:\\mine");
 }
 

@@ -7,8 +7,10 @@
 // program changing the environment in between.
 //   1. Once everything is taken back, each variable holds its starting value
 //      or the value last set by someone else, byte for byte with its type and
-//      ending zeros, and PATH its starting entries plus those others added, in
-//      order; nothing of the program's is left.
+//      ending zeros (but one whose value someone else set last is one that a
+//      run writes, which property 5 checks),
+//      and PATH its starting entries plus those others added, in order;
+//      nothing of the program's is left.
 //   2. After an --undo ROOT that did all it was asked, no variable holds a
 //      value a run of ROOT writes and no PATH entry is ROOT's; every other
 //      value is as it was, and so are the other entries, in order.
@@ -19,13 +21,21 @@
 //      entry PATH held when it was written.
 //   4. Every record the program leaves is one it reads (or one it deletes as
 //      cut short while first written).
+//   5. An undo never overrules a person: a variable that someone else set
+//      after the last time the program wrote it is left as they set it, unless
+//      it holds exactly what the latest kept record of it says its run wrote
+//      (which no undo can tell from that run's own write). The others write
+//      fresh values, values that a run wrote earlier, and the values of the
+//      other roots' runs, one variable at a time or all nine at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "envwriter/environment.h"
@@ -35,6 +45,7 @@
 #include "envwriter/record_keys.h"
 #include "envwriter/switching.h"
 #include "envwriter/undo.h"
+#include "envwriter/value_data.h"
 #include "expected_texts.h"
 #include "platform/memory_platform.h"
 #include "platform/text.h"
@@ -66,6 +77,20 @@ std::optional<std::string> ownerOf(const std::string& text) {
     if (text.rfind(std::string(root) + "\\", 0) == 0) return std::string(root);
   }
   return std::nullopt;
+}
+
+// What a run for `root` writes to the variable `name`.
+std::string valueOf(const std::string& root, const std::string& name) {
+  for (const expected::Variable& variable : expected::kVariables) {
+    if (variable.name != name) continue;
+    std::string value = variable.value;
+    for (std::size_t at = 0; (at = value.find("C:\\ruk", at)) != std::string::npos;) {
+      value.replace(at, 6, root);
+      at += root.size();
+    }
+    return value;
+  }
+  return {};
 }
 
 std::vector<std::string> entries(const std::optional<Stored>& path) {
@@ -104,7 +129,11 @@ class Sequence {
     }
     if (!wrong_.empty()) return wrong_;
     for (int undo = 0; undo < 40; ++undo) {
+      const Snapshot before = snapshot();
+      const std::vector<Record> kept = keptRecords();
       const Undo undone = undoRun(std::nullopt, platform_, Mode::Write, Scope::User, true);
+      checkNotOverruled("final", before, kept);
+      if (!wrong_.empty()) return wrong_;
       if (undone.runs.empty() && undone.failures.empty()) return check();
       if (undone.runs.empty()) {
         return "a final undo is blocked: failure kind " +
@@ -168,6 +197,8 @@ class Sequence {
       platform_.fail(call, 5);
     };
     const Snapshot before = snapshot();
+    const std::vector<Record> kept = keptRecords();
+    const std::map<std::string, std::optional<Stored>> userSince = userSince_;
     const std::size_t keysBefore = recordKeys().size();
     const std::string newestBefore = recordKeys().empty() ? "" : recordKeys().back().first;
     // What an undo finishes first for others is no part of property 2.
@@ -210,12 +241,13 @@ class Sequence {
       }
     }
     checkRecordsRead();
+    checkNotOverruled(what, before, kept);
     noteStart(before);
     // A fold that failed is made up by the next run that records.
     const bool recorded = !recordKeys().empty() && recordKeys().back().first > newestBefore &&
                           recordKeys().size() >= keysBefore;
     if (!hit) checkBound(recorded);
-    if (undone && !hit && settled) checkRootGone(what.substr(5), before, *undone);
+    if (undone && !hit && settled) checkRootGone(what.substr(5), before, *undone, userSince);
     if (switched && !hit && settled) checkOthersGone(switchedTo, *switched);
   }
 
@@ -236,6 +268,95 @@ class Sequence {
       if (key.rfind("Records\\", 0) == 0) found.emplace_back(key.substr(8), &values);
     }
     return found;
+  }
+
+  // The kept records, newest first, the start record last.
+  std::vector<Record> keptRecords() const {
+    std::vector<Record> kept;
+    for (const auto& [name, values] : recordKeys()) {
+      std::vector<NamedValue> named;
+      for (const auto& [value, stored] : *values)
+        named.push_back({value, stored.type, stored.data});
+      const DecodedRecord decoded = decodeRecord(name, named);
+      if (decoded.record) kept.insert(kept.begin(), *decoded.record);
+    }
+    std::stable_partition(kept.begin(), kept.end(), [](const Record& r) { return !r.start; });
+    return kept;
+  }
+
+  // Property 5, as the README's rules say it: of the records that name a
+  // variable, newest first, an undo takes back those that `what` takes back;
+  // the first that holds what someone else set, `set`, as its run's own
+  // value may give back what it found, one that finds what it found before
+  // passes it on to the next, and anything else, or a later run's record
+  // that stays, leaves it as it is. A run cut short claims only the values
+  // that hold what it wrote.
+  static bool mayOverwrite(const std::string& what, const std::vector<Record>& kept,
+                           const std::string& name, const std::optional<Stored>& set) {
+    const bool anyPending = std::any_of(kept.begin(), kept.end(), [](const Record& r) {
+      return r.pending == Record::Pending::Undo;
+    });
+    // Plain --undo takes back the latest run; a run cut short may be that, or
+    // claim nothing once put right and go, so either is allowed.
+    const auto newestRun = std::find_if(kept.begin(), kept.end(), [](const Record& r) {
+      return !r.start && r.pending != Record::Pending::Run;
+    });
+    const auto takes = [&](const Record& record, const RecordedVariable& variable) {
+      if (record.pending == Record::Pending::Undo) return true;
+      if (what == "final" || what == "undo --all") return true;
+      // A switch takes back every record of the other roots.
+      const std::size_t switching = what.rfind("switch --first ", 0) == 0 ? 15
+                                    : what.rfind("switch ", 0) == 0       ? 7
+                                                                          : 0;
+      if (switching > 0) {
+        return !sameRoot(record.start ? variable.root : record.root, what.substr(switching));
+      }
+      if (what == "undo") {
+        if (anyPending) return false;
+        if (record.pending == Record::Pending::Run) return true;
+        return newestRun == kept.end() ? record.start : &record == &*newestRun;
+      }
+      const std::string root = what.substr(5);
+      return sameRoot(record.start ? variable.root : record.root, root);
+    };
+    const ValueRead now = set ? ValueRead::found(set->type, set->data) : ValueRead::notFound();
+    for (const Record& record : kept) {
+      for (const RecordedVariable& variable : record.variables) {
+        if (variable.name != name) continue;
+        // A run cut short is first made to claim only what holds its value.
+        if (record.pending == Record::Pending::Run && !(now == storedString(variable.after))) {
+          continue;
+        }
+        if (!takes(record, variable)) return false;
+        if (now == storedString(variable.after)) return true;
+        if (!(now == variable.before)) return false;
+      }
+    }
+    return false;
+  }
+
+  // Property 5, after `what` (a run, an undo, or the final undos) that
+  // started from `before` with the records `kept`.
+  void checkNotOverruled(const std::string& what, const Snapshot& before,
+                         const std::vector<Record>& kept) {
+    const bool wasRun = what.rfind("run ", 0) == 0;
+    for (auto it = userSince_.begin(); it != userSince_.end();) {
+      const std::optional<Stored> now = platform_.stored(it->first);
+      if (now == before.variables.at(it->first)) {
+        ++it;
+        continue;
+      }
+      // A switch's run writes over anything, as a run does.
+      const std::optional<std::string> owner =
+          now ? ownerOf(readStoredText(now->data).text) : std::nullopt;
+      const bool switchRan = what.rfind("switch ", 0) == 0 && owner &&
+                             sameRoot(*owner, what.substr(what.rfind(' ') + 1));
+      if (!wasRun && !switchRan && !mayOverwrite(what, kept, it->first, it->second)) {
+        wrong_ += what + " changed " + it->first + ", which someone else set to " +
+                  shown(it->second) + ", to " + shown(now) + "\n";
+      }
+      it = userSince_.erase(it);
+    }
   }
 
   // Property 4.
@@ -283,9 +404,12 @@ class Sequence {
   }
 
   // Property 2, after --undo ROOT that met no failure but variables changed since.
-  void checkRootGone(const std::string& root, const Snapshot& before, const Undo& undone) {
+  void checkRootGone(const std::string& root, const Snapshot& before, const Undo& undone,
+                     const std::map<std::string, std::optional<Stored>>& userSince) {
+    std::set<std::string> changedSince;
     for (const Failure& failure : undone.failures) {
       if (failure.kind != Failure::Kind::ChangedSince) return;
+      changedSince.insert(failure.variable);
     }
     const auto ofRoot = [&](const std::string& text) {
       const std::optional<std::string> owner = ownerOf(text);
@@ -294,7 +418,10 @@ class Sequence {
     for (const char* name : kSetVariables) {
       const std::optional<Stored> now = platform_.stored(name);
       const std::optional<Stored>& was = before.variables.at(name);
-      if (now && ofRoot(readStoredText(now->data).text)) {
+      // What someone else set, if it is not the run's, property 5 checks.
+      const bool others =
+          userSince.count(name) > 0 || changedSince.count(name) > 0 || runLike_.count(name) > 0;
+      if (now && ofRoot(readStoredText(now->data).text) && !others) {
         wrong_ += std::string("after undo ") + root + ", " + name + " is " + shown(now) + "\n";
       } else if ((!was || !ofRoot(readStoredText(was->data).text)) && !(now == was)) {
         wrong_ += std::string("undo ") + root + " changed " + name + " from " + shown(was) +
@@ -334,19 +461,40 @@ class Sequence {
     }
   }
 
+  // What someone else sets a variable to: a fresh value, nothing, or the
+  // value a run of one of the roots writes to it (of a run kept or not).
+  std::optional<Stored> anyValue(const std::string& name) {
+    const int how = pick(0, 5);
+    if (how == 0) return std::nullopt;
+    if (how <= 2) return anyText(fresh());
+    return Stored{ValueType::String, storedData(valueOf(kRoots[pick(0, 3)], name))};
+  }
+
+  void set(const std::string& name, const std::optional<Stored>& value) {
+    if (value) {
+      platform_.setData(name, value->type, value->data);
+    } else {
+      platform_.remove(name);
+    }
+    expected_.variables[name] = value;
+    userSince_[name] = value;
+    if (value && ownerOf(readStoredText(value->data).text)) {
+      runLike_.insert(name);
+    } else {
+      runLike_.erase(name);
+    }
+    log_ << "user sets " << name << " to " << shown(value) << "\n";
+  }
+
   // The user or another program changes the environment.
   void edit() {
+    if (pick(0, 4) == 0) {
+      for (const char* name : kSetVariables) set(name, anyValue(name));
+      return;
+    }
     if (pick(0, 1) == 0) {
       const std::string name = kSetVariables[pick(0, 8)];
-      std::optional<Stored> value;
-      if (pick(0, 3) > 0) value = anyText(fresh());
-      if (value) {
-        platform_.setData(name, value->type, value->data);
-      } else {
-        platform_.remove(name);
-      }
-      expected_.variables[name] = value;
-      log_ << "user sets " << name << " to " << shown(value) << "\n";
+      set(name, anyValue(name));
       return;
     }
     const std::optional<Stored> now = platform_.stored("PATH");
@@ -384,6 +532,7 @@ class Sequence {
     std::ostringstream wrong;
     for (const auto& [name, value] : expected_.variables) {
       const std::optional<Stored> now = platform_.stored(name);
+      if (runLike_.count(name) > 0) continue;
       if (!(now == value))
         wrong << name << " is " << shown(now) << ", not " << shown(value) << "\n";
     }
@@ -407,6 +556,11 @@ class Sequence {
   std::string wrong_;
   std::string startName_;
   std::size_t startBound_ = 0;
+  // Property 5: what someone else set each variable to, since the program
+  // last wrote it; and those whose value someone else set last is one a run
+  // writes, which no undo can tell from that run's own.
+  std::map<std::string, std::optional<Stored>> userSince_;
+  std::set<std::string> runLike_;
   int counter_ = 0;
 };
 

@@ -1,0 +1,54 @@
+#include "frontend/key_security.h"
+
+#include <string>
+#include <vector>
+
+#include "frontend/folder_judgement.h"
+#include "frontend/messages.h"
+#include "platform/folder_security.h"
+#include "platform/text.h"
+
+namespace tandrivo {
+namespace {
+
+// The refusal of the key `path`, when there is one (then false).
+bool admitKey(const std::string& path, const ScopeKeys& keys, Platform& platform,
+              Console& console) {
+  const FolderRead key = platform.folders().readMachineKey(path);
+  if (key.outcome == FolderRead::Outcome::NotFound) return true;
+  const std::string name = inFolder(keys.hiveName, path);
+  if (key.outcome == FolderRead::Outcome::Failed) {
+    console.err(messages::unreadableMachineKey(name, platform.host().describeError(key.error)));
+    return false;
+  }
+  const Judgement judgement = judgeMachineKey(key.descriptor);
+  if (judgement.problem == Judgement::Problem::None) return true;
+  console.err(messages::untrustedMachineKey(name, platform.folders().accountName(judgement.sid),
+                                            judgement.problem == Judgement::Problem::Owner));
+  return false;
+}
+
+}  // namespace
+
+bool admitOwnKeys(Scope scope, Platform& platform, Console& console) {
+  if (!scope->administered) return true;
+  const ScopeKeys& keys = scope.keys();
+  const std::string program(keys.program);
+  const std::string records = inFolder(program, keys.records);
+  if (!admitKey(program, keys, platform, console) || !admitKey(records, keys, platform, console)) {
+    return false;
+  }
+  std::vector<std::string> names;
+  if (const SystemError error = platform.folders().listMachineKeys(records, names)) {
+    if (error == kNotFound) return true;
+    console.err(messages::unreadableMachineKey(inFolder(keys.hiveName, records),
+                                               platform.host().describeError(error)));
+    return false;
+  }
+  for (const std::string& name : names) {
+    if (!admitKey(inFolder(records, name), keys, platform, console)) return false;
+  }
+  return true;
+}
+
+}  // namespace tandrivo

@@ -1,0 +1,122 @@
+// Forms of the records the program never writes, met by every command before
+// anything is written: a record key that holds a key of its own, and a
+// second start record. Each is refused naming the one key to delete, and
+// once it is deleted as advised, runs and undos go on.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fixtures.h"
+#include "undo_root_test.h"
+
+namespace tandrivo {
+namespace {
+
+// Deletes `path` with every key under it, as reg delete does.
+void deleteTree(MemoryPlatform::Keys& keys, const std::string& path) {
+  for (auto key = keys.begin(); key != keys.end();) {
+    const bool under = key->first == path || key->first.rfind(path + "\\", 0) == 0;
+    key = under ? keys.erase(key) : std::next(key);
+  }
+}
+
+TEST_F(UndoRootTest, FormsItNeverWritesAreRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* name;
+    bool machine;
+    std::function<void()> plant;
+    const char* damaged;  // the record key to delete, under the scope's Records
+    const char* problem;
+    bool givenBack;  // whether --undo --all then gives back what was there first
+  } cases[] = {
+      {"a key under a record", false,
+       [this] {
+         ASSERT_EQ(run({"C:\\ruk"}), 0);
+         platform.keys["Records\\0000000001\\sub"];
+       },
+       "0000000001", "holds key sub, which no record of Tandrivo has", false},
+      {"a key under a machine record", true,
+       [this] {
+         ASSERT_EQ(run({"--machine", "C:\\ruk"}), 0);
+         platform.machineKeys["Records\\0000000001\\sub"];
+       },
+       "0000000001", "holds key sub, which no record of Tandrivo has", false},
+      {"a start record copied above", false,
+       [this] {
+         for (int i = 0; i < 11; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\ruk" : "C:\\ruk2"}), 0);
+         platform.keys["Records\\0000000099"] = platform.keys.at("Records\\0000000012");
+       },
+       "0000000099", "is a second start record, beside 0000000012", true},
+      {"a start record copied below", false,
+       [this] {
+         for (int i = 0; i < 11; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\ruk" : "C:\\ruk2"}), 0);
+         platform.keys["Records\\0000000001"] = platform.keys.at("Records\\0000000012");
+       },
+       "0000000012", "is a second start record, beside 0000000001", true},
+  };
+  for (const auto& row : cases) {
+    reset();
+    platform.directories = {"C:\\ruk",       "C:\\ruk\\bin", "C:\\ruk2",
+                            "C:\\ruk2\\bin", "C:\\ruk3",     "C:\\ruk3\\bin"};
+    platform.set("RUKTMPDIR", ValueType::ExpandString, "%X%\\start");
+    const MemoryPlatform::Values start = platform.values();
+    row.plant();
+    const MemoryPlatform::Keys keys = row.machine ? platform.machineKeys : platform.keys;
+    const MemoryPlatform::Values values = platform.values();
+    const std::string hive = row.machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+    const std::string key = hive + "\\Software\\Tandrivo\\Records\\" + row.damaged;
+    const auto said = [&](const std::string& rest) {
+      std::string text = "Error: the change record " + key + " " + row.problem;
+      return text.append("; nothing in it is guessed at").append(rest);
+    };
+    const std::string advice = " Delete it with reg delete " + key + " /f to go on.";
+    const std::string byRun = said("." + advice + " No changes to registry was made.\n");
+    const std::string byUndo = said(", so nothing was taken back." + advice + "\n");
+    const struct {
+      Texts args;
+      int status;
+      std::string error;
+    } commands[] = {
+        {{"C:\\ruk"}, 1, byRun},
+        {{"--dry-run", "C:\\ruk"}, 1, byRun},
+        {{"--check", "C:\\ruk"}, 1, byRun},
+        {{"--undo"}, 1, byUndo},
+        {{"--undo", "--all"}, 1, byUndo},
+        {{"--undo", "C:\\ruk"}, 1, byUndo},
+        {{"--check", "--undo"}, 1, byUndo},
+        {{"--list"}, 1, said(".\n")},
+    };
+    for (const auto& command : commands) {
+      Texts args = command.args;
+      if (row.machine) args.insert(args.begin(), "--machine");
+      console = RecordingConsole();
+      platform.calls.clear();
+      EXPECT_EQ(run(args), command.status) << row.name << " " << args.back();
+      EXPECT_EQ(console.errors, Texts{command.error}) << row.name << " " << args.back();
+      EXPECT_FALSE(writesAnything()) << row.name << " " << args.back();
+      EXPECT_EQ(row.machine ? platform.machineKeys : platform.keys, keys) << row.name;
+      EXPECT_EQ(platform.values(), values) << row.name;
+    }
+    // Done as advised, a run and an undo of everything go on, to the end.
+    deleteTree(row.machine ? platform.machineKeys : platform.keys,
+               std::string("Records\\") + row.damaged);
+    const Texts scope = row.machine ? Texts{"--machine"} : Texts{};
+    const auto with = [&](Texts args) {
+      args.insert(args.begin(), scope.begin(), scope.end());
+      return args;
+    };
+    console = RecordingConsole();
+    EXPECT_EQ(run(with({"C:\\ruk3"})), 0) << row.name << ": " << console.errors[0];
+    EXPECT_EQ(run(with({"--undo", "--all"})), 0) << row.name;
+    console = RecordingConsole();
+    EXPECT_EQ(run(with({"--undo"})), 0) << row.name;
+    EXPECT_EQ(console.printed, Texts{"Nothing to undo.\n"}) << row.name;
+    if (row.givenBack) {
+      EXPECT_EQ(platform.values(), start) << row.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tandrivo
