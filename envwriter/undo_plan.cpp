@@ -89,10 +89,11 @@ std::vector<std::pair<std::size_t, RecordedList*>> laterEntriesOf(const Recorded
                                                                   Chain& chain) {
   std::vector<std::pair<std::size_t, RecordedList*>> laterEntries;
   if (chain.group) {
+    // The group's own later parts are planned out first (see planUndo).
     std::vector<RecordedList>& parts = chain.kept[chain.taken].record.lists;
     const auto self = std::find(parts.begin(), parts.end(), taken);
     for (auto part = self == parts.end() ? self : self + 1; part != parts.end(); ++part) {
-      laterEntries.emplace_back(chain.taken, &*part);
+      if (part->root != *chain.group) laterEntries.emplace_back(chain.taken, &*part);
     }
   }
   for (std::size_t i = chain.taken + 1; i < chain.kept.size(); ++i) {
@@ -188,29 +189,30 @@ std::vector<Change> planUndo(Chain& chain, EnvironmentKey& environment,
     changes.push_back(planVariableUndo(variable, chain, environment, failures));
   }
   // The start record may hold two parts of one root for a list (an entry
-  // put first beside an earlier one): each is planned on what the one before
-  // it leaves.
+  // put first beside an earlier one): they are taken back latest first, as
+  // the runs would have been, each planned on what the one after it leaves,
+  // so that the earliest gives the list back as its run found it, stored as
+  // it was. Their changes stay in the record's order.
   std::map<std::string, ValueRead> left;
-  for (const RecordedList& list : taken.lists) {
+  std::vector<Change> lists(taken.lists.size());
+  for (std::size_t i = taken.lists.size(); i-- > 0;) {
+    const RecordedList& list = taken.lists[i];
     const auto planned = left.find(list.name);
     ValueRead current = planned != left.end() ? planned->second : environment.readValue(list.name);
+    Change& change = lists[i];
     if (takenOutAlready(list, current, chain)) {
-      changes.push_back({list.name,
-                         Change::Action::Unchanged,
-                         std::move(current),
-                         ValueType::String,
-                         {},
-                         list.entry});
+      change = {list.name, Change::Action::Unchanged, std::move(current), ValueType::String, {},
+                list.entry};
     } else {
-      changes.push_back(planListUndo(list, std::move(current), failures));
-      amendLaterLists(list, changes.back().before, chain);
+      change = planListUndo(list, std::move(current), failures);
+      amendLaterLists(list, change.before, chain);
     }
-    const Change& change = changes.back();
     left[list.name] =
         change.action == Change::Action::Restored || change.action == Change::Action::Deleted
             ? change.given
             : change.before;
   }
+  changes.insert(changes.end(), lists.begin(), lists.end());
   return changes;
 }
 

@@ -308,5 +308,23 @@ TEST_F(FirstTest, FoldedRunsAreAllTakenBack) {
   }
 }
 
+// Two parts of one root in the start record, the tree's bin appended and then
+// put first: they are taken back latest first, and the earlier gives PATH back
+// exactly, its type and ending zeros too.
+TEST_F(FirstTest, TwoFoldedPartsOfOneRootGiveBackPathExactly) {
+  for (const ValueType type : {ValueType::String, ValueType::ExpandString}) {
+    platform = MemoryPlatform();
+    platform.setData("PATH", type, storedData("S:\\p", 2));
+    const Values start = platform.values();
+    EXPECT_TRUE(run("C:\\a").empty());
+    EXPECT_TRUE(runFirst("C:\\a").empty());
+    EXPECT_EQ(path(), "C:\\a\\bin;S:\\p;C:\\a\\bin");
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(run(i % 2 == 0 ? "C:\\b" : "C:\\c").empty()) << i;
+    const Undo undone = undoAll();
+    EXPECT_TRUE(undone.failures.empty());
+    EXPECT_EQ(platform.values(), start) << path();
+  }
+}
+
 }  // namespace
 }  // namespace tandrivo

@@ -593,10 +593,12 @@ TEST(UndoModelTest, EverySequenceEndsWhereItStartedOrAsOthersLeftIt) {
 
 // Seeds of wide runs that found faults, kept as rows: 31004 (a variable that
 // could not be read while a run cut short was put right was kept in its
-// record, though the run never wrote it), 854672 (a start record rewritten in
-// place, cut short, gave one entry's values to another).
+// record, though the run never wrote it), 545262 (two parts of one root in
+// the start record, one appended and one put first, taken back oldest first
+// gave PATH back with the ending zeros the later part found), 854672 (a start
+// record rewritten in place, cut short, gave one entry's values to another).
 TEST(UndoModelTest, SeedsThatFoundFaults) {
-  for (const std::uint32_t seed : {31004U, 854672U}) {
+  for (const std::uint32_t seed : {31004U, 545262U, 854672U}) {
     Sequence sequence(seed);
     const std::string wrong = sequence.run();
     EXPECT_EQ(wrong, "") << "seed " << seed << ":\n" << sequence.log();
