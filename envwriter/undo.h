@@ -51,9 +51,8 @@ struct Undo {
 //     was changed since: left as it is and reported.
 // A list loses the last occurrence of the entry the run added (the first of
 // one it put first, --first; a root's parts in the start record, latest
-// first), and every
-// later record of the list is amended to say what that run found without
-// this entry. The record is marked Pending::Undo before anything changes and
+// first), and every later record of the list is amended to say what that run
+// found without this entry. The record is marked Pending::Undo before anything changes and
 // removed once every value is given back, and with the last record the
 // program's own keys go. Records that cannot be read or are not in the form
 // the program writes are reported and nothing is changed. A dry run changes
