@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fixtures.h"
@@ -265,6 +266,51 @@ TEST_F(SwitchTest, NotifyTellsRunningProgramsOnceItIsDone) {
   EXPECT_EQ(console.printed[console.printed.size() - 2],
             "The user environment is switched from C:\\ruk to the ruk root directory D:\\ruk12: "
             "every kept run of C:\\ruk is taken back.\n\n");
+}
+
+// A key the user may only read: a switch that writes nothing only reads it,
+// and one that would write learns that it may not by opening it for setting,
+// writes nothing, and says so as a run does, status 1.
+TEST_F(SwitchTest, OnAKeyThatMayOnlyBeReadItWritesNothing) {
+  const struct {
+    Texts args;
+    Texts opens;
+    int status;
+    Texts runs = {"C:\\ruk"};  // recorded first
+  } cases[] = {
+      {{"--switch", "C:\\ruk"}, {"open", "open for reading"}, 0},  // in place already
+      {{"--check", "--switch", "C:\\ruk"}, {"open for reading"}, 0},
+      {{"--switch", "D:\\ruk12"}, {"open", "open for reading"}, 1},
+      {{"--dry-run", "--switch", "D:\\ruk12"}, {"open for reading", "open"}, 1},
+      {{"--check", "--switch", "D:\\ruk12"}, {"open for reading", "open"}, 1},
+      // Only the take-back would write: D:\ruk12 is in place once C:\ruk's run goes.
+      {{"--switch", "D:\\ruk12"}, {"open", "open for reading"}, 1, {"C:\\ruk", "D:\\ruk12"}},
+      {{"--dry-run", "--switch", "D:\\ruk12"},
+       {"open for reading", "open"},
+       1,
+       {"C:\\ruk", "D:\\ruk12"}},
+  };
+  const std::string refusal =
+      "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 5\n";
+  for (const auto& c : cases) {
+    reset();
+    for (const std::string& root : c.runs) ASSERT_EQ(command({root}), 0);
+    const auto values = platform.values();
+    const auto keys = platform.keys;
+    console = RecordingConsole();
+    platform.calls.clear();
+    platform.fail("open", 5);  // the user may only read the key
+    const std::string name = c.args[0] + " " + c.args.back() + " after " + c.runs.back();
+    EXPECT_EQ(run(c.args), c.status) << name;
+    Texts opens;
+    for (const std::string& call : platform.calls) {
+      if (call.rfind("open", 0) == 0) opens.push_back(call);
+    }
+    EXPECT_EQ(opens, c.opens) << name;
+    EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), refusal), c.status) << name;
+    EXPECT_EQ(platform.values(), values) << name;
+    EXPECT_EQ(platform.keys, keys) << name;
+  }
 }
 
 }  // namespace
