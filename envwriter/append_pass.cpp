@@ -6,8 +6,9 @@
 namespace tandrivo {
 
 Change planList(const std::string& name, const std::string& directory, ValueRead current,
-                std::vector<Failure>& failures) {
-  Change change{name, Change::Action::Left, std::move(current), ValueType::String, {}, directory};
+                std::vector<Failure>& failures, bool first) {
+  Change change{name, Change::Action::Left, std::move(current), ValueType::String, {}, directory,
+                first};
   StoredList list = readList(name, change.before);
   if (list.problem) {
     failures.push_back(*list.problem);
@@ -21,9 +22,12 @@ Change planList(const std::string& name, const std::string& directory, ValueRead
   // The type read is the type written back: REG_EXPAND_SZ entries such as
   // %USERPROFILE%\bin must go on expanding.
   change.type = list.type;
-  if (containsEntry(list.text, directory)) {
+  if (first ? firstEntryIs(list.text, directory) : containsEntry(list.text, directory)) {
     change.action = Change::Action::Unchanged;
     change.after = std::move(list.text);
+  } else if (first) {
+    change.action = Change::Action::Appended;
+    change.after = prependEntry(list.text, directory);
   } else {
     change.action = Change::Action::Appended;
     change.after = appendEntry(list.text, directory);
@@ -43,7 +47,7 @@ void writeList(Change& change, EnvironmentKey& environment, std::vector<Failure>
       }
       return;
     }
-    change = planList(change.variable, change.entry, std::move(again), failures);
+    change = planList(change.variable, change.entry, std::move(again), failures, change.first);
     if (replanned && !replanned(change)) {
       change.action = Change::Action::Left;
       return;

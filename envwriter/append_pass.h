@@ -16,11 +16,14 @@ namespace tandrivo {
 // is read afresh and planned again before the run gives up on it.
 constexpr int kListAttempts = 5;
 
-// Plans list `name`, read as `current`, to gain `directory`. A list that cannot
+// Plans list `name`, read as `current`, to gain `directory`: as its last entry
+// unless it is one already, or with `first` as its first unless its first
+// entry is that already (one further down stays where it is). A list that cannot
 // be read, holds no text, or holds data that its text does not show, is Left,
 // with a failure added that says why.
 [[nodiscard]] Change planList(const std::string& name, const std::string& directory,
-                              ValueRead current, std::vector<Failure>& failures);
+                              ValueRead current, std::vector<Failure>& failures,
+                              bool first = false);
 
 // Writes a planned list. Other programs share no lock with this one: the list
 // is read again first, and if it changed since it was planned, it is planned

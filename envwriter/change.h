@@ -92,6 +92,7 @@ struct Change {
   ValueType type = ValueType::String;  // of the value written
   std::string after;                   // the text written, or held when Unchanged
   std::string entry;                   // for a list: the directory it gains
+  bool first = false;                  // for a list: the entry goes, or went, first
   ValueRead given{};                   // for Restored: exactly what it is given back
   std::string laterRoot{};             // for KeptLater: the later run's root
 };

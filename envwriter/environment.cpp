@@ -17,7 +17,7 @@ namespace {
 
 // Only reads: what each variable holds and what it is to hold.
 std::vector<Change> plan(std::string_view root, EnvironmentKey& environment,
-                         std::vector<Failure>& failures) {
+                         std::vector<Failure>& failures, bool first) {
   std::vector<Change> changes;
   for (const TableEntry* entry = kSetTable; entry->name != nullptr; ++entry) {
     Change change{entry->name,       Change::Action::Set,      environment.readValue(entry->name),
@@ -36,7 +36,7 @@ std::vector<Change> plan(std::string_view root, EnvironmentKey& environment,
   for (const TableEntry* list = kAppendTable; list->name != nullptr; ++list) {
     if (findEntry(kSetTable, list->name) != nullptr) continue;
     changes.push_back(planList(list->name, composeDirectory(root, list->suffix),
-                               environment.readValue(list->name), failures));
+                               environment.readValue(list->name), failures, first));
   }
   return changes;
 }
@@ -49,7 +49,8 @@ Record recordOf(std::string_view root, const std::vector<Change>& changes, std::
     if (change.action == Change::Action::Set) {
       record.variables.push_back({change.variable, change.before, change.after});
     } else if (change.action == Change::Action::Appended) {
-      record.lists.push_back(recordList(change.variable, change.entry, change.before));
+      record.lists.push_back(
+          recordList(change.variable, change.entry, change.before, change.first));
     }
   }
   return record;
@@ -64,7 +65,7 @@ bool amendRecord(KeptRecord& kept, const Change& change, EnvironmentKey& environ
     if (list.name != change.variable) lists.push_back(std::move(list));
   }
   if (change.action == Change::Action::Appended) {
-    lists.push_back(recordList(change.variable, change.entry, change.before));
+    lists.push_back(recordList(change.variable, change.entry, change.before, change.first));
   }
   if (lists == record.lists) return true;
   record.lists = std::move(lists);
@@ -146,38 +147,52 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
 
 }  // namespace
 
+bool readForRun(EnvironmentKey& environment, Mode mode, Mode working, std::vector<KeptRecord>& kept,
+                std::vector<Failure>& failures) {
+  // Read as a run reads them, by a dry run too.
+  // A record it cannot read stops a run as it stops an undo: a run
+  // recorded beside it could never be taken back.
+  std::vector<Failure> unread;
+  kept = readKeptRecords(environment, unread);
+  if (!unread.empty()) {
+    if (mode == Mode::Write && unread[0].kind == Failure::Kind::ReadRecords) {
+      // No record of the run could be stored: nothing is written.
+      unread[0].kind = Failure::Kind::StoreRecord;
+    }
+    unread[0].duringRun = true;
+    failures.push_back(unread[0]);
+    return false;
+  }
+  // Over records that do not say what was done, nothing is changed.
+  return working != Mode::Write || reconcileRecords(kept, environment, failures);
+}
+
+bool runWithKept(std::string_view root, bool first, std::vector<KeptRecord>& kept,
+                 EnvironmentKey& environment, Clock& clock, Mode mode, Mode working,
+                 const Planned& planned, Update& update) {
+  update.changes = plan(root, environment, update.failures, first);
+  const bool writes = std::any_of(update.changes.begin(), update.changes.end(), changes);
+  if (working == Mode::Write) {
+    write(root, update.changes, kept, environment, clock, update.failures, planned);
+  } else if (planned && (mode == Mode::DryRun || !writes)) {
+    planned(update.changes, environment);
+  }
+  return writes;
+}
+
 Update updateEnvironment(std::string_view root, Platform& platform, Mode mode,
-                         const Planned& planned, Scope scope, const Waiting& waiting) {
+                         const Planned& planned, Scope scope, const Waiting& waiting, bool first) {
   Update update;
   underLock(platform, scope, mode, update.failures, waiting, [&](Session& session) {
     EnvironmentKey& environment = session.environment();
     const Mode working = session.mode();
-    // Read as a run reads them, by a dry run too.
-    // A record it cannot read stops a run as it stops an undo: a run
-    // recorded beside it could never be taken back.
-    std::vector<Failure> unread;
-    std::vector<KeptRecord> kept = readKeptRecords(environment, unread);
-    if (!unread.empty()) {
-      if (mode == Mode::Write && unread[0].kind == Failure::Kind::ReadRecords) {
-        // No record of the run could be stored: nothing is written.
-        unread[0].kind = Failure::Kind::StoreRecord;
-      }
-      unread[0].duringRun = true;
-      update.failures.push_back(unread[0]);
-      return;
-    }
-    // Over records that do not say what was done, nothing is changed.
-    if (working == Mode::Write && !reconcileRecords(kept, environment, update.failures)) return;
-    update.changes = plan(root, environment, update.failures);
-    const bool writes = std::any_of(update.changes.begin(), update.changes.end(), changes);
-    if (working == Mode::Write) {
-      write(root, update.changes, kept, environment, platform.clock(), update.failures, planned);
-      return;
-    }
+    std::vector<KeptRecord> kept;
+    if (!readForRun(environment, mode, working, kept, update.failures)) return;
+    const bool writes = runWithKept(root, first, kept, environment, platform.clock(), mode, working,
+                                    planned, update);
+    if (working == Mode::Write || !writes) return;
     // A run that would write and may not: the dry run says so, the run
     // writes nothing.
-    if (planned && (mode == Mode::DryRun || !writes)) planned(update.changes, environment);
-    if (!writes) return;
     const std::optional<Failure>& refusal = session.writeRefusal();
     if (!refusal) return;
     if (mode == Mode::Write) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "envwriter/change.h"
+#include "envwriter/record_store.h"
 #include "envwriter/session.h"
 #include "platform/platform.h"
 
@@ -27,9 +28,27 @@ namespace tandrivo {
 // `planned`, when given, is shown the plan once the run is sure to go ahead:
 // after its record is stored, before the first environment write.
 // It is given the opened key too, for what it reads.
+// With `first` (--first), PATH gains the tree's bin as its first entry unless
+// that is its first already.
 using Planned = std::function<void(const std::vector<Change>&, EnvironmentKey&)>;
 [[nodiscard]] Update updateEnvironment(std::string_view root, Platform& platform,
                                        Mode mode = Mode::Write, const Planned& planned = {},
-                                       Scope scope = Scope::User, const Waiting& waiting = {});
+                                       Scope scope = Scope::User, const Waiting& waiting = {},
+                                       bool first = false);
+
+// The records as a run reads them, and, when it works in Mode::Write, put
+// right first; false, with the failure that says why, when the run may not
+// go on. `mode` is what was asked for, `working` what the session works in.
+[[nodiscard]] bool readForRun(EnvironmentKey& environment, Mode mode, Mode working,
+                              std::vector<KeptRecord>& kept, std::vector<Failure>& failures);
+
+// What updateEnvironment does once the lock is held, the key is open and
+// `kept` is read and put right: plans, and when `working` is Mode::Write,
+// writes, with `kept` kept up to date; else tells `planned` the plan when
+// `mode` is a dry run or nothing would change. True when the plan changes
+// something. For a command that does more under one lock.
+bool runWithKept(std::string_view root, bool first, std::vector<KeptRecord>& kept,
+                 EnvironmentKey& environment, Clock& clock, Mode mode, Mode working,
+                 const Planned& planned, Update& update);
 
 }  // namespace tandrivo

@@ -59,6 +59,16 @@ std::string appendEntry(std::string_view list, std::string_view directory) {
   return extended;
 }
 
+std::string prependEntry(std::string_view list, std::string_view directory) {
+  std::string extended(directory);
+  if (!list.empty()) extended.append(";").append(list);
+  return extended;
+}
+
+bool firstEntryIs(std::string_view list, std::string_view directory) {
+  return list.substr(0, list.find(';')) == directory;
+}
+
 std::string removeLastEntry(std::string_view list, std::string_view entry) {
   // Entry by entry from the end: each is [start, end), with a ";" or the end
   // of the list at `end`.
@@ -74,6 +84,25 @@ std::string removeLastEntry(std::string_view list, std::string_view entry) {
     if (start == 0) return std::string(list);
     end = start - 1;
   }
+}
+
+std::string removeFirstEntry(std::string_view list, std::string_view entry) {
+  for (std::size_t start = 0;;) {
+    const std::size_t separator = list.find(';', start);
+    const std::size_t end = separator == std::string_view::npos ? list.size() : separator;
+    if (list.substr(start, end - start) == entry) {
+      // As in removeLastEntry: the separator before it, or for the first
+      // entry the one after it.
+      if (start > 0) return std::string(list.substr(0, start - 1)).append(list.substr(end));
+      return std::string(end < list.size() ? list.substr(end + 1) : std::string_view());
+    }
+    if (end == list.size()) return std::string(list);
+    start = end + 1;
+  }
+}
+
+std::string removeRunEntry(std::string_view list, std::string_view entry, bool first) {
+  return first ? removeFirstEntry(list, entry) : removeLastEntry(list, entry);
 }
 
 }  // namespace tandrivo

@@ -41,8 +41,23 @@ struct StoredList {
 // the directory. Nothing already in the list is changed.
 [[nodiscard]] std::string appendEntry(std::string_view list, std::string_view directory);
 
+// `list` with `directory` put before its first entry; an empty list becomes
+// just the directory. Nothing already in the list is changed or taken out.
+[[nodiscard]] std::string prependEntry(std::string_view list, std::string_view directory);
+
+// True when the first ";"-separated entry of `list` equals `directory`, as
+// containsEntry compares.
+[[nodiscard]] bool firstEntryIs(std::string_view list, std::string_view directory);
+
 // `list` without the last of its ";"-separated entries that equals `entry`;
 // nothing else in it changes. `list` itself when there is no such entry.
 [[nodiscard]] std::string removeLastEntry(std::string_view list, std::string_view entry);
+
+// The same for the first such entry.
+[[nodiscard]] std::string removeFirstEntry(std::string_view list, std::string_view entry);
+
+// What taking a run's entry out leaves: the first occurrence of one it put
+// first, the last of one it appended.
+[[nodiscard]] std::string removeRunEntry(std::string_view list, std::string_view entry, bool first);
 
 }  // namespace tandrivo

@@ -34,7 +34,7 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, EnvironmentK
   for (const RecordedList& list : cut.record.lists) {
     const ValueRead now = environment.readValue(list.name);
     if (unread(list.name, now)) return;
-    if (listHolds(now, list.entry)) updated.lists.push_back(list);
+    if (holdsRunEntry(now, list)) updated.lists.push_back(list);
   }
   const std::string key = recordKey(environment.scope(), updated.number);
   const bool empty = updated.variables.empty() && updated.lists.empty();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "envwriter/path_list.h"
 #include "platform/text.h"
@@ -17,9 +18,10 @@ std::uint64_t listChecksum(std::string_view text) {
   return hash;
 }
 
-RecordedList recordList(const std::string& name, const std::string& entry,
-                        const ValueRead& before) {
+RecordedList recordList(const std::string& name, const std::string& entry, const ValueRead& before,
+                        bool first) {
   RecordedList list{name, entry};
+  list.first = first;
   if (before.outcome == ValueRead::Outcome::Found) {
     const StoredText stored = readStoredText(before.data);
     list.existed = true;
@@ -30,6 +32,11 @@ RecordedList recordList(const std::string& name, const std::string& entry,
     list.checksum = listChecksum("");
   }
   return list;
+}
+
+bool holdsRunEntry(const ValueRead& now, const RecordedList& list) {
+  if (!listHolds(now, list.entry)) return false;
+  return !list.first || listChecksum(readStoredText(now.data).text) != list.checksum;
 }
 
 namespace {
@@ -79,6 +86,18 @@ std::vector<std::string> partRoots(const Record& start) {
   return roots;
 }
 
+namespace {
+
+// How many entries of the list `value` holds are `entry`.
+std::size_t occurrences(const ValueRead& value, std::string_view entry) {
+  if (value.outcome != ValueRead::Outcome::Found || !isText(value.type)) return 0;
+  const std::string text = readStoredText(value.data).text;
+  const std::vector<std::string_view> entries = entriesOf(text);
+  return static_cast<std::size_t>(std::count(entries.begin(), entries.end(), entry));
+}
+
+}  // namespace
+
 Record foldRecord(const Record& start, const Record& folded,
                   const std::function<ValueRead(const std::string&)>& listNow) {
   Record merged;
@@ -108,21 +127,28 @@ Record foldRecord(const Record& start, const Record& folded,
   }
   // A fold writes a new key: its parts are numbered afresh.
   // An entry that is no longer on its list needs nothing taken back; of one
-  // added twice, the earlier was taken off before the later was added.
+  // appended twice, the earlier was taken off before the later was added.
+  // One put first may stand on the list beside an earlier occurrence, so each
+  // part of an entry, latest first, keeps one occurrence of it on the list.
   std::vector<RecordedList> kept;
   std::map<std::string, ValueRead, NameLess> now;
-  for (std::size_t i = 0; i < merged.lists.size(); ++i) {
+  std::map<std::pair<std::string, std::string>, std::size_t> claimed;
+  for (std::size_t i = merged.lists.size(); i-- > 0;) {
     const RecordedList& part = merged.lists[i];
-    const bool addedAgain =
-        std::any_of(merged.lists.begin() + static_cast<std::ptrdiff_t>(i) + 1, merged.lists.end(),
-                    [&](const RecordedList& later) {
-                      return sameName(later.name, part.name) && later.entry == part.entry;
-                    });
-    if (addedAgain) continue;
+    const bool appendedAgain = std::any_of(
+        merged.lists.begin() + static_cast<std::ptrdiff_t>(i) + 1, merged.lists.end(),
+        [&](const RecordedList& later) {
+          return !later.first && sameName(later.name, part.name) && later.entry == part.entry;
+        });
+    if (appendedAgain) continue;
     if (now.count(part.name) == 0) now.emplace(part.name, listNow(part.name));
     const ValueRead& value = now.at(part.name);
-    if (value.outcome != ValueRead::Outcome::Failed && !listHolds(value, part.entry)) continue;
-    kept.push_back(part);
+    if (value.outcome != ValueRead::Outcome::Failed) {
+      std::size_t& taken = claimed[{part.name, part.entry}];
+      if (occurrences(value, part.entry) <= taken) continue;
+      ++taken;
+    }
+    kept.insert(kept.begin(), part);
   }
   std::uint32_t part = 0;
   for (RecordedList& list : kept) list.part = ++part;

@@ -46,6 +46,7 @@ struct RecordedList {
   ValueType type = ValueType::String;
   std::uint32_t endingZeros = 0;
   std::uint64_t checksum = 0;  // listChecksum of its text before
+  bool first = false;          // the entry went first (--first), not last
   std::string root{};          // in the start record: the root of the run that added it
   // In the start record: N of its values' names, LIST#N, given by the fold
   // and kept while the record is rewritten in place, so that a rewrite cut
@@ -54,7 +55,7 @@ struct RecordedList {
   bool operator==(const RecordedList& other) const {
     return name == other.name && entry == other.entry && existed == other.existed &&
            type == other.type && endingZeros == other.endingZeros && checksum == other.checksum &&
-           root == other.root;
+           first == other.first && root == other.root;
   }
 };
 
@@ -105,8 +106,14 @@ struct Record {
 // FNV-1a, 64 bits, of a list's UTF-8 text.
 [[nodiscard]] std::uint64_t listChecksum(std::string_view text);
 
-// A list's record, from the value it held before the entry was added.
+// Whether the list `now` holds the entry of the run `list` records: for an
+// entry put first, which may stand further down already, only when the list
+// is no longer as the run found it.
+[[nodiscard]] bool holdsRunEntry(const ValueRead& now, const RecordedList& list);
+
+// A list's record, from the value it held before the entry was added (with
+// `first`, put first).
 [[nodiscard]] RecordedList recordList(const std::string& name, const std::string& entry,
-                                      const ValueRead& before);
+                                      const ValueRead& before, bool first = false);
 
 }  // namespace tandrivo

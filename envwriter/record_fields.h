@@ -30,6 +30,8 @@ inline constexpr std::string_view kReplaces = "Replaces";
 // The start record's count of the runs of each root it holds: "3 C:\ruk".
 inline constexpr std::string_view kFoldedRuns = "Runs";
 inline constexpr std::string_view kRootSuffix = ".Root";
+// REG_DWORD 1 when a list's entry went first; not there when it was appended.
+inline constexpr std::string_view kFirst = ".First";
 // A list's parts in the start record are named LIST#1, LIST#2, ...
 inline constexpr char kPartMark = '#';
 

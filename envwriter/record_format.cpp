@@ -51,9 +51,8 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
   // takes back goes before the mark, and stays until after it is gone.
   if (record.start && !record.undoRoot.empty())
     textValue(std::string(kUndoRootValue), record.undoRoot);
-  if (record.pending != Record::Pending::None) {
+  if (record.pending != Record::Pending::None)
     dwordValue(kPendingValue, static_cast<std::uint32_t>(record.pending));
-  }
   if (record.replaces != 0) dwordValue(kReplaces, record.replaces);
   dwordValue(kFormat, kRecordFormat);
   if (record.start) dwordValue(kStart, 1);
@@ -83,6 +82,7 @@ std::vector<NamedValue> encodeRecord(const Record& record) {
       values.push_back({name + std::string(number.suffix), number.type,
                         numberData(number.get(list), number.bytes)});
     }
+    if (list.first) dwordValue(name + std::string(kFirst), 1);
     if (record.start) textValue(name + std::string(kRootSuffix), list.root);
     names.push_back(name);
   }
@@ -236,6 +236,10 @@ class RecordReader {
     if (list.existed && !isText(list.type)) {
       return wrongType(name + std::string(kTypeSuffix), "a text type");
     }
+    const NamedValue* one = find(name + std::string(kFirst));  // missing: appended
+    list.first = one != nullptr;
+    if (list.first && numberOf(*one, ValueType::Dword, 4) != 1u) return wrongType(one->name, "1");
+    if (list.first) take(one->name);
     if (auto bad = readRoot(record, name, list.root)) return bad;
     take(entryName);
     record.lists.push_back(std::move(list));

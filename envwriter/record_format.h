@@ -13,6 +13,7 @@
 //     PATH.Type                 REG_DWORD, its type then
 //     PATH.EndingZeros          REG_DWORD, zero characters its data ended with
 //     PATH.Checksum             REG_QWORD, FNV-1a of its text then
+//     PATH.First                REG_DWORD 1, only when the entry went first
 //     Variables                 REG_MULTI_SZ, every NAME above; written after
 //                               the values it names
 //     Pending                   REG_DWORD, written first and deleted last

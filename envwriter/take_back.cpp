@@ -90,12 +90,13 @@ bool takeBack(Chain& chain, std::vector<Change>& changes, EnvironmentKey& enviro
     leaveAll(changes);
     return false;
   }
-  std::size_t index = 0;
-  for (; index < view.variables.size(); ++index) {
+  const std::size_t variables = view.variables.size();
+  for (std::size_t index = 0; index < variables; ++index) {
     giveBack(changes[index], environment, failures);
   }
-  for (const RecordedList& list : view.lists) {
-    giveBackList(list, changes[index++], environment, failures);
+  // Latest first, as planUndo planned them.
+  for (std::size_t index = view.lists.size(); index-- > 0;) {
+    giveBackList(view.lists[index], changes[variables + index], environment, failures);
   }
   // A value that could not be read or given back keeps the record, still
   // marked, so that the next run or undo finishes the job.

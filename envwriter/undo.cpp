@@ -47,6 +47,31 @@ std::optional<Next> nextToTakeBack(const std::vector<KeptRecord>& kept,
 
 }  // namespace
 
+void takeBackRuns(const std::optional<std::string>& root, bool all, std::vector<KeptRecord>& kept,
+                  EnvironmentKey& target, Undo& undo) {
+  // Plain --undo takes back one run, or the start record whole.
+  bool startOnly = false;
+  for (std::size_t step = 0; step <= kept.size() * (kRecordsKept + 2) + 1; ++step) {
+    const std::optional<Next> next = nextToTakeBack(kept, root, startOnly);
+    if (!next) break;
+    TakenRun taken;
+    Chain chain{kept, next->index, {}, next->group};
+    taken.record = chain.view();
+    taken.record.pending = Record::Pending::None;
+    taken.record.undoRoot.clear();
+    taken.removed =
+        takeBackKept(kept, next->index, next->group, target, taken.changes, undo.failures);
+    undo.runs.push_back(std::move(taken));
+    if (!undo.runs.back().removed) break;
+    if (!root && !all) {
+      // One run, or an undo cut short; or, with only the start record
+      // left, all of it.
+      if (!next->group || next->cutShort) break;
+      startOnly = true;
+    }
+  }
+}
+
 Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode, Scope scope,
              bool all, const Waiting& waiting) {
   Undo undo;
@@ -79,27 +104,7 @@ Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mo
       refuse();
       return;
     }
-    // Plain --undo takes back one run, or the start record whole.
-    bool startOnly = false;
-    for (std::size_t step = 0; step <= kept.size() * (kRecordsKept + 2) + 1; ++step) {
-      const std::optional<Next> next = nextToTakeBack(kept, root, startOnly);
-      if (!next) break;
-      TakenRun taken;
-      Chain chain{kept, next->index, {}, next->group};
-      taken.record = chain.view();
-      taken.record.pending = Record::Pending::None;
-      taken.record.undoRoot.clear();
-      taken.removed =
-          takeBackKept(kept, next->index, next->group, target, taken.changes, undo.failures);
-      undo.runs.push_back(std::move(taken));
-      if (!undo.runs.back().removed) break;
-      if (!root && !all) {
-        // One run, or an undo cut short; or, with only the start record
-        // left, all of it.
-        if (!next->group || next->cutShort) break;
-        startOnly = true;
-      }
-    }
+    takeBackRuns(root, all, kept, target, undo);
     refuse();
     if (!undo.runs.empty()) {
       undo.record = undo.runs.front().record;

@@ -8,6 +8,7 @@
 
 #include "envwriter/change.h"
 #include "envwriter/record.h"
+#include "envwriter/record_store.h"
 #include "envwriter/session.h"
 #include "platform/platform.h"
 
@@ -48,14 +49,23 @@ struct Undo {
 //   - with none, one that holds B needs nothing, one that holds A gets back
 //     B (or is deleted when B is "not set"), and one that holds anything else
 //     was changed since: left as it is and reported.
-// A list loses the last occurrence of the entry the run added, and every
-// later record of the list is amended to say what that run found without
-// this entry. The record is marked Pending::Undo before anything changes and
+// A list loses the last occurrence of the entry the run added (the first of
+// one it put first, --first; a root's parts in the start record, latest
+// first), and every later record of the list is amended to say what that run
+// found without this entry. The record is marked Pending::Undo before anything changes and
 // removed once every value is given back, and with the last record the
 // program's own keys go. Records that cannot be read or are not in the form
 // the program writes are reported and nothing is changed. A dry run changes
 // nothing: it does all this on a stand-in that keeps what it would write.
 // `waiting` is called as underLock calls it.
+
+// What undoRun does once the lock is held and what was cut short is put
+// right: takes back on `target` what `root` and `all` ask for, adding each
+// run to `undo.runs` and each failure to `undo.failures`. For a command that
+// does more under one lock.
+void takeBackRuns(const std::optional<std::string>& root, bool all, std::vector<KeptRecord>& kept,
+                  EnvironmentKey& target, Undo& undo);
+
 [[nodiscard]] Undo undoRun(const std::optional<std::string>& root, Platform& platform, Mode mode,
                            Scope scope = Scope::User, bool all = false,
                            const Waiting& waiting = {});

@@ -1,6 +1,7 @@
 #include "envwriter/undo_plan.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "envwriter/path_list.h"
@@ -82,31 +83,54 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
 // worked out from the list as it is, by taking out the entries of the runs
 // after it, latest first; a record whose checksum does not match what is
 // worked out is left to lose just its entry in its turn.
-void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain& chain) {
-  StoredList stored = readList(taken.name, current);
-  if (!stored.exists || stored.problem) return;
-  // The later entries, oldest first, each with the record that holds it: in
-  // the start record those added after this one, then every later record's.
+// The later entries, oldest first, each with the record that holds it: in
+// the start record those added after `taken`, then every later record's.
+std::vector<std::pair<std::size_t, RecordedList*>> laterEntriesOf(const RecordedList& taken,
+                                                                  Chain& chain) {
   std::vector<std::pair<std::size_t, RecordedList*>> laterEntries;
   if (chain.group) {
+    // The group's own later parts are planned out first (see planUndo).
     std::vector<RecordedList>& parts = chain.kept[chain.taken].record.lists;
     const auto self = std::find(parts.begin(), parts.end(), taken);
     for (auto part = self == parts.end() ? self : self + 1; part != parts.end(); ++part) {
-      laterEntries.emplace_back(chain.taken, &*part);
+      if (part->root != *chain.group) laterEntries.emplace_back(chain.taken, &*part);
     }
   }
   for (std::size_t i = chain.taken + 1; i < chain.kept.size(); ++i) {
     for (RecordedList& later : chain.kept[i].record.lists) laterEntries.emplace_back(i, &later);
   }
+  return laterEntries;
+}
+
+// An entry put first may stand further down too, so its being on the list
+// says nothing: it is out already (an undo cut short took it out) when the
+// list, without the later runs' entries, is the list as its run found it.
+bool takenOutAlready(const RecordedList& taken, const ValueRead& current, Chain& chain) {
+  const StoredList stored = readList(taken.name, current);
+  if (!taken.first || !stored.exists || stored.problem) return false;
+  std::string state = stored.text;
+  const auto laterEntries = laterEntriesOf(taken, chain);
+  for (auto it = laterEntries.rbegin(); it != laterEntries.rend(); ++it) {
+    if (it->second->name == taken.name) {
+      state = removeRunEntry(state, it->second->entry, it->second->first);
+    }
+  }
+  return listChecksum(state) == taken.checksum;
+}
+
+void amendLaterLists(const RecordedList& taken, const ValueRead& current, Chain& chain) {
+  StoredList stored = readList(taken.name, current);
+  if (!stored.exists || stored.problem) return;
+  const auto laterEntries = laterEntriesOf(taken, chain);
   std::string state = std::move(stored.text);
   for (auto it = laterEntries.rbegin(); it != laterEntries.rend(); ++it) {
     RecordedList& later = *it->second;
     if (later.name != taken.name) continue;
-    const std::string found = removeLastEntry(state, later.entry);
+    const std::string found = removeRunEntry(state, later.entry, later.first);
     if (found.size() == state.size()) continue;
     state = found;
     if (listChecksum(found) != later.checksum) continue;
-    const std::string withoutTaken = removeLastEntry(found, taken.entry);
+    const std::string withoutTaken = removeRunEntry(found, taken.entry, taken.first);
     if (withoutTaken.size() == found.size()) continue;
     if (listChecksum(withoutTaken) == taken.checksum) {
       // That run found just what this one did, plus this one's entry.
@@ -136,7 +160,7 @@ Change planListUndo(const RecordedList& list, ValueRead current, std::vector<Fai
     change.action = Change::Action::Unchanged;  // the entry is gone with it
     return change;
   }
-  change.after = removeLastEntry(now.text, list.entry);
+  change.after = removeRunEntry(now.text, list.entry, list.first);
   change.type = now.type;
   if (change.after.size() == now.text.size()) {
     change.action = Change::Action::Unchanged;
@@ -164,10 +188,31 @@ std::vector<Change> planUndo(Chain& chain, EnvironmentKey& environment,
   for (const RecordedVariable& variable : taken.variables) {
     changes.push_back(planVariableUndo(variable, chain, environment, failures));
   }
-  for (const RecordedList& list : taken.lists) {
-    changes.push_back(planListUndo(list, environment.readValue(list.name), failures));
-    amendLaterLists(list, changes.back().before, chain);
+  // The start record may hold two parts of one root for a list (an entry
+  // put first beside an earlier one): they are taken back latest first, as
+  // the runs would have been, each planned on what the one after it leaves,
+  // so that the earliest gives the list back as its run found it, stored as
+  // it was. Their changes stay in the record's order.
+  std::map<std::string, ValueRead> left;
+  std::vector<Change> lists(taken.lists.size());
+  for (std::size_t i = taken.lists.size(); i-- > 0;) {
+    const RecordedList& list = taken.lists[i];
+    const auto planned = left.find(list.name);
+    ValueRead current = planned != left.end() ? planned->second : environment.readValue(list.name);
+    Change& change = lists[i];
+    if (takenOutAlready(list, current, chain)) {
+      change = {list.name, Change::Action::Unchanged, std::move(current), ValueType::String, {},
+                list.entry};
+    } else {
+      change = planListUndo(list, std::move(current), failures);
+      amendLaterLists(list, change.before, chain);
+    }
+    left[list.name] =
+        change.action == Change::Action::Restored || change.action == Change::Action::Deleted
+            ? change.given
+            : change.before;
   }
+  changes.insert(changes.end(), lists.begin(), lists.end());
   return changes;
 }
 

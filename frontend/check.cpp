@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "envwriter/environment.h"
+#include "envwriter/switching.h"
 #include "envwriter/undo.h"
 #include "frontend/messages.h"
 #include "frontend/report.h"
@@ -11,14 +12,10 @@
 namespace tandrivo {
 namespace {
 
-int checkRun(const std::string& root, Scope scope, Platform& platform, Console& console) {
-  if (!admitTree(root, scope, platform, console)) return kCheckFailed;
-  const Update update = updateEnvironment(root, platform, Mode::DryRun,
-                                          toldPlan(root, scope, Mode::DryRun, platform, console),
-                                          scope, toldWait(console));
-  if (reportFailures(update.failures, platform, console)) return kCheckFailed;
+// A run's plan told by the status and one line.
+int checkedPlan(const std::string& root, const std::vector<Change>& plan, Console& console) {
   std::vector<std::string> changing;
-  for (const Change& change : update.changes) {
+  for (const Change& change : plan) {
     if (changes(change)) changing.push_back(change.variable);
   }
   if (changing.empty()) {
@@ -27,6 +24,16 @@ int checkRun(const std::string& root, Scope scope, Platform& platform, Console& 
   }
   console.out(messages::variablesWouldChange(changing));
   return kCheckWouldChange;
+}
+
+int checkRun(const std::string& root, Scope scope, Platform& platform, Console& console,
+             bool first) {
+  if (!admitTree(root, scope, platform, console)) return kCheckFailed;
+  const Update update = updateEnvironment(root, platform, Mode::DryRun,
+                                          toldPlan(root, scope, Mode::DryRun, platform, console),
+                                          scope, toldWait(console), first);
+  if (reportFailures(update.failures, platform, console)) return kCheckFailed;
+  return checkedPlan(root, update.changes, console);
 }
 
 // The runs as the user made them: the start record's parts count as the runs
@@ -58,9 +65,26 @@ int checkUndo(const std::optional<std::string>& root, bool all, Scope scope, Pla
 }  // namespace
 
 int runCheck(const std::optional<std::string>& root, bool undo, Scope scope, Platform& platform,
-             Console& console, bool all) {
+             Console& console, bool all, bool first) {
   if (undo) return checkUndo(root, all, scope, platform, console);
-  return checkRun(*root, scope, platform, console);
+  return checkRun(*root, scope, platform, console, first);
+}
+
+int checkSwitch(const std::string& root, bool first, Scope scope, Platform& platform,
+                Console& console) {
+  if (!admitTree(root, scope, platform, console)) return kCheckFailed;
+  const Switched switched =
+      switchTrees(root, first, platform, Mode::DryRun, scope,
+                  toldPlan(root, scope, Mode::DryRun, platform, console), toldWait(console));
+  if (reportFailures(switched.failures, platform, console) || switched.stopped ||
+      reportFailures(switched.run.failures, platform, console)) {
+    return kCheckFailed;
+  }
+  if (!switched.takenBack.empty()) {
+    console.out(messages::switchWouldTakeBack(switched.others));
+    return kCheckWouldChange;
+  }
+  return checkedPlan(root, switched.run.changes, console);
 }
 
 }  // namespace tandrivo

@@ -30,20 +30,21 @@ constexpr OptionName kOptionNames[] = {
     {Option::Notify, "notify", ""},   {Option::List, "list", ""},
     {Option::Shell, "shell", ""},     {Option::Check, "check", ""},
     {Option::Machine, "machine", ""}, {Option::Print, "print", ""},
-    {Option::All, "all", ""},
+    {Option::All, "all", ""},         {Option::First, "first", ""},
+    {Option::Switch, "switch", ""},
 };
 
 // Options that ask for things that exclude each other.
 constexpr std::pair<Option, Option> kConflicts[] = {
-    {Option::List, Option::DryRun},
-    {Option::List, Option::Undo},
-    {Option::List, Option::Notify},
-    {Option::List, Option::Check},
+    {Option::List, Option::DryRun}, {Option::List, Option::Undo},   {Option::List, Option::Notify},
+    {Option::List, Option::Check},  {Option::List, Option::First},  {Option::List, Option::Switch},
+    {Option::Undo, Option::First},  {Option::Undo, Option::Switch},
 };
 
 // What cannot go with --print, which only prints: told as kConflicts are.
-constexpr Option kNotWithPrint[] = {Option::Machine, Option::Undo, Option::DryRun, Option::Check,
-                                    Option::Notify,  Option::List, Option::Shell,  Option::All};
+constexpr Option kNotWithPrint[] = {Option::Machine, Option::Undo,  Option::DryRun, Option::Check,
+                                    Option::Notify,  Option::List,  Option::Shell,  Option::All,
+                                    Option::First,   Option::Switch};
 
 // The option `arg` stands for, if any. The "--" and "-" forms are matched
 // exactly; the Windows "/" forms ignore letter case, as Windows tools do.
@@ -304,6 +305,8 @@ Request decide(const CommandLine& line) {
   request.notify = line.has(Option::Notify);
   request.check = line.has(Option::Check);
   request.all = line.has(Option::All);
+  request.first = line.has(Option::First);
+  if (!list && !undo && line.has(Option::Switch)) request.action = Request::Action::Switch;
   if (request.all && !undo) return refused(messages::allWithoutUndo(line.options.at(Option::All)));
   if (line.has(Option::Machine)) request.scope = Scope::Machine;
   // What a batch file passes for an unset variable.
@@ -321,7 +324,9 @@ Request decide(const CommandLine& line) {
     return refused(messages::manyRoots(line.roots, withRootsJoined(line)));
   }
   if (line.roots.empty()) {
-    if (request.action == Request::Action::Run) request.action = Request::Action::Usage;
+    if (request.action == Request::Action::Run || request.action == Request::Action::Switch) {
+      request.action = Request::Action::Usage;
+    }
     return request;
   }
   if (request.all) return refused(messages::allWithRoot(line.roots[0]));

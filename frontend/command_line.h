@@ -14,7 +14,21 @@
 
 namespace tandrivo {
 
-enum class Option { Help, Version, DryRun, Undo, Notify, List, Shell, Check, Machine, Print, All };
+enum class Option {
+  Help,
+  Version,
+  DryRun,
+  Undo,
+  Notify,
+  List,
+  Shell,
+  Check,
+  Machine,
+  Print,
+  All,
+  First,
+  Switch,
+};
 
 // The arguments as they were typed, sorted out. Every option has a "--name"
 // form and a Windows form, "/name", in which letter case does not count.
@@ -45,8 +59,9 @@ struct Request {
     Run,
     Undo,
     List,
-    Shell,  // `shell` says what; its own mistakes are told where it runs
-    Print,  // `root`'s environment in `format`
+    Shell,   // `shell` says what; its own mistakes are told where it runs
+    Print,   // `root`'s environment in `format`
+    Switch,  // every other root's runs taken back, then `root` run
   };
   Action action = Action::Usage;
   std::string error;                // for Refused
@@ -55,6 +70,7 @@ struct Request {
   bool notify = false;
   bool check = false;  // tell by the status alone whether the run or undo would change anything
   bool all = false;    // for Undo: every kept run
+  bool first = false;  // for Run and Switch: PATH gains the tree's bin first
   Scope scope = Scope::User;  // whose environment a run, an undo, a check or a list works on
   ShellRequest shell;         // for Shell
   PrintFormat format = PrintFormat::Cmd;  // for Print

@@ -9,6 +9,7 @@
 #include "frontend/report.h"
 #include "frontend/run.h"
 #include "frontend/shell.h"
+#include "frontend/switch.h"
 #include "frontend/undo.h"
 
 namespace tandrivo {
@@ -37,8 +38,18 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
       return 1;
     case Request::Action::Run:
       if (!admitScope(request.scope, platform, console)) return 1;
-      if (request.check) return runCheck(request.root, false, request.scope, platform, console);
-      return runUpdate(*request.root, request.scope, mode, request.notify, platform, console);
+      if (request.check) {
+        return runCheck(request.root, false, request.scope, platform, console, false,
+                        request.first);
+      }
+      return runUpdate(*request.root, request.scope, mode, request.notify, platform, console,
+                       request.first);
+    case Request::Action::Switch:
+      if (!admitScope(request.scope, platform, console)) return 1;
+      if (request.check)
+        return checkSwitch(*request.root, request.first, request.scope, platform, console);
+      return runSwitch(*request.root, request.first, request.scope, mode, request.notify, platform,
+                       console);
     case Request::Action::Undo:
       if (!admitScope(request.scope, platform, console)) return 1;
       if (request.check) {

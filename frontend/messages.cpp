@@ -81,8 +81,8 @@ std::string plannedChange(const Change& change) {
       return name + ": set, " + describe(change.before) + " -> " +
              describe(change.type, change.after) + "\n";
     case Change::Action::Appended:
-      return name + ": appended, " + describe(change.before) + " -> " +
-             describe(change.type, change.after) + "\n";
+      return name + (change.first ? ": put first, " : ": appended, ") + describe(change.before) +
+             " -> " + describe(change.type, change.after) + "\n";
     case Change::Action::Left:
       return name + ": left as it is, " + describe(change.before) + "\n";
     case Change::Action::Restored:
@@ -519,6 +519,60 @@ std::string machineValueHidden(std::string_view variable, std::string_view machi
   return "Warning: the machine's environment sets " + shown(variable) + " to " +
          shown(machineText) + "; for this user the value written, " + shown(written) +
          ", replaces it.\n";
+}
+
+std::string firstAfterMachinePath(std::string_view root, std::string_view treeBin) {
+  const std::string typed = shown(quoteArgument(root));
+  return "Warning: --first puts " + shown(treeBin) +
+         " first on the user's PATH, but every program searches the machine's PATH before it; "
+         "tandrivo --machine --first " +
+         typed +
+         ", run as an administrator, puts the tree first for every program, and tandrivo "
+         "--shell " +
+         typed + " or tandrivo --print FORMAT " + typed + " for one console or job.\n";
+}
+
+std::string switchRunHeading(std::string_view root) {
+  return "Then the run for the ruk root directory " + shown(root) + ":\n";
+}
+
+std::string switchWouldChange(std::size_t runs, std::size_t givenBack, std::size_t changed) {
+  return std::to_string(runs) + (runs == 1 ? " run" : " runs") + " would be taken back, changing " +
+         std::to_string(givenBack) + (givenBack == 1 ? " variable" : " variables") +
+         ", and the run would change " + std::to_string(changed) + "\n";
+}
+
+std::string switchedHeading(const std::vector<std::string>& others, std::string_view root,
+                            Scope scope, bool notified) {
+  return "The " + std::string(keysOf(scope).environmentName) +
+         (notified ? " is switched from " : " will be switched from ") + listed(others) +
+         " to the ruk root directory " + shown(root) +
+         (notified ? "" : " after restarting the computer") + ": every kept run of " +
+         listed(others, " and of ") + " is taken back.\n\n";
+}
+
+std::string switchStopped(const std::vector<std::string>& variables, std::string_view other,
+                          std::string_view root, Scope scope) {
+  const std::string cause = variables.empty()
+                                ? "the runs of " + shown(other) + " cannot all be taken back"
+                                : listed(variables) + (variables.size() == 1 ? " was" : " were") +
+                                      " changed since a run of " + shown(other) + " set " +
+                                      (variables.size() == 1 ? "it" : "them") +
+                                      ", so taking the runs back would leave " +
+                                      (variables.size() == 1 ? "it as it is" : "them as they are");
+  return "Error: nothing was switched: " + cause + ". " + undoCommand(scope) + " " +
+         shown(quoteArgument(other)) + " takes back the rest and reports what it leaves, or " +
+         (scope->machineWide ? "tandrivo --machine " : "tandrivo ") + shown(quoteArgument(root)) +
+         " sets " + shown(root) + " beside it. No changes to registry was made.\n";
+}
+
+std::string switchCutShort(std::string_view root) {
+  return "Error: the switch stopped there, before the run for " + shown(root) +
+         ": what the lines above give back is given back, and " + shown(root) + " is not set.\n";
+}
+
+std::string switchWouldTakeBack(const std::vector<std::string>& others) {
+  return "Every kept run of " + listed(others, " and of ") + " would be taken back.\n";
 }
 
 std::string inPlace(std::string_view root) {

@@ -38,6 +38,8 @@ inline constexpr std::string_view kOptions[] = {
     "  --undo --all        take back every kept run, as an uninstaller of tandrivo does\n",
     "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT\n",
     "  --machine           work on the machine environment, for every user, not on yours\n",
+    "  --first             put ROOT's bin first on PATH, ahead of every other compiler\n",
+    "  --switch ROOT       take back the runs of every other root, then set ROOT, in one go\n",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
     "  --print FORMAT ROOT\n",
@@ -131,6 +133,9 @@ std::string sameFolderSpelledOtherwise(std::string_view list, std::string_view h
                                        std::string_view entry, bool written);
 std::string machineValueHidden(std::string_view variable, std::string_view machineText,
                                std::string_view written);
+// --first in the user's environment, when a program of the tree is shadowed
+// from the machine's PATH, which every process searches first.
+std::string firstAfterMachinePath(std::string_view root, std::string_view treeBin);
 
 // Who may change the tree: refusals for the machine's PATH, warnings for the user's.
 // What a folder that others may change lets them do.
@@ -217,6 +222,23 @@ std::string recordVariable(std::string_view name, std::string_view root = {},
 std::string noRecords(const std::optional<std::string>& root);
 // As failure(), for --list, which only reads.
 std::string listFailure(const Failure& failure, std::string_view reason);
+
+// --switch: each take-back's lines under wouldTakeBack, then the run's.
+// A dry run's heading of the run, and its closing count.
+std::string switchRunHeading(std::string_view root);
+std::string switchWouldChange(std::size_t runs, std::size_t givenBack, std::size_t changed);
+// The completion text's heading, before kCompletionTail, or with --notify
+// before kNotifiedTail; `others` are the roots taken back.
+std::string switchedHeading(const std::vector<std::string>& others, std::string_view root,
+                            Scope scope, bool notified);
+// Nothing was written, since taking back the runs of `other` would leave
+// `variables` (changed since) as they are, or failed as said before.
+std::string switchStopped(const std::vector<std::string>& variables, std::string_view other,
+                          std::string_view root, Scope scope);
+// A take-back that failed for real stopped the switch before the run.
+std::string switchCutShort(std::string_view root);
+// --check --switch: no other root's run is kept, or some would be taken back.
+std::string switchWouldTakeBack(const std::vector<std::string>& others);
 
 // --check: its one line, and its usage error.
 std::string inPlace(std::string_view root);

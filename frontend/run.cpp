@@ -46,11 +46,16 @@ void closeFailedRun(const Update& update, Scope scope, Console& console) {
 }  // namespace
 
 int runUpdate(const std::string& root, Scope scope, Mode mode, bool notify, Platform& platform,
-              Console& console) {
+              Console& console, bool first) {
   if (!admitTree(root, scope, platform, console)) return 1;
   const Update update =
       updateEnvironment(root, platform, mode, toldPlan(root, scope, mode, platform, console), scope,
-                        toldWait(console));
+                        toldWait(console), first);
+  return reportRun(root, scope, mode, notify, update, platform, console);
+}
+
+int reportRun(const std::string& root, Scope scope, Mode mode, bool notify, const Update& update,
+              Platform& platform, Console& console) {
   if (mode == Mode::DryRun) {
     for (const Change& change : update.changes) console.out(messages::plannedChange(change));
     const bool failed = reportFailures(update.failures, platform, console);

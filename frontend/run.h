@@ -7,14 +7,21 @@
 #include <string>
 
 #include "envwriter/change.h"
+#include "envwriter/environment.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
 
 // `root` is as the command line gave it; `notify` (--notify) tells running
-// programs when the run is done. Returns the exit status, 0 or 1.
+// programs when the run is done; `first` (--first) puts the tree's bin first
+// on PATH. Returns the exit status, 0 or 1.
 [[nodiscard]] int runUpdate(const std::string& root, Scope scope, Mode mode, bool notify,
-                            Platform& platform, Console& console);
+                            Platform& platform, Console& console, bool first = false);
+
+// What a run tells once `update` is done (or planned, in a dry run): its
+// lines, failures and closing text; the exit status. For --switch too.
+[[nodiscard]] int reportRun(const std::string& root, Scope scope, Mode mode, bool notify,
+                            const Update& update, Platform& platform, Console& console);
 
 }  // namespace tandrivo

@@ -48,11 +48,13 @@ const Change* findChange(const std::vector<Change>& planned, std::string_view va
 // first such folder is the one that runs them. `scopePath` is the PATH of the
 // scope the run writes, as the run leaves it; the other scope's is read as it
 // is.
-void warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string& treeBin,
+// True when a folder of the machine's PATH shadows one of them.
+bool warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string& treeBin,
                             MachineView& machine, std::vector<std::string>& warnings) {
   const std::vector<std::string> held = machine.filesIn(
       treeBin, std::vector<std::string>(std::begin(kTreePrograms), std::end(kTreePrograms)));
-  if (held.empty()) return;
+  bool fromMachinePath = false;
+  if (held.empty()) return fromMachinePath;
   const bool machineScope = scope->machineWide;
   const ValueRead other =
       machineScope ? machine.readUserValue("Path") : machine.readMachineValue("Path");
@@ -63,7 +65,7 @@ void warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string
   std::vector<bool> shadowed(held.size(), false);
   std::size_t left = held.size();
   for (const SearchFolder& folder : searchOrder(machinePath, userPath, treeBin, machine)) {
-    if (folder.tree || left == 0) return;
+    if (folder.tree || left == 0) return fromMachinePath;
     std::vector<std::string> wanted;
     for (std::size_t i = 0; i < held.size(); ++i) {
       if (!shadowed[i]) wanted.push_back(held[i]);
@@ -73,6 +75,7 @@ void warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string
       if (std::find(found.begin(), found.end(), held[i]) != found.end()) shadowed[i] = true;
     }
     left -= found.size();
+    fromMachinePath = fromMachinePath || (folder.onMachinePath && !found.empty());
     if (found.size() > kNamedOneByOne) {
       std::vector<std::string> names;
       names.reserve(found.size());
@@ -87,6 +90,7 @@ void warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string
                                                    inFolder(treeBin, file)));
     }
   }
+  return fromMachinePath;
 }
 
 // The bin of another recorded root (of the scope's records) that stands
@@ -292,9 +296,11 @@ std::vector<std::string> treeWarnings(std::string_view root, const std::vector<C
       (path->action == Change::Action::Appended || path->action == Change::Action::Unchanged)) {
     // Only a drive root is looked into: a relative one is found elsewhere by
     // every program, and a network one could wait for the network.
-    if (isDrivePath(root)) {
-      warnOfShadowedPrograms(StoredPath(path->after, path->type == ValueType::ExpandString),
-                             environment.scope(), treeBin, machine, warnings);
+    if (isDrivePath(root) &&
+        warnOfShadowedPrograms(StoredPath(path->after, path->type == ValueType::ExpandString),
+                               environment.scope(), treeBin, machine, warnings) &&
+        path->first && !environment.scope()->machineWide) {
+      warnings.push_back(messages::firstAfterMachinePath(root, treeBin));
     }
     warnOfEarlierTrees(root, treeBin, path->after, environment, warnings);
   }

@@ -29,6 +29,8 @@ inline const char* const kHelp[] = {
     "  --undo --all        take back every kept run, as an uninstaller of tandrivo does",
     "  --list [ROOT]       show the kept records of runs, newest first, or those for ROOT",
     "  --machine           work on the machine environment, for every user, not on yours",
+    "  --first             put ROOT's bin first on PATH, ahead of every other compiler",
+    "  --switch ROOT       take back the runs of every other root, then set ROOT, in one go",
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]",
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing",
     "  --print FORMAT ROOT",
@@ -83,6 +85,19 @@ inline Lines completion(const std::string& root, const std::string& end,
                         const std::string& scope = "User") {
   Lines lines = {scope + " environment will be set after restarting the computer " + end +
                  "to the ruk root directory: " + root + end + end};
+  const Lines banner = restartBanner(end);
+  lines.insert(lines.end(), banner.begin(), banner.end());
+  return lines;
+}
+
+// What a switch from `from` to `root` that changed the `scope` ("user" or
+// "machine") environment prints last, as completion() does.
+inline Lines switched(const std::string& from, const std::string& root, const std::string& end,
+                      const std::string& scope = "user") {
+  Lines lines = {"The " + scope + " environment will be switched from " + from +
+                 " to the ruk root directory " + root +
+                 " after restarting the computer: every kept run of " + from + " is taken back." +
+                 end + end};
   const Lines banner = restartBanner(end);
   lines.insert(lines.end(), banner.begin(), banner.end());
   return lines;

@@ -197,12 +197,12 @@ TEST_F(FleetTest, TheScriptsDecideOnTheChecksStatus) {
 
 // The machine forms, for every user of the computer: the Intune pair in the
 // system context and the Ansible play as an administrator run the check and
-// the run with --machine on a tree under C:\Program Files, and decide on the
+// the switch with --machine on a tree under C:\Program Files, and decide on the
 // check's status alone; what they run changes the machine's environment, and
 // the user's not at all.
 TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
   EXPECT_NE(example("intune-machine-detect.ps1")
-                .find("& $tandrivo --check --machine 'C:\\Program Files\\ruk'\n"
+                .find("& $tandrivo --check --switch --machine 'C:\\Program Files\\ruk'\n"
                       "if ($LASTEXITCODE -eq 0) {\n"
                       "    exit 0\n"
                       "}\n"
@@ -210,7 +210,7 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
             std::string::npos);
   // Its last line, which Intune's report shows, is the status and the root.
   EXPECT_NE(example("intune-machine-remediate.ps1")
-                .find(kRemediation + "--machine 'C:\\Program Files\\ruk'" +
+                .find(kRemediation + "--switch --machine 'C:\\Program Files\\ruk'" +
                       " 2>&1 | ForEach-Object { \"$_\" }\n"
                       "# Intune's report shows the last line written: the status and the root, "
                       "not\n"
@@ -231,9 +231,9 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
             std::string::npos);
   const std::string play = example("ruk-ansible-machine.yml");
   const std::string program = "\"C:\\Program Files\\Tandrivo\\tandrivo.exe\" ";
-  for (const char* line : {"--check --machine \"C:\\Program Files\\ruk\"\n",
+  for (const char* line : {"--check --switch --machine \"C:\\Program Files\\ruk\"\n",
                            "--check --undo --machine \"C:\\Program Files\\ruk\"\n",
-                           "--machine \"C:\\Program Files\\ruk\"\n",
+                           "--switch --machine \"C:\\Program Files\\ruk\"\n",
                            "--undo --machine \"C:\\Program Files\\ruk\"\n"}) {
     EXPECT_EQ(occurrences(play, program + line), 1u) << line;
   }
@@ -267,12 +267,12 @@ TEST_F(FleetTest, TheMachineScriptsDecideOnTheChecksStatus) {
   ASSERT_EQ(runProcess({"/bin/mkdir", "-p", tree + "/bin"}).status, 0);
   const MachineEnvironment machine;
   const std::string root = "C:\\Program Files\\ruk";
-  EXPECT_EQ(tandrivo({"--check", "--machine", root}).status, 2);  // not set up: remediate
-  const Result run = tandrivo({"--machine", root});
+  EXPECT_EQ(tandrivo({"--check", "--switch", "--machine", root}).status, 2);  // remediate
+  const Result run = tandrivo({"--switch", "--machine", root});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dumpMachine().at("LIBRARY_PATH"), sz(u"C:\\Program Files\\ruk\\lib"));
-  EXPECT_EQ(tandrivo({"--check", "--machine", root}).status, 0);  // set up: compliant
-  EXPECT_EQ(tandrivo({"--check", root}).status, 2);               // the user's own is not
+  EXPECT_EQ(tandrivo({"--check", "--switch", "--machine", root}).status, 0);  // compliant
+  EXPECT_EQ(tandrivo({"--check", root}).status, 2);  // the user's own is not
   EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", root}).status, 2);
   EXPECT_EQ(tandrivo({"--undo", "--machine", root}).status, 0);
   EXPECT_EQ(tandrivo({"--check", "--undo", "--machine", root}).status, 0);

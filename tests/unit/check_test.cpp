@@ -88,6 +88,41 @@ TEST_F(CheckTest, TellsWhetherARunWouldChangeAnything) {
 
 // It cannot tell, or the run would fail: status 1, the failure said as a run
 // says it, and no line on standard output.
+// --check --first is in place only with the tree's bin first; --check alone
+// keeps its meaning, an entry anywhere on PATH.
+TEST_F(CheckTest, WithFirstTheBinMustBeFirst) {
+  const std::string inPlace = "C:\\ruk is in place.\n";
+  const std::string pathWould = "1 variable would change: PATH.\n";
+  const struct {
+    const char* name;
+    Texts before;  // the run made first
+    const char* path;
+    int plain;  // --check's status
+    int first;  // --check --first's
+  } cases[] = {
+      {"appended", {"C:\\ruk"}, "C:\\x", kCheckInPlace, kCheckWouldChange},
+      {"put first", {"--first", "C:\\ruk"}, "C:\\x", kCheckInPlace, kCheckInPlace},
+      {"first and further down",
+       {"--first", "C:\\ruk"},
+       "C:\\x;C:\\ruk\\bin",
+       kCheckInPlace,
+       kCheckInPlace},
+      {"first by hand", {"C:\\ruk"}, "C:\\ruk\\bin;C:\\x", kCheckInPlace, kCheckInPlace},
+  };
+  for (const auto& c : cases) {
+    reset();
+    platform.set("PATH", ValueType::String, c.path);
+    ASSERT_EQ(run(c.before), 0) << c.name;
+    platform.writes.clear();
+    platform.calls.clear();
+    EXPECT_EQ(run({"--check", "C:\\ruk"}), c.plain) << c.name;
+    EXPECT_EQ(console.printed, Texts{inPlace}) << c.name;
+    EXPECT_EQ(run({"--first", "--check", "C:\\ruk"}), c.first) << c.name;
+    EXPECT_EQ(console.printed, Texts{c.first == kCheckInPlace ? inPlace : pathWould}) << c.name;
+    expectNothingWritten(c.name);
+  }
+}
+
 TEST_F(CheckTest, FailsWhenARunWouldFail) {
   const struct {
     const char* name;

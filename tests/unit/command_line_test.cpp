@@ -180,6 +180,64 @@ TEST_F(DriverTest, DecidesFromTheArgumentsAlone) {
   }
 }
 
+// --first and --switch go with a run, --machine, --notify, --dry-run, --check
+// and each other; with anything else they are refused as every conflict is,
+// status 1 (125 for --shell's), nothing read.
+TEST_F(DriverTest, RefusesFirstAndSwitchWithWhatTheyCannotGoWith) {
+  const auto together = [](const std::string& first, const std::string& second) {
+    return "Error: " + first + " and " + second +
+           " cannot go together; tandrivo /? lists the options. No changes to registry was made.\n";
+  };
+  const auto print = [](const std::string& other) {
+    return "Error: --print and " + other +
+           " cannot go together; tandrivo /? lists the options. Nothing was printed.\n";
+  };
+  const auto shell = [](const std::string& other) {
+    return "Error: --shell cannot go together with " + other +
+           ": it writes nothing and only starts a program. Nothing was started.\n";
+  };
+  const struct {
+    Texts args;
+    int status;
+    std::string error;
+  } cases[] = {
+      {{"--undo", "--first", "C:\\ruk"}, 1, together("--undo", "--first")},
+      {{"--first", "--undo"}, 1, together("--undo", "--first")},
+      {{"--undo", "--all", "--first"}, 1, together("--undo", "--first")},
+      {{"--switch", "/UNDO", "C:\\ruk"}, 1, together("/UNDO", "--switch")},
+      {{"--list", "--first"}, 1, together("--list", "--first")},
+      {{"/Switch", "--list", "C:\\ruk"}, 1, together("--list", "/Switch")},
+      {{"--print", "cmd", "C:\\ruk", "--first"}, 1, print("--first")},
+      {{"--switch", "--print", "cmd", "C:\\ruk"}, 1, print("--switch")},
+      {{"--shell", "C:\\ruk", "--first"}, 125, shell("--first")},
+      {{"--switch", "--shell", "C:\\ruk"}, 125, shell("--switch")},
+      {{"--switch", "--all", "C:\\ruk"},
+       1,
+       "Error: --all goes only with --undo: tandrivo --undo --all takes back every kept run. No "
+       "changes to registry was made.\n"},
+      {{"--check", "--switch", "--notify", "C:\\ruk"},
+       1,
+       "Error: --check and --notify cannot go together: a check changes nothing, so there is "
+       "nothing to tell running programs. No changes to registry was made.\n"},
+  };
+  for (const auto& c : cases) {
+    std::string row;
+    for (const std::string& arg : c.args) row += " [" + arg + "]";
+    reset();
+    EXPECT_EQ(run(c.args), c.status) << row;
+    EXPECT_EQ(console.errors, Texts{c.error}) << row;
+    EXPECT_EQ(console.printed, Texts{}) << row;
+    EXPECT_EQ(platform.calls, Texts{"version"}) << row << ": registry touched";
+  }
+  // Without a root, as a run: the usage text.
+  for (const Texts& args : {Texts{"--first"}, Texts{"--switch"}, Texts{"--switch", ""},
+                            Texts{"--machine", "--first", "--switch"}}) {
+    reset();
+    EXPECT_EQ(run(args), 1) << args[0];
+    EXPECT_EQ(console.printed, kUsage) << args[0];
+  }
+}
+
 // An option typed twice, in two spellings, is named as it was typed first,
 // and --print given two formats takes the first.
 TEST_F(DriverTest, AnOptionTypedTwiceIsTakenAsTypedFirst) {

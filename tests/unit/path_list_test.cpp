@@ -101,6 +101,54 @@ TEST(RemoveLastEntryTest, TakesOutTheLastWholeEntryOnly) {
     EXPECT_EQ(removeLastEntry(c.list, "C:\\ruk\\bin"), c.result) << c.list;
 }
 
+TEST(RemoveFirstEntryTest, TakesOutTheFirstWholeEntryOnly) {
+  const struct {
+    const char* list;
+    const char* result;
+  } cases[] = {
+      {"C:\\ruk\\bin", ""},
+      {"C:\\a;C:\\ruk\\bin", "C:\\a"},
+      {"C:\\ruk\\bin;C:\\a", "C:\\a"},
+      {"C:\\a;C:\\ruk\\bin;C:\\b", "C:\\a;C:\\b"},
+      {"C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", "C:\\a;C:\\ruk\\bin"},
+      {"C:\\a;C:\\ruk\\bin;C:\\ruk\\bin", "C:\\a;C:\\ruk\\bin"},
+      {";C:\\ruk\\bin;C:\\a", ";C:\\a"},
+      {"C:\\ruk\\bin;", ""},
+      {"C:\\ruk\\bin;;C:\\a", ";C:\\a"},
+      {"C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin", "C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin"},
+      {"", ""},
+      {";", ";"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(removeFirstEntry(c.list, "C:\\ruk\\bin"), c.result) << c.list;
+    EXPECT_EQ(removeRunEntry(c.list, "C:\\ruk\\bin", true), c.result) << c.list;
+  }
+  EXPECT_EQ(removeRunEntry("C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", "C:\\ruk\\bin", false),
+            "C:\\ruk\\bin;C:\\a");
+}
+
+TEST(PrependEntryTest, PutsTheDirectoryBeforeEverything) {
+  const struct {
+    const char* list;
+    const char* result;
+    bool firstBefore;  // firstEntryIs of the list as it was
+  } cases[] = {
+      {"", "C:\\ruk\\bin", false},
+      {"C:\\a", "C:\\ruk\\bin;C:\\a", false},
+      {";", "C:\\ruk\\bin;;", false},
+      {"C:\\a;C:\\ruk\\bin", "C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", false},
+      {"C:\\ruk\\bin", "C:\\ruk\\bin;C:\\ruk\\bin", true},
+      {"C:\\ruk\\bin;C:\\a", "C:\\ruk\\bin;C:\\ruk\\bin;C:\\a", true},
+      {"C:\\RUK\\BIN;C:\\a", "C:\\ruk\\bin;C:\\RUK\\BIN;C:\\a", false},
+      {"C:\\ruk\\bin\\", "C:\\ruk\\bin;C:\\ruk\\bin\\", false},
+      {"C:\\ruk\\bin2;C:\\ruk\\bin", "C:\\ruk\\bin;C:\\ruk\\bin2;C:\\ruk\\bin", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(prependEntry(c.list, "C:\\ruk\\bin"), c.result) << c.list;
+    EXPECT_EQ(firstEntryIs(c.list, "C:\\ruk\\bin"), c.firstBefore) << c.list;
+  }
+}
+
 TEST(ListHoldsTest, OnlyTextHoldsEntries) {
   const struct {
     const char* name;

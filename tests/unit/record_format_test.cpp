@@ -66,7 +66,7 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
                "",
                "2026-12-18 10:00:00 UTC",
                {{"LIBRARY_PATH", ValueRead::notFound(), "C:\\ruk\\lib", "C:\\ruk"}},
-               {{"PATH", "C:\\ruk\\bin", false, ValueType::String, 0, 42, "D:\\ruk", 1}}};
+               {{"PATH", "C:\\ruk\\bin", false, ValueType::String, 0, 42, false, "D:\\ruk", 1}}};
   start.start = true;
   const auto startWith = [&](std::vector<NamedValue> changed) {
     std::vector<NamedValue> values = encodeRecord(start);

@@ -214,6 +214,71 @@ TEST_F(TreeWarningsTest, NamesTheProgramThatRunsInsteadOfTheTrees) {
   }
 }
 
+// With --first the tree's bin comes before every other folder of the scope's
+// PATH; in the user's environment the machine's PATH still comes first, which
+// a second line says, naming what does win.
+TEST_F(TreeWarningsTest, FirstIsSearchedInItsNewPlace) {
+  const std::string strawberry =
+      "Warning: C:\\Strawberry\\c\\bin\\gcc.exe comes first on the machine's PATH, so gcc "
+      "runs it, not C:\\ruk\\bin\\gcc.exe.\n";
+  const std::string wins =
+      "Warning: --first puts C:\\ruk\\bin first on the user's PATH, but every program searches "
+      "the machine's PATH before it; tandrivo --machine --first C:\\ruk, run as an "
+      "administrator, puts the tree first for every program, and tandrivo --shell C:\\ruk or "
+      "tandrivo --print FORMAT C:\\ruk for one console or job.\n";
+  const struct {
+    const char* name;
+    Texts args;
+    const char* machinePath;
+    const char* userPath;
+    Texts warnings;
+  } cases[] = {
+      {"the user's PATH, first", {"--first", "C:\\ruk"}, "", "D:\\mingw\\bin", {}},
+      {"the user's PATH, first already",
+       {"--first", "C:\\ruk"},
+       "",
+       "C:\\ruk\\bin;D:\\mingw\\bin",
+       {}},
+      {"the user's PATH, appended",
+       {"C:\\ruk"},
+       "",
+       "D:\\mingw\\bin",
+       {"Warning: D:\\mingw\\bin\\gcc.exe comes first on the user's PATH, so gcc runs it, not "
+        "C:\\ruk\\bin\\gcc.exe.\n"}},
+      {"the machine's PATH, first",
+       {"--first", "C:\\ruk"},
+       "C:\\Strawberry\\c\\bin",
+       "",
+       {strawberry, wins}},
+      {"the machine's PATH, first already",
+       {"--first", "C:\\ruk"},
+       "C:\\Strawberry\\c\\bin",
+       "C:\\ruk\\bin",
+       {strawberry, wins}},
+      {"the machine's PATH, appended", {"C:\\ruk"}, "C:\\Strawberry\\c\\bin", "", {strawberry}},
+      {"--machine --first", {"--machine", "--first", "C:\\ruk"}, "C:\\Strawberry\\c\\bin", "", {}},
+      {"--machine, appended", {"--machine", "C:\\ruk"}, "C:\\Strawberry\\c\\bin", "", {strawberry}},
+  };
+  for (const auto& c : cases) {
+    reset();
+    platform.outside.setMachine("Path", c.machinePath);
+    if (*c.userPath != '\0') platform.set("PATH", ValueType::ExpandString, c.userPath);
+    treeHolds({"gcc.exe"});
+    platform.outside.files.insert("C:\\Strawberry\\c\\bin\\gcc.exe");
+    platform.outside.files.insert("D:\\mingw\\bin\\gcc.exe");
+    EXPECT_EQ(run(c.args), 0) << c.name;
+    EXPECT_EQ(console.errors, c.warnings) << c.name;
+  }
+  // An earlier tree that the tree now comes before is no warning either.
+  reset();
+  platform.directories.push_back("C:\\other");
+  EXPECT_EQ(run({"C:\\other"}), 0);
+  EXPECT_EQ(run({"--first", "C:\\ruk"}), 0);
+  EXPECT_EQ(earlierTrees(), Texts{});
+  EXPECT_EQ(run({"C:\\ruk3"}), 0);
+  EXPECT_EQ(earlierTrees().size(), 2u);
+}
+
 TEST_F(TreeWarningsTest, FourProgramsFromOneFolderMakeOneLine) {
   treeHolds({"gcc.exe", "g++.exe", "c++.exe", "cpp.exe", "as.exe", "ld.exe", "gdb.exe", "make.exe",
              "mingw32-make.exe"});

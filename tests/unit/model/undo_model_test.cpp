@@ -1,6 +1,7 @@
 // The properties that runs and undos keep, on seeded random sequences of up
-// to 25 steps: runs with various roots (more than ten of them in many), undos
-// plain, by root and of everything in any order, the program dying at any
+// to 25 steps: runs with various roots (more than ten of them in many), some
+// with --first, switches (--switch, with --first or not), undos plain, by
+// root and of everything in any order, the program dying at any
 // call of any of them (making a key included, and while it puts right what an
 // earlier one cut short), or that call failing, and the user or another
 // program changing the environment in between.
@@ -42,6 +43,7 @@
 #include "envwriter/record.h"
 #include "envwriter/record_format.h"
 #include "envwriter/record_keys.h"
+#include "envwriter/switching.h"
 #include "envwriter/undo.h"
 #include "envwriter/value_data.h"
 #include "expected_texts.h"
@@ -113,7 +115,10 @@ class Sequence {
     for (int step = 0; step < steps && wrong_.empty(); ++step) {
       const int what = pick(0, 9);
       if (what < runs) {
-        act("run " + std::string(kRoots[pick(0, 3)]));
+        // Plain runs mostly; --first runs, and switches with or without it.
+        static const char* const kRunKinds[] = {"run ",         "run ",    "run ",
+                                                "run --first ", "switch ", "switch --first "};
+        act(kRunKinds[pick(0, 5)] + std::string(kRoots[pick(0, 3)]));
       } else if (what == runs) {
         act(pick(0, 3) == 0 ? "undo --all" : "undo");
       } else if (pick(0, 1) == 0) {
@@ -202,9 +207,19 @@ class Sequence {
       settled = settled && values->count("Pending") == 0 && values->count("Variables") == 1;
     }
     std::optional<Undo> undone;
+    std::optional<Switched> switched;
+    std::string switchedTo;
     try {
-      if (what.rfind("run ", 0) == 0) {
+      if (what.rfind("run --first ", 0) == 0) {
+        static_cast<void>(
+            updateEnvironment(what.substr(12), platform_, Mode::Write, {}, Scope::User, {}, true));
+      } else if (what.rfind("run ", 0) == 0) {
         static_cast<void>(updateEnvironment(what.substr(4), platform_));
+      } else if (what.rfind("switch ", 0) == 0) {
+        const bool first = what.rfind("switch --first ", 0) == 0;
+        const std::string root = what.substr(first ? 15 : 7);
+        switched = switchTrees(root, first, platform_, Mode::Write, Scope::User, {}, {});
+        switchedTo = root;
       } else if (what == "undo") {
         static_cast<void>(undoRun(std::nullopt, platform_, Mode::Write));
       } else if (what == "undo --all") {
@@ -233,6 +248,7 @@ class Sequence {
                           recordKeys().size() >= keysBefore;
     if (!hit) checkBound(recorded);
     if (undone && !hit && settled) checkRootGone(what.substr(5), before, *undone, userSince);
+    if (switched && !hit && settled) checkOthersGone(switchedTo, *switched);
   }
 
   struct Snapshot {
@@ -288,6 +304,13 @@ class Sequence {
     const auto takes = [&](const Record& record, const RecordedVariable& variable) {
       if (record.pending == Record::Pending::Undo) return true;
       if (what == "final" || what == "undo --all") return true;
+      // A switch takes back every record of the other roots.
+      const std::size_t switching = what.rfind("switch --first ", 0) == 0 ? 15
+                                    : what.rfind("switch ", 0) == 0       ? 7
+                                                                          : 0;
+      if (switching > 0) {
+        return !sameRoot(record.start ? variable.root : record.root, what.substr(switching));
+      }
       if (what == "undo") {
         if (anyPending) return false;
         if (record.pending == Record::Pending::Run) return true;
@@ -323,7 +346,12 @@ class Sequence {
         ++it;
         continue;
       }
-      if (!wasRun && !mayOverwrite(what, kept, it->first, it->second)) {
+      // A switch's run writes over anything, as a run does.
+      const std::optional<std::string> owner =
+          now ? ownerOf(readStoredText(now->data).text) : std::nullopt;
+      const bool switchRan = what.rfind("switch ", 0) == 0 && owner &&
+                             sameRoot(*owner, what.substr(what.rfind(' ') + 1));
+      if (!wasRun && !switchRan && !mayOverwrite(what, kept, it->first, it->second)) {
         wrong_ += what + " changed " + it->first + ", which someone else set to " +
                   shown(it->second) + ", to " + shown(now) + "\n";
       }
@@ -409,6 +437,27 @@ class Sequence {
     if (kept == std::vector<std::string>{""}) kept.clear();
     if (now != kept) {
       wrong_ += "after undo " + root + ", PATH is " + shown(platform_.stored("PATH")) + "\n";
+    }
+  }
+
+  // After a switch to ROOT that did all it was asked, no variable holds a
+  // value a run of another root writes and no PATH entry is another root's.
+  void checkOthersGone(const std::string& root, const Switched& switched) {
+    if (switched.stopped || !switched.failures.empty() || !switched.run.failures.empty()) return;
+    const auto ofOther = [&](const std::string& text) {
+      const std::optional<std::string> owner = ownerOf(text);
+      return owner && !sameRoot(*owner, root);
+    };
+    for (const char* name : kSetVariables) {
+      const std::optional<Stored> now = platform_.stored(name);
+      if (now && ofOther(readStoredText(now->data).text)) {
+        wrong_ += std::string("after switch ") + root + ", " + name + " is " + shown(now) + "\n";
+      }
+    }
+    for (const std::string& entry : entries(platform_.stored("PATH"))) {
+      if (ofOther(entry)) {
+        wrong_ += "after switch " + root + ", PATH is " + shown(platform_.stored("PATH")) + "\n";
+      }
     }
   }
 
@@ -544,13 +593,15 @@ TEST(UndoModelTest, EverySequenceEndsWhereItStartedOrAsOthersLeftIt) {
 
 // Seeds of wide runs that found faults, kept as rows: 31004 (a variable that
 // could not be read while a run cut short was put right was kept in its
-// record, though the run never wrote it), 854672 (a start record rewritten in
-// place, cut short, gave one entry's values to another), 10 (--undo of an
-// earlier root gave back what it found over a value set after a later run),
-// 542 (once a later run's take-back found a value changed since, an earlier
-// run's gave back over it).
+// record, though the run never wrote it), 545262 (two parts of one root in
+// the start record, one appended and one put first, taken back oldest first
+// gave PATH back with the ending zeros the later part found), 854672 (a start
+// record rewritten in place, cut short, gave one entry's values to another),
+// 2 (an earlier run's take-back, a later run of the variable still kept,
+// gave back what it found over a value set since), 203 (once a later run's
+// take-back found a value changed since, an earlier run's gave back over it).
 TEST(UndoModelTest, SeedsThatFoundFaults) {
-  for (const std::uint32_t seed : {31004U, 854672U, 10U, 542U}) {
+  for (const std::uint32_t seed : {2U, 203U, 31004U, 545262U, 854672U}) {
     Sequence sequence(seed);
     const std::string wrong = sequence.run();
     EXPECT_EQ(wrong, "") << "seed " << seed << ":\n" << sequence.log();
