@@ -81,50 +81,36 @@ TEST(EntriesOfTest, SplitsAtEverySeparator) {
   for (const auto& c : cases) EXPECT_EQ(entriesOf(c.list), c.entries) << '"' << c.list << '"';
 }
 
-TEST(RemoveLastEntryTest, TakesOutTheLastWholeEntryOnly) {
+// The run's entry taken out of a list: its last whole occurrence, or, for a
+// run that put it first, its first.
+TEST(RemoveEntryTest, TakesOutTheLastOrTheFirstWholeEntryOnly) {
   const struct {
     const char* list;
-    const char* result;
+    const char* last;
+    const char* first;
   } cases[] = {
-      {"C:\\ruk\\bin", ""},
-      {"C:\\a;C:\\ruk\\bin", "C:\\a"},
-      {"C:\\ruk\\bin;C:\\a", "C:\\a"},
-      {"C:\\a;C:\\ruk\\bin;C:\\b", "C:\\a;C:\\b"},
-      {"C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", "C:\\ruk\\bin;C:\\a"},
-      {"C:\\ruk\\bin;C:\\ruk\\bin", "C:\\ruk\\bin"},
-      {"C:\\a;;C:\\ruk\\bin;", "C:\\a;;"},
-      {"C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin", "C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin"},
-      {"", ""},
-      {";", ";"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(removeLastEntry(c.list, "C:\\ruk\\bin"), c.result) << c.list;
-}
-
-TEST(RemoveFirstEntryTest, TakesOutTheFirstWholeEntryOnly) {
-  const struct {
-    const char* list;
-    const char* result;
-  } cases[] = {
-      {"C:\\ruk\\bin", ""},
-      {"C:\\a;C:\\ruk\\bin", "C:\\a"},
-      {"C:\\ruk\\bin;C:\\a", "C:\\a"},
-      {"C:\\a;C:\\ruk\\bin;C:\\b", "C:\\a;C:\\b"},
-      {"C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", "C:\\a;C:\\ruk\\bin"},
-      {"C:\\a;C:\\ruk\\bin;C:\\ruk\\bin", "C:\\a;C:\\ruk\\bin"},
-      {";C:\\ruk\\bin;C:\\a", ";C:\\a"},
-      {"C:\\ruk\\bin;", ""},
-      {"C:\\ruk\\bin;;C:\\a", ";C:\\a"},
-      {"C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin", "C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin"},
-      {"", ""},
-      {";", ";"},
+      {"C:\\ruk\\bin", "", ""},
+      {"C:\\a;C:\\ruk\\bin", "C:\\a", "C:\\a"},
+      {"C:\\ruk\\bin;C:\\a", "C:\\a", "C:\\a"},
+      {"C:\\a;C:\\ruk\\bin;C:\\b", "C:\\a;C:\\b", "C:\\a;C:\\b"},
+      {"C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", "C:\\ruk\\bin;C:\\a", "C:\\a;C:\\ruk\\bin"},
+      {"C:\\ruk\\bin;C:\\ruk\\bin", "C:\\ruk\\bin", "C:\\ruk\\bin"},
+      {"C:\\a;C:\\ruk\\bin;C:\\ruk\\bin", "C:\\a;C:\\ruk\\bin", "C:\\a;C:\\ruk\\bin"},
+      {"C:\\a;;C:\\ruk\\bin;", "C:\\a;;", "C:\\a;;"},
+      {";C:\\ruk\\bin;C:\\a", ";C:\\a", ";C:\\a"},
+      {"C:\\ruk\\bin;", "", ""},
+      {"C:\\ruk\\bin;;C:\\a", ";C:\\a", ";C:\\a"},
+      {"C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin", "C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin",
+       "C:\\ruk\\bin\\;C:\\RUK\\BIN;xC:\\ruk\\bin"},
+      {"", "", ""},
+      {";", ";", ";"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(removeFirstEntry(c.list, "C:\\ruk\\bin"), c.result) << c.list;
-    EXPECT_EQ(removeRunEntry(c.list, "C:\\ruk\\bin", true), c.result) << c.list;
+    EXPECT_EQ(removeLastEntry(c.list, "C:\\ruk\\bin"), c.last) << c.list;
+    EXPECT_EQ(removeRunEntry(c.list, "C:\\ruk\\bin", false), c.last) << c.list;
+    EXPECT_EQ(removeFirstEntry(c.list, "C:\\ruk\\bin"), c.first) << c.list;
+    EXPECT_EQ(removeRunEntry(c.list, "C:\\ruk\\bin", true), c.first) << c.list;
   }
-  EXPECT_EQ(removeRunEntry("C:\\ruk\\bin;C:\\a;C:\\ruk\\bin", "C:\\ruk\\bin", false),
-            "C:\\ruk\\bin;C:\\a");
 }
 
 TEST(PrependEntryTest, PutsTheDirectoryBeforeEverything) {
