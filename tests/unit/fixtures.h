@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -176,6 +177,28 @@ class ProgramTest : public ::testing::Test {
     command.insert(command.end(), std::make_move_iterator(args.begin()),
                    std::make_move_iterator(args.end()));
     return runTandrivo(command, platform, console, process);
+  }
+  // Runs the program with `args` on a user key it may only read, as the
+  // platform now stands: its status is `status`, it opens the key as `opens`
+  // says, it tells the refusal once when it fails, and it changes nothing.
+  void expectOnAReadOnlyKey(const Texts& args, int status, const Texts& opens,
+                            const std::string& name) {
+    const auto values = platform.values();
+    const auto keys = platform.keys;
+    console = RecordingConsole();
+    platform.calls.clear();
+    platform.fail("open", 5);
+    EXPECT_EQ(run(args), status) << name;
+    Texts opened;
+    for (const std::string& call : platform.calls) {
+      if (call.rfind("open", 0) == 0) opened.push_back(call);
+    }
+    EXPECT_EQ(opened, opens) << name;
+    const std::string refusal =
+        "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 5\n";
+    EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), refusal), status) << name;
+    EXPECT_EQ(platform.values(), values) << name;
+    EXPECT_EQ(platform.keys, keys) << name;
   }
   // Runs the program with `args` until it dies: see dieAt above.
   bool dieAt(int nth, Texts args, const std::function<bool(const std::string&)>& counts = {}) {

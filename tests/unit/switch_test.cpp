@@ -290,26 +290,11 @@ TEST_F(SwitchTest, OnAKeyThatMayOnlyBeReadItWritesNothing) {
        1,
        {"C:\\ruk", "D:\\ruk12"}},
   };
-  const std::string refusal =
-      "Error: cannot open registry key HKEY_CURRENT_USER\\Environment: system error 5\n";
   for (const auto& c : cases) {
     reset();
     for (const std::string& root : c.runs) ASSERT_EQ(command({root}), 0);
-    const auto values = platform.values();
-    const auto keys = platform.keys;
-    console = RecordingConsole();
-    platform.calls.clear();
-    platform.fail("open", 5);  // the user may only read the key
-    const std::string name = c.args[0] + " " + c.args.back() + " after " + c.runs.back();
-    EXPECT_EQ(run(c.args), c.status) << name;
-    Texts opens;
-    for (const std::string& call : platform.calls) {
-      if (call.rfind("open", 0) == 0) opens.push_back(call);
-    }
-    EXPECT_EQ(opens, c.opens) << name;
-    EXPECT_EQ(std::count(console.errors.begin(), console.errors.end(), refusal), c.status) << name;
-    EXPECT_EQ(platform.values(), values) << name;
-    EXPECT_EQ(platform.keys, keys) << name;
+    expectOnAReadOnlyKey(c.args, c.status, c.opens,
+                         c.args[0] + " " + c.args.back() + " after " + c.runs.back());
   }
 }
 
