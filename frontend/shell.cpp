@@ -39,69 +39,70 @@ std::optional<std::string> valueAfter(const std::vector<Assignment>& assignments
   return process.variable(name);
 }
 
-}  // namespace
-
-int runShell(const ShellRequest& request, Platform& platform, Process& process, Console& console) {
-  if (const auto error = usageError(request)) {
-    console.err(*error);
-    return kShellUsage;
-  }
-  const std::string& root = *request.root;
-  // For the user's scope a tree is only warned of, never refused.
-  static_cast<void>(admitTree(root, Scope::User, platform, console, RootUse::Used));
-
+// The tree's environment, with the prompt that says a tree's shell is open.
+std::vector<Assignment> shellEnvironment(const std::string& root, Process& process) {
   std::vector<Assignment> assignments = treeEnvironment(root, process);
   const std::optional<std::string> prompt = process.variable("PROMPT");
   assignments.push_back(
       {"PROMPT",
        std::string(messages::kPromptPrefix) +
            (prompt && !prompt->empty() ? *prompt : std::string(messages::kDefaultPrompt))});
+  return assignments;
+}
 
-  // With no program given, the command interpreter, as Windows names it:
-  // ComSpec when it is an absolute path to a file that exists, else the
-  // system's own cmd.exe; never one that comes first on PATH, as a bare name
-  // or a relative path would find.
+// A program as the command line names it, and its arguments.
+struct Command {
   std::string program;
   std::vector<std::string> arguments;
-  if (!request.command.empty()) {
-    program = request.command.front();
-    arguments.assign(request.command.begin() + 1, request.command.end());
-  } else if (const auto comspec = process.variable("ComSpec");
-             comspec && isAbsolutePath(*comspec) && process.fileExists(*comspec)) {
-    program = *comspec;
-  } else if (const std::string system = process.systemDirectory(); !system.empty()) {
-    program = inFolder(system, "cmd.exe");
-  } else {
-    console.err(messages::cannotStart("cmd.exe", messages::kNoSystemFolder));
-    return kCannotStart;
-  }
-  const ProgramFile file =
-      findProgram(program, valueAfter(assignments, "PATH", process).value_or(""), process);
-  if (!file.found) {
-    console.err(messages::programNotFound(program, file.path, file.searched));
-    return kProgramNotFound;
-  }
+};
 
+// With no program given, the command interpreter, as Windows names it:
+// ComSpec when it is an absolute path to a file that exists, else the
+// system's own cmd.exe; never one that comes first on PATH, as a bare name
+// or a relative path would find. Nothing when there is no system folder.
+std::optional<Command> commandToRun(const ShellRequest& request, Process& process) {
+  if (!request.command.empty()) {
+    return Command{request.command.front(), {request.command.begin() + 1, request.command.end()}};
+  }
+  if (const auto comspec = process.variable("ComSpec");
+      comspec && isAbsolutePath(*comspec) && process.fileExists(*comspec)) {
+    return Command{*comspec, {}};
+  }
+  if (const std::string system = process.systemDirectory(); !system.empty()) {
+    return Command{inFolder(system, "cmd.exe"), {}};
+  }
+  return std::nullopt;
+}
+
+// Sets the environment the program is handed, or says why it cannot.
+bool setEnvironment(const std::vector<Assignment>& assignments, Platform& platform,
+                    Process& process, Console& console) {
   // A value cut to fit would hand on another PATH than the one asked for.
   for (const Assignment& assignment : assignments) {
     if (const std::size_t length = utf16Length(assignment.value); length > kMaxVariableLength) {
       console.err(messages::variableTooLong(assignment.name, length, kMaxVariableLength));
-      return kCannotStart;
+      return false;
     }
   }
   for (const Assignment& assignment : assignments) {
     if (const SystemError error = process.setVariable(assignment.name, assignment.value)) {
       console.err(
           messages::cannotSetVariable(assignment.name, platform.host().describeError(error)));
-      return kCannotStart;
+      return false;
     }
   }
-  const ProgramRun run = process.run(file.path, buildCommandLine(file.path, arguments));
+  return true;
+}
+
+// Runs the program found and gives its status, or says why it did not start.
+int startProgram(const Command& command, const ProgramFile& file, Platform& platform,
+                 Process& process, Console& console) {
+  const ProgramRun run = process.run(file.path, buildCommandLine(file.path, command.arguments));
   switch (run.outcome) {
     case ProgramRun::Outcome::Exited:
       return static_cast<int>(run.status);
     case ProgramRun::Outcome::NotFound:
-      console.err(messages::programNotFound(program, file.path, false));
+      console.err(messages::programNotFound(command.program, file.path, false));
       return kProgramNotFound;
     case ProgramRun::Outcome::Failed:
       break;
@@ -113,6 +114,33 @@ int runShell(const ShellRequest& request, Platform& platform, Process& process, 
   }
   console.err(messages::cannotStart(file.path, reason));
   return kCannotStart;
+}
+
+}  // namespace
+
+int runShell(const ShellRequest& request, Platform& platform, Process& process, Console& console) {
+  if (const auto error = usageError(request)) {
+    console.err(*error);
+    return kShellUsage;
+  }
+  const std::string& root = *request.root;
+  // For the user's scope a tree is only warned of, never refused.
+  static_cast<void>(admitTree(root, Scope::User, platform, console, RootUse::Used));
+
+  const std::vector<Assignment> assignments = shellEnvironment(root, process);
+  const std::optional<Command> command = commandToRun(request, process);
+  if (!command) {
+    console.err(messages::cannotStart("cmd.exe", messages::kNoSystemFolder));
+    return kCannotStart;
+  }
+  const ProgramFile file =
+      findProgram(command->program, valueAfter(assignments, "PATH", process).value_or(""), process);
+  if (!file.found) {
+    console.err(messages::programNotFound(command->program, file.path, file.searched));
+    return kProgramNotFound;
+  }
+  if (!setEnvironment(assignments, platform, process, console)) return kCannotStart;
+  return startProgram(*command, file, platform, process, console);
 }
 
 }  // namespace tandrivo
