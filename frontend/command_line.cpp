@@ -274,29 +274,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-Request decide(const CommandLine& line) {
-  Request request;
-  if (line.has(Option::Help)) {
-    request.action = Request::Action::Help;
-    return request;
-  }
-  if (line.has(Option::Version)) {
-    request.action = Request::Action::Version;
-    return request;
-  }
-  if (line.has(Option::Print)) return printRequest(line);
-  if (line.has(Option::Shell)) return shellRequest(line);
-  if (line.unknownOption) return refused(unknownOptionLine(*line.unknownOption));
+namespace {
+
+// What the options alone refuse, once help, the version, --print and --shell
+// are sorted out.
+std::optional<std::string> optionRefusal(const CommandLine& line) {
+  if (line.unknownOption) return unknownOptionLine(*line.unknownOption);
   for (const auto& [first, second] : kConflicts) {
     if (line.has(first) && line.has(second)) {
-      return refused(messages::conflictingOptions(line.options.at(first), line.options.at(second)));
+      return messages::conflictingOptions(line.options.at(first), line.options.at(second));
     }
   }
-  if (line.has(Option::Check) && line.has(Option::Notify)) {
-    return refused(messages::checkWithNotify());
-  }
-  if (line.command) return refused(messages::endOfOptionsWithoutCommand());
+  if (line.has(Option::Check) && line.has(Option::Notify)) return messages::checkWithNotify();
+  if (line.command) return messages::endOfOptionsWithoutCommand();
+  return std::nullopt;
+}
 
+// The command the options choose, and how it is to run.
+Request optionsRequest(const CommandLine& line) {
+  Request request;
   const bool list = line.has(Option::List);
   const bool undo = line.has(Option::Undo);
   request.action =
@@ -307,8 +303,14 @@ Request decide(const CommandLine& line) {
   request.all = line.has(Option::All);
   request.first = line.has(Option::First);
   if (!list && !undo && line.has(Option::Switch)) request.action = Request::Action::Switch;
-  if (request.all && !undo) return refused(messages::allWithoutUndo(line.options.at(Option::All)));
   if (line.has(Option::Machine)) request.scope = Scope::Machine;
+  return request;
+}
+
+// The request with the one root it acts on, or what the roots given make of it.
+Request withRoot(Request request, const CommandLine& line) {
+  const bool list = line.has(Option::List);
+  const bool undo = line.has(Option::Undo);
   // What a batch file passes for an unset variable.
   const bool emptyRoot = std::any_of(line.roots.begin(), line.roots.end(),
                                      [](const std::string& root) { return root.empty(); });
@@ -335,6 +337,26 @@ Request decide(const CommandLine& line) {
   }
   request.root = line.roots[0];
   return request;
+}
+
+}  // namespace
+
+Request decide(const CommandLine& line) {
+  if (line.has(Option::Help) || line.has(Option::Version)) {
+    Request request;
+    request.action = line.has(Option::Help) ? Request::Action::Help : Request::Action::Version;
+    return request;
+  }
+  if (line.has(Option::Print)) return printRequest(line);
+  if (line.has(Option::Shell)) return shellRequest(line);
+  if (const std::optional<std::string> refusedOptions = optionRefusal(line)) {
+    return refused(*refusedOptions);
+  }
+  const Request request = optionsRequest(line);
+  if (request.all && !line.has(Option::Undo)) {
+    return refused(messages::allWithoutUndo(line.options.at(Option::All)));
+  }
+  return withRoot(request, line);
 }
 
 }  // namespace tandrivo
