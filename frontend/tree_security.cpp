@@ -96,40 +96,38 @@ std::optional<std::string> driveRefusal(std::string_view root, Platform& platfor
   return std::nullopt;
 }
 
-}  // namespace
-
-TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform) {
-  TreeCheck check;
-  const bool machine = scope->refusesUntrustedTree;
+// Whether the tree is looked into; for the machine, what refuses it before
+// it is, in `check`.
+bool looksInto(std::string_view typedRoot, bool machine, Platform& platform, TreeCheck& check) {
   if (!isAbsoluteRoot(typedRoot)) {
     if (machine) check.refusal = messages::machineRelativeRoot(typedRoot);
-    return check;
+    return false;
   }
   if (machine) {
     if (const std::optional<std::string> name = nameDroppedAtEnd(typedRoot)) {
       check.refusal = messages::machineNameDroppedAtEnd(typedRoot, *name);
-      return check;
+      return false;
     }
-    if ((check.refusal = driveRefusal(typedRoot, platform))) return check;
+    if ((check.refusal = driveRefusal(typedRoot, platform))) return false;
   }
   // A tree on the network is not looked into for the user's scope: that
   // could wait for the network's timeout at every folder.
-  if (isNetworkRoot(typedRoot)) return check;
+  if (isNetworkRoot(typedRoot)) return false;
   if (!machine &&
       platform.machine()
           .drive(static_cast<char>(typedRoot[0] >= 'a' ? typedRoot[0] - 'a' + 'A' : typedRoot[0]))
           .remote) {
-    return check;
+    return false;
   }
   if (!platform.host().directoryExists(typedRoot)) {
     if (machine) check.refusal = messages::machineMissingRoot(typedRoot);
-    return check;
+    return false;
   }
-  // What is judged is what Windows opens for each value written: the root's
-  // names are all but ever the last kept as they are, and bin, lib and the
-  // others end in no blank or dot, so the root's full form holds them all.
-  const std::string root = normalizedPath(platform.machine().fullPath(typedRoot));
-  TreeWalk walk(platform, machine);
+  return true;
+}
+
+// Walks what the tree at `root` runs and the folders that hold it.
+void walkTree(TreeWalk& walk, const std::string& root, bool machine) {
   const std::string lib = inFolder(root, "lib");
   const std::string gccLib = inFolder(lib, "gcc-lib");
   const std::string bin = walk.programs(inFolder(root, "bin"), FolderRole::Programs);
@@ -149,13 +147,18 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
   }
   for (const char* name : {"include", "lib", "share"}) walk.buildInput(inFolder(root, name), false);
   walk.buildInput(inFolder(root, "tmp"), true);
+}
 
+// What the walk found, as the scope tells it: for the machine the first
+// finding that refuses the tree, else one warning a folder.
+void tellFindings(const TreeWalk& walk, const std::string& root, Scope scope, bool machine,
+                  Platform& platform, TreeCheck& check) {
   std::set<std::string, NameLess> told;
   for (const Finding& finding : walk.findings) {
     if (machine && finding.refuses()) {
       check.refusal = messageOf(finding, root, scope, platform.folders());
       check.warnings.clear();
-      return check;
+      return;
     }
     // Something others cannot read, or that is not followed, is not warned
     // of; one line a folder.
@@ -170,6 +173,21 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
       check.warnings.push_back(std::move(warning));
     }
   }
+}
+
+}  // namespace
+
+TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform) {
+  TreeCheck check;
+  const bool machine = scope->refusesUntrustedTree;
+  if (!looksInto(typedRoot, machine, platform, check)) return check;
+  // What is judged is what Windows opens for each value written: the root's
+  // names are all but ever the last kept as they are, and bin, lib and the
+  // others end in no blank or dot, so the root's full form holds them all.
+  const std::string root = normalizedPath(platform.machine().fullPath(typedRoot));
+  TreeWalk walk(platform, machine);
+  walkTree(walk, root, machine);
+  tellFindings(walk, root, scope, machine, platform, check);
   return check;
 }
 
