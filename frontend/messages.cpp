@@ -407,20 +407,67 @@ std::string listFailure(const Failure& failure, std::string_view reason) {
   }
 }
 
+namespace {
+
+// A variable left as it was, for what `why` says of it.
+std::string leftUnchanged(const Failure& failure, const std::string& why) {
+  return "Error: environment variable " + shown(failure.variable) + why + "; left unchanged\n";
+}
+
+std::string busy() {
+  return "Error: another run of Tandrivo is still changing the environment; waited " +
+         std::to_string(kLockTimeoutMs / 1000) +
+         " seconds for it to finish. No changes to registry was made.\n";
+}
+
+std::string lockFailed(std::string_view reason) {
+  return "Error: cannot take the lock that keeps runs of Tandrivo apart: " + shown(reason) +
+         ". No changes to registry was made.\n";
+}
+
+std::string storeFailed(const Failure& failure, std::string_view reason) {
+  return "Error: cannot store the record of this run in " + shown(failure.key) + ": " +
+         shown(reason) + ". No changes to registry was made.\n";
+}
+
+std::string amendFailed(const Failure& failure, std::string_view reason) {
+  return "Error: cannot amend the change record " + shown(failure.key) + ": " + shown(reason) +
+         (failure.variable.empty() ? ". Nothing was taken back.\n"
+                                   : "; " + shown(failure.variable) + " left unchanged\n");
+}
+
+std::string readRecordsFailed(const Failure& failure, std::string_view reason) {
+  return "Error: cannot read the change records in " + shown(failure.key) + ": " + shown(reason) +
+         ". Nothing was taken back.\n";
+}
+
+std::string badRecord(const Failure& failure) {
+  if (failure.duringRun) {
+    return "Error: the change record " + shown(failure.key) + " " + shown(failure.detail) +
+           "; nothing in it is guessed at." + deleteAdvice(failure.key) +
+           " No changes to registry was made.\n";
+  }
+  return "Error: the change record " + shown(failure.key) + " " + shown(failure.detail) +
+         "; nothing in it is guessed at, so nothing was taken back." + deleteAdvice(failure.key) +
+         "\n";
+}
+
+std::string newerRecord(const Failure& failure) {
+  return "Error: the change record " + shown(failure.key) +
+         " was written by a newer tandrivo; take it back with that version. No changes to "
+         "registry was made.\n";
+}
+
+}  // namespace
+
 std::string failure(const Failure& failure, std::string_view reason) {
   const std::string because = std::string(": ").append(shown(reason)).append("\n");
-  // A variable left as it was, for what `why` says of it.
-  const auto left = [&](const std::string& why) {
-    return "Error: environment variable " + shown(failure.variable) + why + "; left unchanged\n";
-  };
+  const auto left = [&](const std::string& why) { return leftUnchanged(failure, why); };
   switch (failure.kind) {
     case Failure::Kind::Busy:
-      return "Error: another run of Tandrivo is still changing the environment; waited " +
-             std::to_string(kLockTimeoutMs / 1000) +
-             " seconds for it to finish. No changes to registry was made.\n";
+      return busy();
     case Failure::Kind::LockFailed:
-      return "Error: cannot take the lock that keeps runs of Tandrivo apart: " + shown(reason) +
-             ". No changes to registry was made.\n";
+      return lockFailed(reason);
     case Failure::Kind::OpenKey:
       return "Error: cannot open registry key " + shown(failure.key) + because;
     case Failure::Kind::NeedsElevation:
@@ -441,28 +488,15 @@ std::string failure(const Failure& failure, std::string_view reason) {
     case Failure::Kind::Flush:
       return "Error: cannot write registry hive " + shown(failure.key) + " to disk" + because;
     case Failure::Kind::StoreRecord:
-      return "Error: cannot store the record of this run in " + shown(failure.key) + ": " +
-             shown(reason) + ". No changes to registry was made.\n";
+      return storeFailed(failure, reason);
     case Failure::Kind::AmendRecord:
-      return "Error: cannot amend the change record " + shown(failure.key) + ": " + shown(reason) +
-             (failure.variable.empty() ? ". Nothing was taken back.\n"
-                                       : "; " + shown(failure.variable) + " left unchanged\n");
+      return amendFailed(failure, reason);
     case Failure::Kind::ReadRecords:
-      return "Error: cannot read the change records in " + shown(failure.key) + ": " +
-             shown(reason) + ". Nothing was taken back.\n";
+      return readRecordsFailed(failure, reason);
     case Failure::Kind::BadRecord:
-      if (failure.duringRun) {
-        return "Error: the change record " + shown(failure.key) + " " + shown(failure.detail) +
-               "; nothing in it is guessed at." + deleteAdvice(failure.key) +
-               " No changes to registry was made.\n";
-      }
-      return "Error: the change record " + shown(failure.key) + " " + shown(failure.detail) +
-             "; nothing in it is guessed at, so nothing was taken back." +
-             deleteAdvice(failure.key) + "\n";
+      return badRecord(failure);
     case Failure::Kind::NewerRecord:
-      return "Error: the change record " + shown(failure.key) +
-             " was written by a newer tandrivo; take it back with that version. No changes to "
-             "registry was made.\n";
+      return newerRecord(failure);
     case Failure::Kind::TooManyZeros:
       return left(" ends in " + std::to_string(failure.count) +
                   " zero characters, more than its record can say");
