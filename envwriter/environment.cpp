@@ -83,23 +83,10 @@ bool amendRecord(KeptRecord& kept, const Change& change, EnvironmentKey& environ
   return false;
 }
 
-void write(std::string_view root, std::vector<Change>& changes, std::vector<KeptRecord>& kept,
-           EnvironmentKey& environment, Clock& clock, std::vector<Failure>& failures,
-           const Planned& planned) {
-  if (std::none_of(changes.begin(), changes.end(), tandrivo::changes)) {
-    if (planned) planned(changes, environment);
-    return;  // nothing is written, nothing recorded, and the hive is left alone
-  }
-  Record record = recordOf(root, changes, clock.currentTime());
-  std::string failedKey;
-  if (const SystemError error = storeRecord(environment, kept, record, failedKey)) {
-    failures.push_back(Failure::storeRecord(failedKey, error));
-    leaveAll(changes);
-    return;
-  }
-  if (planned) planned(changes, environment);
-  KeptRecord& stored = kept.back();
-  const std::size_t firstWriteFailure = failures.size();
+// Writes each change, amending the stored record of the run as a list is
+// replanned.
+void writeChanges(std::vector<Change>& changes, KeptRecord& stored, EnvironmentKey& environment,
+                  std::vector<Failure>& failures) {
   for (Change& change : changes) {
     if (change.action == Change::Action::Appended) {
       bool amended = true;
@@ -120,9 +107,14 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
       }
     }
   }
-  // Done: the record says what the run did, and so claims no value that
-  // could not be written. Should this not be stored, the next run or undo
-  // works it out again from what the variables hold.
+}
+
+// Done: the record says what the run did, and so claims no value that
+// could not be written (the failures from `firstWriteFailure` on). Should
+// this not be stored, the next run or undo works it out again from what the
+// variables hold.
+void completeRecord(KeptRecord& stored, const std::vector<Failure>& failures,
+                    std::size_t firstWriteFailure, EnvironmentKey& environment) {
   Record done = stored.record;
   done.pending = Record::Pending::None;
   for (auto failure = failures.begin() + static_cast<std::ptrdiff_t>(firstWriteFailure);
@@ -140,6 +132,27 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
   } else if (claimed) {
     static_cast<void>(rewriteRecord(environment, stored, done));
   }
+}
+
+void write(std::string_view root, std::vector<Change>& changes, std::vector<KeptRecord>& kept,
+           EnvironmentKey& environment, Clock& clock, std::vector<Failure>& failures,
+           const Planned& planned) {
+  if (std::none_of(changes.begin(), changes.end(), tandrivo::changes)) {
+    if (planned) planned(changes, environment);
+    return;  // nothing is written, nothing recorded, and the hive is left alone
+  }
+  Record record = recordOf(root, changes, clock.currentTime());
+  std::string failedKey;
+  if (const SystemError error = storeRecord(environment, kept, record, failedKey)) {
+    failures.push_back(Failure::storeRecord(failedKey, error));
+    leaveAll(changes);
+    return;
+  }
+  if (planned) planned(changes, environment);
+  KeptRecord& stored = kept.back();
+  const std::size_t firstWriteFailure = failures.size();
+  writeChanges(changes, stored, environment, failures);
+  completeRecord(stored, failures, firstWriteFailure, environment);
   if (const SystemError error = environment.flushHive()) {
     failures.push_back(flushFailure(environment, error));
   }
