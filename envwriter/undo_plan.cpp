@@ -11,28 +11,52 @@
 namespace tandrivo {
 namespace {
 
+// The later records that set a variable: the next, whose run found what
+// this one left, and the latest, whose run's value is the one that should
+// stand; each with its index in the chain.
+struct LaterRecords {
+  RecordedVariable* next = nullptr;
+  std::size_t nextIndex = 0;
+  const RecordedVariable* latest = nullptr;
+  std::size_t latestIndex = 0;
+};
+
+LaterRecords laterRecords(const std::string& name, Chain& chain) {
+  LaterRecords later;
+  for (std::size_t i = chain.taken + 1; i < chain.kept.size(); ++i) {
+    for (RecordedVariable& candidate : chain.kept[i].record.variables) {
+      if (candidate.name != name) continue;
+      if (later.next == nullptr) later.next = &candidate, later.nextIndex = i;
+      later.latest = &candidate, later.latestIndex = i;
+    }
+  }
+  return later;
+}
+
+// Changed since: what it holds is someone else's, so every earlier run is
+// made to have found it, and none gives back over it.
+void changedSince(const std::string& name, const ValueRead& now, Chain& chain,
+                  std::vector<Failure>& failures) {
+  failures.push_back(Failure::changedSince(name));
+  for (std::size_t i = 0; i < chain.taken; ++i) {
+    for (RecordedVariable& earlier : chain.kept[i].record.variables) {
+      if (earlier.name != name || earlier.before == now) continue;
+      earlier.before = now;
+      chain.amended[i] = true;
+    }
+  }
+}
+
 // Applies the rules to one variable the run set: see undoRun.
 Change planVariableUndo(const RecordedVariable& variable, Chain& chain, EnvironmentKey& environment,
                         std::vector<Failure>& failures) {
   const ValueRead after = storedString(variable.after);
   const ValueRead& before = variable.before;
-  // The next later record that set it, whose run found what this one left,
-  // and the latest, whose run's value is the one that should stand.
-  RecordedVariable* next = nullptr;
-  std::size_t nextIndex = 0;
-  const RecordedVariable* latest = nullptr;
-  std::size_t latestIndex = 0;
-  for (std::size_t i = chain.taken + 1; i < chain.kept.size(); ++i) {
-    for (RecordedVariable& candidate : chain.kept[i].record.variables) {
-      if (candidate.name != variable.name) continue;
-      if (next == nullptr) next = &candidate, nextIndex = i;
-      latest = &candidate, latestIndex = i;
-    }
-  }
+  const LaterRecords later = laterRecords(variable.name, chain);
   // A later run that found something else already gives that back.
-  if (next != nullptr && next->before == after) {
-    next->before = before;
-    chain.amended[nextIndex] = true;
+  if (later.next != nullptr && later.next->before == after) {
+    later.next->before = before;
+    chain.amended[later.nextIndex] = true;
   }
 
   Change change{variable.name,
@@ -42,28 +66,16 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
                 {},
                 {}};
   const ValueRead& now = change.before;
-  // Changed since: what it holds is someone else's, so every earlier run is
-  // made to have found it, and none gives back over it.
-  const auto changedSince = [&] {
-    failures.push_back(Failure::changedSince(variable.name));
-    for (std::size_t i = 0; i < chain.taken; ++i) {
-      for (RecordedVariable& earlier : chain.kept[i].record.variables) {
-        if (earlier.name != variable.name || earlier.before == now) continue;
-        earlier.before = now;
-        chain.amended[i] = true;
-      }
-    }
-  };
   if (now.outcome == ValueRead::Outcome::Failed) {
     failures.push_back(Failure::readValue(variable.name, now.error));
-  } else if (latest != nullptr) {
+  } else if (later.latest != nullptr) {
     // Whatever it holds, even this run's value, someone set it after the
     // latest run unless it holds that run's value.
-    if (now == storedString(latest->after)) {
+    if (now == storedString(later.latest->after)) {
       change.action = Change::Action::KeptLater;
-      change.laterRoot = chain.kept[latestIndex].record.root;
+      change.laterRoot = chain.kept[later.latestIndex].record.root;
     } else {
-      changedSince();
+      changedSince(variable.name, now, chain, failures);
     }
   } else if (now == before) {
     change.action = Change::Action::Unchanged;
@@ -72,7 +84,7 @@ Change planVariableUndo(const RecordedVariable& variable, Chain& chain, Environm
                                                                 : Change::Action::Deleted;
     change.given = before;
   } else {
-    changedSince();
+    changedSince(variable.name, now, chain, failures);
   }
   return change;
 }
