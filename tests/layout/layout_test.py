@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The source tree's own rules, read from the files: modules that include each
-other only downwards, narrow interfaces, short files, scopes chosen by name
-but never compared with one, and Windows' headers only in the Win32 files.
+other only downwards, narrow interfaces, short files and functions, scopes
+chosen by name but never compared with one, and Windows' headers only in the
+Win32 files.
 
 Run from anywhere: python3 tests/layout/layout_test.py [-v] [TestName]."""
 
@@ -16,7 +17,10 @@ TEST_DIRS = ("tests",)
 
 # The one file a program file may pass the line bound in: the text catalogue.
 LONG_PROGRAM_FILES = {"frontend/messages.cpp"}
+# The text catalogue's functions that only spell out one text may be longer.
+TEXT_CATALOGUE = "frontend/messages.cpp"
 PROGRAM_LINE_BOUND = 300
+FUNCTION_LINE_BOUND = 60
 TEST_LINE_BOUND = 600
 OPERATION_BOUND = 10
 
@@ -153,6 +157,87 @@ def interfaces(text):
     return found
 
 
+CLASS_HEAD = re.compile(r"^\s*(template\s*<.*>\s*)?(class|struct|union|enum)\b")
+NAMESPACE_HEAD = re.compile(r"^\s*(inline\s+)?(namespace|extern)\b")
+OPERATOR = re.compile(r"\boperator\s*[^\s(]+")
+CONSTRUCTOR_LIST = re.compile(r"\)\s*(noexcept\s*)?:(?!:)")
+PREPROCESSOR_LINE = re.compile(r"(?m)^[ \t]*#.*$")
+ACCESS_LABEL = re.compile(r"\b(public|protected|private)\s*:(?!:)")
+
+
+def kind_of(head):
+    """What a brace at namespace or class level opens, from the text before it."""
+    if "(" not in head and NAMESPACE_HEAD.search(head):
+        return "namespace"
+    if "(" not in head and CLASS_HEAD.search(head):
+        return "class"
+    bare = OPERATOR.sub("operator", head)
+    paren = bare.find("(")
+    # A parenthesis before any `=`: a function's parameters, not an initialiser's call.
+    return "function" if paren >= 0 and "=" not in bare[:paren] else "other"
+
+
+def skip_braces(code, i):
+    """The index just past the braces that open at code[i]."""
+    depth = 0
+    while i < len(code):
+        depth += {"{": 1, "}": -1}.get(code[i], 0)
+        i += 1
+        if depth == 0:
+            break
+    return i
+
+
+def blanked(match):
+    """Spaces in place of a match, so that offsets in a head stay offsets in the code."""
+    return " " * len(match.group())
+
+
+def functions(text):
+    """Each function defined at namespace or class level, as (name, first line, last line,
+    body): from the line its signature starts on to the line of its closing brace."""
+    code = code_of(text)
+    found, stack, head_start, i = [], [], 0, 0
+    while i < len(code):
+        char = code[i]
+        if char == "{":
+            head = ACCESS_LABEL.sub(blanked, PREPROCESSOR_LINE.sub(blanked, code[head_start:i]))
+            if stack and stack[-1][0] not in ("namespace", "class"):
+                stack.append(("code", 0, "", i))
+            elif CONSTRUCTOR_LIST.search(head) and re.search(r"[\w>]\s*$", head):
+                # A member's braced initialiser in a constructor's list: still the head.
+                i = skip_braces(code, i)
+                continue
+            else:
+                start = len(head) - len(head.lstrip())
+                first = code.count("\n", 0, head_start + start) + 1
+                stack.append((kind_of(head), first, head.strip(), i))
+        elif char == "}" and stack:
+            kind, first, head, opened = stack.pop()
+            if kind == "function":
+                bare = OPERATOR.sub("operator", head)
+                name = re.findall(r"[\w:~]+", bare[:bare.find("(")])[-1]
+                found.append((name, first, code.count("\n", 0, i) + 1, code[opened + 1:i]))
+        if char in ";{}":
+            head_start = i + 1
+        i += 1
+    return found
+
+
+def spells_one_text(body):
+    """A body that is one return statement: a text of the catalogue, however long."""
+    return body.strip().startswith("return") and body.count(";") == 1
+
+
+def long_functions(path):
+    found = {}
+    for name, first, last, body in functions(read(path)):
+        if last - first + 1 > FUNCTION_LINE_BOUND and not (path == TEXT_CATALOGUE
+                                                           and spells_one_text(body)):
+            found[f"{path}:{first}: {name}"] = last - first + 1
+    return found
+
+
 class LayoutTest(unittest.TestCase):
     def test_modules_form_a_line(self):
         groups = cycles(include_graph())
@@ -171,6 +256,13 @@ class LayoutTest(unittest.TestCase):
                 if path not in LONG_PROGRAM_FILES
                 and (lines := code_lines(path)) > PROGRAM_LINE_BOUND}
         self.assertEqual(long, {}, f"program files of more than {PROGRAM_LINE_BOUND} code lines")
+
+    def test_program_functions_are_short(self):
+        long = {}
+        for path in files_under(PROGRAM_DIRS, (".h", ".cpp")):
+            long.update(long_functions(path))
+        self.assertEqual(long, {}, f"functions of more than {FUNCTION_LINE_BOUND} lines, "
+                         "from the signature to the closing brace")
 
     def test_test_files_are_short(self):
         long = {path: lines for path in files_under(TEST_DIRS, (".h", ".cpp", ".py"))
@@ -214,6 +306,22 @@ class CheckerTest(unittest.TestCase):
                   "  struct Nested { virtual void inner() = 0; };\n  int plain();\n};\n"
                   "struct Plain { int x; };\n")
         self.assertEqual(interfaces(header), {"Seam": 2, "Nested": 1})
+
+    def test_functions_are_found_at_namespace_and_class_level(self):
+        text = ("#include <x>\nnamespace a {\nnamespace {\n\n// f() { comment }\n"
+                "int f(int x,\n      int y) {\n  if (x) {\n    return y;\n  }\n"
+                "  return [] { return 1; }();\n}\n\n}  // namespace\n"
+                "const int kRows[] = {1, 2};\nconst auto kCall = g({1});\n"
+                "class C : public B {\n public:\n  C() : b_{1}, c_(2) {\n    go();\n  }\n"
+                "  bool operator==(const C& o) const { return b_ == o.b_; }\n\n"
+                " private:\n  struct In { int z{0}; };\n  int b_{0};\n};\n"
+                "std::string C::text() const {\n  return \"a\"\n         \"b\";\n}\n"
+                "}  // namespace a\n")
+        found = [(name, first, last) for name, first, last, _ in functions(text)]
+        self.assertEqual(found, [("f", 6, 12), ("C", 19, 21), ("operator", 22, 22),
+                                 ("C::text", 28, 31)])
+        bodies = [spells_one_text(body) for *_, body in functions(text)]
+        self.assertEqual(bodies, [False, False, True, True])
 
     def test_named_scope_comparison(self):
         cases = [("if (scope == Scope::Machine)", True), ("Scope::User != s", True),
