@@ -6,18 +6,21 @@
 namespace tandrivo {
 namespace {
 
-constexpr std::uint32_t kObjectInherit = 0x01;
-constexpr std::uint32_t kContainerInherit = 0x02;
-constexpr std::uint32_t kInheritOnly = 0x08;
+constexpr std::uint32_t kObjectInherit = 0x01;     // OBJECT_INHERIT_ACE
+constexpr std::uint32_t kContainerInherit = 0x02;  // CONTAINER_INHERIT_ACE
+constexpr std::uint32_t kInheritOnly = 0x08;       // INHERIT_ONLY_ACE
 
-constexpr std::uint32_t kAddFile = 0x2;       // FILE_ADD_FILE, FILE_WRITE_DATA on a file
-constexpr std::uint32_t kAddSubfolder = 0x4;  // FILE_ADD_SUBDIRECTORY, FILE_APPEND_DATA
-constexpr std::uint32_t kDeleteChild = 0x40;
-constexpr std::uint32_t kDelete = 0x10000;
-constexpr std::uint32_t kWriteDac = 0x40000;
-constexpr std::uint32_t kWriteOwner = 0x80000;
-constexpr std::uint32_t kGenericAll = 0x10000000;
-constexpr std::uint32_t kGenericWrite = 0x40000000;
+constexpr std::uint32_t kAddFile = 0x2;              // FILE_ADD_FILE, FILE_WRITE_DATA on a file
+constexpr std::uint32_t kAddSubfolder = 0x4;         // FILE_ADD_SUBDIRECTORY, FILE_APPEND_DATA
+constexpr std::uint32_t kDeleteChild = 0x40;         // FILE_DELETE_CHILD
+constexpr std::uint32_t kKeySetValue = 0x2;          // KEY_SET_VALUE
+constexpr std::uint32_t kKeyCreateSubKey = 0x4;      // KEY_CREATE_SUB_KEY
+constexpr std::uint32_t kKeyCreateLink = 0x20;       // KEY_CREATE_LINK
+constexpr std::uint32_t kDelete = 0x10000;           // DELETE
+constexpr std::uint32_t kWriteDac = 0x40000;         // WRITE_DAC
+constexpr std::uint32_t kWriteOwner = 0x80000;       // WRITE_OWNER
+constexpr std::uint32_t kGenericAll = 0x10000000;    // GENERIC_ALL
+constexpr std::uint32_t kGenericWrite = 0x40000000;  // GENERIC_WRITE
 
 constexpr std::uint32_t kChangesAccess = kWriteDac | kWriteOwner | kGenericAll;
 constexpr std::uint32_t kChangesFolder =
@@ -67,7 +70,8 @@ std::optional<Judgement> ownerProblem(const SecurityDescriptor& folder,
   return Judgement{Judgement::Problem::Owner, folder.owner};
 }
 
-constexpr std::uint32_t kChangesKey = 0x2 | 0x4 | 0x20 | kDelete | kChangesAccess | kGenericWrite;
+constexpr std::uint32_t kChangesKey =
+    kKeySetValue | kKeyCreateSubKey | kKeyCreateLink | kDelete | kChangesAccess | kGenericWrite;
 
 }  // namespace
 
