@@ -178,7 +178,7 @@ void TreeWalk::buildInput(const std::string& path, bool missingOnly) {
 void TreeWalk::chainAbove(const std::string& path, FolderRole role) {
   std::string below = path;
   for (std::string above = parentOf(below); !above.empty() && !stopped_; above = parentOf(above)) {
-    judgeAbove(above, below, false, role);
+    checkAbove(above, below, false, role);
     below = above;
   }
 }
@@ -200,7 +200,7 @@ const FolderListing& TreeWalk::list(const std::string& path) {
   return found->second;
 }
 
-void TreeWalk::judgeAbove(const std::string& path, const std::string& below, bool belowMissing,
+void TreeWalk::checkAbove(const std::string& path, const std::string& below, bool belowMissing,
                           FolderRole role) {
   if (!judgedAbove_.insert(path + "|" + below).second) return;
   const FolderRead& folder = read(path);
@@ -211,7 +211,7 @@ void TreeWalk::judgeAbove(const std::string& path, const std::string& below, boo
                                                                       : nullptr;
   Finding finding;
   finding.role = role;
-  finding.judgement = tandrivo::judgeAbove(folder.descriptor, belowDescriptor, belowMissing, user_);
+  finding.judgement = judgeAbove(folder.descriptor, belowDescriptor, belowMissing, user_);
   finding.object = path;
   finding.below = below;
   finding.belowMissing = belowMissing;
@@ -224,7 +224,7 @@ void TreeWalk::nearestAbove(const std::string& missing, FolderRole role) {
   while (!above.empty() && !stopped_ && read(above).outcome == FolderRead::Outcome::NotFound) {
     above = parentOf(above);
   }
-  if (!above.empty()) judgeAbove(above, missing, true, role);
+  if (!above.empty()) checkAbove(above, missing, true, role);
 }
 
 void TreeWalk::filesIn(const std::string& folder, FolderRole role) {

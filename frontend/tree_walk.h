@@ -94,7 +94,7 @@ class TreeWalk {
                                              std::size_t& links, const std::string& asked);
   bool followLink(const std::string& link, const FolderRead& object, messages::FolderRole role,
                   std::string& into);
-  void judgeAbove(const std::string& path, const std::string& below, bool belowMissing,
+  void checkAbove(const std::string& path, const std::string& below, bool belowMissing,
                   messages::FolderRole role);
   void nearestAbove(const std::string& missing, messages::FolderRole role);
   void filesIn(const std::string& folder, messages::FolderRole role);
