@@ -7,32 +7,40 @@ namespace {
 // own namespace, so no other user can create the user's lock first and block
 // the program; the SID keeps two users of one session apart. The machine's
 // lock is one for every session, in Global\.
-constexpr ScopeKeys kUser{Hive::CurrentUser,
-                          "HKEY_CURRENT_USER",
-                          "Environment",
-                          "Software\\Tandrivo",
-                          "Records",
-                          "Local\\Tandrivo-",
-                          true,
-                          "user environment",
-                          "tandrivo --undo",
-                          false,
-                          false,
-                          false,
-                          true};
-constexpr ScopeKeys kMachine{Hive::LocalMachine,
-                             "HKEY_LOCAL_MACHINE",
-                             "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
-                             "Software\\Tandrivo",
-                             "Records",
-                             "Global\\Tandrivo-Machine",
-                             false,
-                             "machine environment",
-                             "tandrivo --undo --machine",
-                             true,
-                             true,
-                             true,
-                             false};
+constexpr ScopeKeys kUser = [] {
+  ScopeKeys row{};
+  row.hive = Hive::CurrentUser;
+  row.hiveName = "HKEY_CURRENT_USER";
+  row.environment = "Environment";
+  row.program = "Software\\Tandrivo";
+  row.records = "Records";
+  row.lockName = "Local\\Tandrivo-";
+  row.lockPerUser = true;
+  row.environmentName = "user environment";
+  row.undoCommand = "tandrivo --undo";
+  row.machineWide = false;
+  row.administered = false;
+  row.refusesUntrustedTree = false;
+  row.warnsOfSystemAccount = true;
+  return row;
+}();
+constexpr ScopeKeys kMachine = [] {
+  ScopeKeys row{};
+  row.hive = Hive::LocalMachine;
+  row.hiveName = "HKEY_LOCAL_MACHINE";
+  row.environment = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+  row.program = "Software\\Tandrivo";
+  row.records = "Records";
+  row.lockName = "Global\\Tandrivo-Machine";
+  row.lockPerUser = false;
+  row.environmentName = "machine environment";
+  row.undoCommand = "tandrivo --undo --machine";
+  row.machineWide = true;
+  row.administered = true;
+  row.refusesUntrustedTree = true;
+  row.warnsOfSystemAccount = false;
+  return row;
+}();
 
 }  // namespace
 

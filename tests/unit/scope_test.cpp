@@ -16,19 +16,23 @@
 namespace tandrivo {
 namespace {
 
-constexpr ScopeKeys kScratchRow{Hive::CurrentUser,
-                                "HKEY_SCRATCH",
-                                "Scratch\\Environment",
-                                "Software\\Scratch",
-                                "Runs",
-                                "Local\\Scratch-",
-                                true,
-                                "scratch environment",
-                                "tandrivo --undo --scratch",
-                                false,
-                                false,
-                                false,
-                                false};
+constexpr ScopeKeys kScratchRow = [] {
+  ScopeKeys row{};
+  row.hive = Hive::CurrentUser;
+  row.hiveName = "HKEY_SCRATCH";
+  row.environment = "Scratch\\Environment";
+  row.program = "Software\\Scratch";
+  row.records = "Runs";
+  row.lockName = "Local\\Scratch-";
+  row.lockPerUser = true;
+  row.environmentName = "scratch environment";
+  row.undoCommand = "tandrivo --undo --scratch";
+  row.machineWide = false;
+  row.administered = false;
+  row.refusesUntrustedTree = false;
+  row.warnsOfSystemAccount = false;
+  return row;
+}();
 const Scope kScratch{kScratchRow};
 
 using Calls = std::vector<std::string>;
