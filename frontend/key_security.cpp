@@ -12,11 +12,10 @@ namespace tandrivo {
 namespace {
 
 // The refusal of the key `path`, when there is one (then false).
-bool admitKey(const std::string& path, const ScopeKeys& keys, Platform& platform,
-              Console& console) {
+bool admitKey(const std::string& path, Scope scope, Platform& platform, Console& console) {
   const FolderRead key = platform.folders().readMachineKey(path);
   if (key.outcome == FolderRead::Outcome::NotFound) return true;
-  const std::string name = inFolder(keys.hiveName, path);
+  const std::string name = inFolder(scope->hiveName, path);
   if (key.outcome == FolderRead::Outcome::Failed) {
     console.err(messages::unreadableMachineKey(name, platform.host().describeError(key.error)));
     return false;
@@ -32,21 +31,21 @@ bool admitKey(const std::string& path, const ScopeKeys& keys, Platform& platform
 
 bool admitOwnKeys(Scope scope, Platform& platform, Console& console) {
   if (!scope->administered) return true;
-  const ScopeKeys& keys = scope.keys();
-  const std::string program(keys.program);
-  const std::string records = inFolder(program, keys.records);
-  if (!admitKey(program, keys, platform, console) || !admitKey(records, keys, platform, console)) {
+  const std::string program(scope->program);
+  const std::string records = inFolder(program, scope->records);
+  if (!admitKey(program, scope, platform, console) ||
+      !admitKey(records, scope, platform, console)) {
     return false;
   }
   std::vector<std::string> names;
   if (const SystemError error = platform.folders().listMachineKeys(records, names)) {
     if (error == kNotFound) return true;
-    console.err(messages::unreadableMachineKey(inFolder(keys.hiveName, records),
+    console.err(messages::unreadableMachineKey(inFolder(scope->hiveName, records),
                                                platform.host().describeError(error)));
     return false;
   }
   for (const std::string& name : names) {
-    if (!admitKey(inFolder(records, name), keys, platform, console)) return false;
+    if (!admitKey(inFolder(records, name), scope, platform, console)) return false;
   }
   return true;
 }

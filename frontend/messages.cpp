@@ -277,19 +277,19 @@ std::string manyRoots(const std::vector<std::string>& roots, std::string_view jo
 std::string completionHeading(std::string_view root, Scope scope) {
   // The root is inserted as it is shown: a "%" in it is text, never a format.
   std::string text =
-      capitalised(keysOf(scope).environmentName) + " will be set after restarting the computer \n";
+      capitalised(scope->environmentName) + " will be set after restarting the computer \n";
   text.append("to the ruk root directory: ").append(shown(root)).append("\n\n");
   return text;
 }
 
 std::string unchangedHeading(std::string_view root, Scope scope) {
-  return "The " + std::string(keysOf(scope).environmentName) +
+  return "The " + std::string(scope->environmentName) +
          " already holds the ruk root directory: " + shown(root) + "\n";
 }
 
 std::string notifiedHeading(std::string_view root, Scope scope) {
-  return capitalised(keysOf(scope).environmentName) +
-         " is set to the ruk root directory: " + shown(root) + "\n\n";
+  return capitalised(scope->environmentName) + " is set to the ruk root directory: " + shown(root) +
+         "\n\n";
 }
 
 std::string relativeRoot(std::string_view root) {
@@ -578,7 +578,7 @@ std::string switchWouldChange(std::size_t runs, std::size_t givenBack, std::size
 
 std::string switchedHeading(const std::vector<std::string>& others, std::string_view root,
                             Scope scope, bool notified) {
-  return "The " + std::string(keysOf(scope).environmentName) +
+  return "The " + std::string(scope->environmentName) +
          (notified ? " is switched from " : " will be switched from ") + listed(others) +
          " to the ruk root directory " + shown(root) +
          (notified ? "" : " after restarting the computer") + ": every kept run of " +

@@ -24,10 +24,9 @@ class ReadOnlyEnvironment {
   ValueRead read(std::string_view name) {
     if (!opened_) {
       opened_ = true;
-      const ScopeKeys& keys = keysOf(scope_);
       HKEY raw = nullptr;
-      openStatus_ =
-          RegOpenKeyExW(hiveOf(scope_), toWide(keys.environment).c_str(), 0, KEY_QUERY_VALUE, &raw);
+      openStatus_ = RegOpenKeyExW(hiveOf(scope_), toWide(scope_->environment).c_str(), 0,
+                                  KEY_QUERY_VALUE, &raw);
       if (openStatus_ == ERROR_SUCCESS) key_.reset(raw);
     }
     if (openStatus_ == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();

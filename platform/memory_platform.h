@@ -139,7 +139,7 @@ class MemoryPlatform : public SelfServedPlatform {
     Values values;
     Keys keys;
   };
-  ScopeState& stateOf(Scope scope) { return others_[&scope.keys()]; }
+  ScopeState& stateOf(Scope scope) { return others_[scope]; }
 
   // Lets the lock go, as Windows does for a process that died holding it;
   // does nothing unless it is held.
@@ -183,7 +183,7 @@ class MemoryPlatform : public SelfServedPlatform {
   void requireWritable(Access access, const char* what) const;
 
   Values values_;
-  std::map<const ScopeKeys*, ScopeState> others_;
+  std::map<Scope, ScopeState> others_;
   std::map<std::string, std::pair<SystemError, int>> failures_;
   std::map<std::string, std::function<void(int)>> actions_;
   std::map<std::string, int> counts_;

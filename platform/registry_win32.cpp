@@ -28,11 +28,11 @@ LONG setExactly(HKEY key, const std::wstring& name, ValueType type, std::string_
 // The environment key of `scope`, under its hive, unless the platform was
 // given another.
 std::wstring environmentPath(const Win32Keys& keys, Scope scope) {
-  return keys.environment.empty() ? toWide(keysOf(scope).environment) : keys.environment;
+  return keys.environment.empty() ? toWide(scope->environment) : keys.environment;
 }
 
 std::wstring ownKeyPath(const Win32Keys& keys, Scope scope, std::string_view path) {
-  std::wstring full = keys.own.empty() ? toWide(keysOf(scope).program) : keys.own;
+  std::wstring full = keys.own.empty() ? toWide(scope->program) : keys.own;
   if (!path.empty()) full.append(L"\\").append(toWide(path));
   return full;
 }
@@ -214,7 +214,7 @@ class Win32Environments : public Environments {
 }  // namespace
 
 HKEY hiveOf(Scope scope) {
-  return keysOf(scope).hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  return scope->hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
 LONG subkeyNames(HKEY key, std::vector<std::string>& names) {

@@ -5,6 +5,7 @@
 // is one named.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,8 @@ class Scope {
   const ScopeKeys* operator->() const { return row_; }
   bool operator==(Scope other) const { return row_ == other.row_; }
   bool operator!=(Scope other) const { return row_ != other.row_; }
+  // An order of the rows, for maps kept by scope.
+  bool operator<(Scope other) const { return std::less<const ScopeKeys*>()(row_, other.row_); }
 
  private:
   const ScopeKeys* row_;
