@@ -5,7 +5,7 @@
 namespace tandrivo {
 
 std::string recordsKey(Scope scope) {
-  return std::string(keysOf(scope).records);
+  return std::string(scope->records);
 }
 
 std::string recordName(std::uint32_t number) {
