@@ -51,7 +51,7 @@ class Scope {
   static const Scope Machine;
 
   explicit constexpr Scope(const ScopeKeys& row) : row_(&row) {}
-  const ScopeKeys& keys() const { return *row_; }
+  // The row's fields, the one way to reach them: scope->environment.
   const ScopeKeys* operator->() const { return row_; }
   bool operator==(Scope other) const { return row_ == other.row_; }
   bool operator!=(Scope other) const { return row_ != other.row_; }
@@ -61,10 +61,6 @@ class Scope {
  private:
   const ScopeKeys* row_;
 };
-
-[[nodiscard]] inline const ScopeKeys& keysOf(Scope scope) {
-  return scope.keys();
-}
 
 // Full key names, for messages: the hive's name, then the key's path: the
 // environment key, and the program's own key or, with a `path` under it, one
