@@ -7,7 +7,7 @@
 
 namespace tandrivo {
 
-MemoryPlatform::Place MemoryPlatform::placeOf(Scope scope) {
+MemoryState::Place MemoryState::placeOf(Scope scope) {
   // The user's and the machine's state are the members that tests set and
   // read; any other scope row gets a state of its own.
   const std::pair<Scope, Place> bound[] = {
@@ -23,7 +23,7 @@ MemoryPlatform::Place MemoryPlatform::placeOf(Scope scope) {
   return {&state.values, nullptr, &state.keys, " " + std::string(scope->hiveName)};
 }
 
-SystemError MemoryPlatform::record(const std::string& call) {
+SystemError MemoryState::record(const std::string& call) {
   calls.push_back(call);
   if (onEveryCall) onEveryCall(call);
   const int count = ++counts_[call];
@@ -36,11 +36,11 @@ SystemError MemoryPlatform::record(const std::string& call) {
   return nth == 0 || nth == count ? error : kSuccess;
 }
 
-void MemoryPlatform::set(const std::string& name, ValueType type, const std::string& text) {
+void MemoryState::set(const std::string& name, ValueType type, const std::string& text) {
   setData(name, type, isText(type) ? storedData(text) : text);
 }
 
-void MemoryPlatform::setData(const std::string& name, ValueType type, std::string data) {
+void MemoryState::setData(const std::string& name, ValueType type, std::string data) {
   const auto found = values_.find(name);
   if (found == values_.end()) {
     values_.emplace(name, Stored{type, std::move(data)});
@@ -49,31 +49,31 @@ void MemoryPlatform::setData(const std::string& name, ValueType type, std::strin
   }
 }
 
-void MemoryPlatform::remove(const std::string& name) {
+void MemoryState::remove(const std::string& name) {
   values_.erase(name);
 }
 
-std::optional<MemoryPlatform::Stored> MemoryPlatform::stored(const std::string& name) const {
+std::optional<MemoryState::Stored> MemoryState::stored(const std::string& name) const {
   const auto found = values_.find(name);
   if (found == values_.end()) return std::nullopt;
   return found->second;
 }
 
-std::optional<MemoryPlatform::Value> MemoryPlatform::get(const std::string& name) const {
+std::optional<MemoryState::Value> MemoryState::get(const std::string& name) const {
   const std::optional<Stored> value = stored(name);
   if (!value) return std::nullopt;
   return Value{value->type, isText(value->type) ? readStoredText(value->data).text : value->data};
 }
 
-bool MemoryPlatform::isWindowsNT() {
-  return record("version") == kSuccess && nt;
+bool MemoryHost::isWindowsNT() {
+  return state_.record("version") == kSuccess && state_.nt;
 }
 
 // A key of one scope, opened for one access: every call acts on the state
 // of that scope.
 class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
  public:
-  MemoryEnvironmentKey(MemoryPlatform& platform, Scope scope, Access access)
+  MemoryEnvironmentKey(MemoryState& platform, Scope scope, Access access)
       : platform_(platform), scope_(scope), access_(access) {}
 
   Scope scope() const override { return scope_; }
@@ -83,7 +83,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
     platform_.requireKey(access_, "read");
     if (const SystemError error = platform_.record("read " + std::string(name)))
       return ValueRead::failed(error);
-    const MemoryPlatform::Place place = platform_.placeOf(scope_);
+    const MemoryState::Place place = platform_.placeOf(scope_);
     if (place.viewValues != nullptr) {
       const auto found = place.viewValues->find(std::string(name));
       return found == place.viewValues->end() ? ValueRead::notFound() : found->second;
@@ -96,8 +96,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
   SystemError writeValue(std::string_view name, ValueType type, std::string_view text) override {
     platform_.requireWritable(access_, "write");
     if (const SystemError error = platform_.record("write " + std::string(name))) return error;
-    platform_.writes.emplace_back(std::string(name),
-                                  MemoryPlatform::Value{type, std::string(text)});
+    platform_.writes.emplace_back(std::string(name), MemoryState::Value{type, std::string(text)});
     store(std::string(name), type, storedData(text));
     return kSuccess;
   }
@@ -106,7 +105,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
     platform_.requireWritable(access_, "write");
     if (const SystemError error = platform_.record("write " + std::string(name))) return error;
     const std::string text = isText(type) ? readStoredText(data).text : std::string(data);
-    platform_.writes.emplace_back(std::string(name), MemoryPlatform::Value{type, text});
+    platform_.writes.emplace_back(std::string(name), MemoryState::Value{type, text});
     store(std::string(name), type, std::string(data));
     return kSuccess;
   }
@@ -114,7 +113,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
   SystemError deleteValue(std::string_view name) override {
     platform_.requireWritable(access_, "delete");
     if (const SystemError error = platform_.record("delete " + std::string(name))) return error;
-    const MemoryPlatform::Place place = platform_.placeOf(scope_);
+    const MemoryState::Place place = platform_.placeOf(scope_);
     const std::size_t erased = place.viewValues != nullptr
                                    ? place.viewValues->erase(std::string(name))
                                    : place.values->erase(std::string(name));
@@ -127,7 +126,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
   }
 
   SystemError listKeys(std::string_view path, std::vector<std::string>& names) override {
-    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    MemoryState::Keys& own = *platform_.placeOf(scope_).keys;
     platform_.requireLock(access_, "list");
     names.clear();
     if (const SystemError error = platform_.record("list " + std::string(path))) return error;
@@ -142,7 +141,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
   }
 
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
-    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    MemoryState::Keys& own = *platform_.placeOf(scope_).keys;
     platform_.requireLock(access_, "read-key");
     values.clear();
     if (const SystemError error = platform_.record("read-key " + std::string(path))) return error;
@@ -155,7 +154,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
   }
 
   SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
-    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    MemoryState::Keys& own = *platform_.placeOf(scope_).keys;
     platform_.requireWritable(access_, "write-key");
     // As the registry does, the key (and every key on the way) is created
     // first, a step of its own that can fail or be cut short.
@@ -170,18 +169,18 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
       own[std::string(path)];
     }
     if (const SystemError error = platform_.record("write-key " + std::string(path))) return error;
-    MemoryPlatform::Values& key = own[std::string(path)];
+    MemoryState::Values& key = own[std::string(path)];
     const auto found = key.find(value.name);
     if (found == key.end()) {
-      key.emplace(value.name, MemoryPlatform::Stored{value.type, value.data});
+      key.emplace(value.name, MemoryState::Stored{value.type, value.data});
     } else {
-      found->second = MemoryPlatform::Stored{value.type, value.data};  // keeps the stored spelling
+      found->second = MemoryState::Stored{value.type, value.data};  // keeps the stored spelling
     }
     return kSuccess;
   }
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
-    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    MemoryState::Keys& own = *platform_.placeOf(scope_).keys;
     platform_.requireWritable(access_, "delete-key-value");
     if (const SystemError error = platform_.record("delete-key-value " + std::string(path)))
       return error;
@@ -191,7 +190,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
   }
 
   SystemError deleteKey(std::string_view path) override {
-    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    MemoryState::Keys& own = *platform_.placeOf(scope_).keys;
     platform_.requireWritable(access_, "delete-key");
     if (const SystemError error = platform_.record("delete-key " + std::string(path))) return error;
     const auto key = own.find(std::string(path));
@@ -208,20 +207,20 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
 
  private:
   void store(const std::string& name, ValueType type, std::string data) {
-    const MemoryPlatform::Place place = platform_.placeOf(scope_);
+    const MemoryState::Place place = platform_.placeOf(scope_);
     if (place.viewValues != nullptr) {
       (*place.viewValues)[name] = ValueRead::found(type, std::move(data));
       return;
     }
     const auto found = place.values->find(name);
     if (found == place.values->end()) {
-      place.values->emplace(name, MemoryPlatform::Stored{type, std::move(data)});
+      place.values->emplace(name, MemoryState::Stored{type, std::move(data)});
     } else {
-      found->second = MemoryPlatform::Stored{type, std::move(data)};  // keeps the stored spelling
+      found->second = MemoryState::Stored{type, std::move(data)};  // keeps the stored spelling
     }
   }
 
-  MemoryPlatform& platform_;
+  MemoryState& platform_;
   Scope scope_;
   Access access_;
 };
@@ -230,29 +229,29 @@ namespace {
 
 class MemoryLockGuard : public RunLockGuard {
  public:
-  explicit MemoryLockGuard(MemoryPlatform& platform) : platform_(platform) {}
-  ~MemoryLockGuard() override { platform_.unlockRuns(); }
+  explicit MemoryLockGuard(MemoryState& state) : state_(state) {}
+  ~MemoryLockGuard() override { state_.unlockRuns(); }
   MemoryLockGuard(const MemoryLockGuard&) = delete;
   MemoryLockGuard& operator=(const MemoryLockGuard&) = delete;
   MemoryLockGuard(MemoryLockGuard&&) = delete;
   MemoryLockGuard& operator=(MemoryLockGuard&&) = delete;
 
  private:
-  MemoryPlatform& platform_;
+  MemoryState& state_;
 };
 
 }  // namespace
 
-LockResult MemoryPlatform::lockRuns(Scope scope, std::uint32_t timeoutMs) {
-  lockTimeoutMs = timeoutMs;
-  if (const SystemError error = record("lock" + placeOf(scope).suffix))
+LockResult MemoryRunLocks::lockRuns(Scope scope, std::uint32_t timeoutMs) {
+  state_.lockTimeoutMs = timeoutMs;
+  if (const SystemError error = state_.record("lock" + state_.placeOf(scope).suffix))
     return {LockResult::Outcome::Failed, error, nullptr};
-  if (lockBusy) return {LockResult::Outcome::Busy, kSuccess, nullptr};
-  lockHeld_ = true;
-  return {LockResult::Outcome::Held, kSuccess, std::make_unique<MemoryLockGuard>(*this)};
+  if (state_.lockBusy) return {LockResult::Outcome::Busy, kSuccess, nullptr};
+  state_.lockHeld_ = true;
+  return {LockResult::Outcome::Held, kSuccess, std::make_unique<MemoryLockGuard>(state_)};
 }
 
-void MemoryPlatform::unlockRuns() {
+void MemoryState::unlockRuns() {
   if (!lockHeld_) return;
   // Recorded, but no test's action runs here: letting the lock go cannot
   // fail, a process that dies lets it go all the same, and the guard that
@@ -261,11 +260,11 @@ void MemoryPlatform::unlockRuns() {
   lockHeld_ = false;
 }
 
-OpenedEnvironment MemoryPlatform::openEnvironment(Scope scope, Access access) {
-  const SystemError error =
-      record("open" + placeOf(scope).suffix + (access == Access::Read ? " for reading" : ""));
+OpenedEnvironment MemoryEnvironments::openEnvironment(Scope scope, Access access) {
+  const SystemError error = state_.record("open" + state_.placeOf(scope).suffix +
+                                          (access == Access::Read ? " for reading" : ""));
   if (error != kSuccess) return {nullptr, error};
-  return {std::make_unique<MemoryEnvironmentKey>(*this, scope, access), kSuccess};
+  return {std::make_unique<MemoryEnvironmentKey>(state_, scope, access), kSuccess};
 }
 
 MachineView& MemoryPlatform::machine() {
@@ -278,7 +277,7 @@ MachineView& MemoryPlatform::machine() {
   return outside;
 }
 
-void MemoryPlatform::requireKey(Access access, const char* what) const {
+void MemoryState::requireKey(Access access, const char* what) const {
   // A key opened for reading alone may be read without the lock: that is
   // what a user who may not take the machine's lock does.
   if (!lockHeld_ && access != Access::Read) {
@@ -286,7 +285,7 @@ void MemoryPlatform::requireKey(Access access, const char* what) const {
   }
 }
 
-void MemoryPlatform::requireWritable(Access access, const char* what) const {
+void MemoryState::requireWritable(Access access, const char* what) const {
   if (!lockHeld_) {
     throw std::logic_error(std::string(what) + " without the key open and the lock held");
   }
@@ -294,27 +293,24 @@ void MemoryPlatform::requireWritable(Access access, const char* what) const {
     throw std::logic_error(std::string(what) + " to a key opened for reading");
 }
 
-void MemoryPlatform::requireLock(Access access, const char* what) const {
+void MemoryState::requireLock(Access access, const char* what) const {
   if (!lockHeld_ && access != Access::Read) {
     throw std::logic_error(std::string(what) + " without the lock held");
   }
 }
 
-bool MemoryPlatform::directoryExists(std::string_view path) {
+bool MemoryHost::directoryExists(std::string_view path) {
+  const std::vector<std::string>& directories = state_.directories;
   return std::find(directories.begin(), directories.end(), path) != directories.end();
 }
 
-BroadcastResult MemoryPlatform::broadcastEnvironmentChange(std::uint32_t) {
-  if (lockHeld_) throw std::logic_error("broadcast with the lock held");
-  static_cast<void>(record("broadcast"));
-  return broadcast;
+BroadcastResult MemoryNotifier::broadcastEnvironmentChange(std::uint32_t) {
+  if (state_.lockHeld_) throw std::logic_error("broadcast with the lock held");
+  static_cast<void>(state_.record("broadcast"));
+  return state_.broadcast;
 }
 
-std::string MemoryPlatform::currentTime() {
-  return now;
-}
-
-std::string MemoryPlatform::describeError(SystemError error) {
+std::string MemoryHost::describeError(SystemError error) {
   return "system error " + std::to_string(error);
 }
 

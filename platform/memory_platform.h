@@ -1,9 +1,10 @@
-// An in-memory stand-in for Windows, for tests. It implements each of the
-// platform's seams itself and hands out keys that act on the state of the
-// scope they were opened in: the user's values and keys, the machine's, or,
-// for any other scope row, a state of that scope's own. It records every call
-// in order, can be told to fail any one of them, and can run a test's code at
-// any call, to play another program changing the registry meanwhile.
+// An in-memory stand-in for Windows, for tests. Each of the platform's seams
+// is a small member of its own, served from one state that tests set and
+// read; the keys it hands out act on the state of the scope they were opened
+// in: the user's values and keys, the machine's, or, for any other scope row,
+// a state of that scope's own. It records every call in order, can be told to
+// fail any one of them, and can run a test's code at any call, to play
+// another program changing the registry meanwhile.
 #pragma once
 
 #include <functional>
@@ -19,7 +20,8 @@
 
 namespace tandrivo {
 
-class MemoryPlatform : public SelfServedPlatform {
+// What the stand-in's seams serve from, and what tests set and read.
+class MemoryState {
  public:
   // A value as a test sees it: for the string types, its text up to the first
   // zero character; for other types, its bytes.
@@ -145,25 +147,12 @@ class MemoryPlatform : public SelfServedPlatform {
   // does nothing unless it is held.
   void unlockRuns();
 
-  // The machine view; its user values are this platform's own.
-  MachineView& machine() override;
-  FolderSecurity& folders() override {
-    folderSecurity.directories = &directories;
-    folderSecurity.files = &outside.files;
-    return folderSecurity;
-  }
-
-  [[nodiscard]] bool isWindowsNT() override;
-  [[nodiscard]] bool runsAsSystemAccount() override { return systemAccount; }
-  [[nodiscard]] bool directoryExists(std::string_view path) override;
-  [[nodiscard]] std::string describeError(SystemError error) override;
-  [[nodiscard]] OpenedEnvironment openEnvironment(Scope scope, Access access) override;
-  [[nodiscard]] LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override;
-  [[nodiscard]] BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override;
-  [[nodiscard]] std::string currentTime() override;
-
- private:
+ protected:
   friend class MemoryEnvironmentKey;
+  friend class MemoryHost;
+  friend class MemoryEnvironments;
+  friend class MemoryRunLocks;
+  friend class MemoryNotifier;
 
   // Where one scope's state lives, and what its "open", "lock" and "flush"
   // calls carry after them: nothing for the user's, the hive's name for
@@ -188,6 +177,95 @@ class MemoryPlatform : public SelfServedPlatform {
   std::map<std::string, std::function<void(int)>> actions_;
   std::map<std::string, int> counts_;
   bool lockHeld_ = false;
+};
+
+// The seams, each served from the state it is given.
+class MemoryHost : public Host {
+ public:
+  explicit MemoryHost(MemoryState& state) : state_(state) {}
+  [[nodiscard]] bool isWindowsNT() override;
+  [[nodiscard]] bool runsAsSystemAccount() override { return state_.systemAccount; }
+  [[nodiscard]] bool directoryExists(std::string_view path) override;
+  [[nodiscard]] std::string describeError(SystemError error) override;
+
+ private:
+  MemoryState& state_;
+};
+
+class MemoryEnvironments : public Environments {
+ public:
+  explicit MemoryEnvironments(MemoryState& state) : state_(state) {}
+  [[nodiscard]] OpenedEnvironment openEnvironment(Scope scope, Access access) override;
+
+ private:
+  MemoryState& state_;
+};
+
+class MemoryRunLocks : public RunLocks {
+ public:
+  explicit MemoryRunLocks(MemoryState& state) : state_(state) {}
+  [[nodiscard]] LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) override;
+
+ private:
+  MemoryState& state_;
+};
+
+class MemoryNotifier : public Notifier {
+ public:
+  explicit MemoryNotifier(MemoryState& state) : state_(state) {}
+  [[nodiscard]] BroadcastResult broadcastEnvironmentChange(std::uint32_t boundMs) override;
+
+ private:
+  MemoryState& state_;
+};
+
+class MemoryClock : public Clock {
+ public:
+  explicit MemoryClock(MemoryState& state) : state_(state) {}
+  [[nodiscard]] std::string currentTime() override { return state_.now; }
+
+ private:
+  MemoryState& state_;
+};
+
+// The stand-in: the state, and the seams that serve from it.
+class MemoryPlatform : public Platform, public MemoryState {
+ public:
+  MemoryPlatform() = default;
+  // A copy has the other's state, and seams of its own that serve from it.
+  MemoryPlatform(const MemoryPlatform& other) : Platform(other), MemoryState(other) {}
+  MemoryPlatform& operator=(const MemoryPlatform& other) {
+    if (this != &other) MemoryState::operator=(other);
+    return *this;
+  }
+
+  Host& host() override { return host_; }
+  Environments& environments() override { return environments_; }
+  RunLocks& locks() override { return locks_; }
+  Notifier& notifier() override { return notifier_; }
+  Clock& clock() override { return clock_; }
+  // The machine view; its user values are this platform's own.
+  MachineView& machine() override;
+  FolderSecurity& folders() override {
+    folderSecurity.directories = &directories;
+    folderSecurity.files = &outside.files;
+    return folderSecurity;
+  }
+
+  // For a test that opens a key or takes the lock itself.
+  [[nodiscard]] OpenedEnvironment openEnvironment(Scope scope, Access access) {
+    return environments_.openEnvironment(scope, access);
+  }
+  [[nodiscard]] LockResult lockRuns(Scope scope, std::uint32_t timeoutMs) {
+    return locks_.lockRuns(scope, timeoutMs);
+  }
+
+ private:
+  MemoryHost host_{*this};
+  MemoryEnvironments environments_{*this};
+  MemoryRunLocks locks_{*this};
+  MemoryNotifier notifier_{*this};
+  MemoryClock clock_{*this};
 };
 
 }  // namespace tandrivo

@@ -248,20 +248,4 @@ class Platform {
   virtual FolderSecurity& folders() = 0;
 };
 
-// A platform that serves the host, the environment keys, the lock, the
-// notifier and the clock itself, as the stand-in does.
-class SelfServedPlatform : public Platform,
-                           public Host,
-                           public Environments,
-                           public RunLocks,
-                           public Notifier,
-                           public Clock {
- public:
-  Host& host() final { return *this; }
-  Environments& environments() final { return *this; }
-  RunLocks& locks() final { return *this; }
-  Notifier& notifier() final { return *this; }
-  Clock& clock() final { return *this; }
-};
-
 }  // namespace tandrivo
