@@ -160,6 +160,7 @@ def interfaces(text):
 CLASS_HEAD = re.compile(r"^\s*(template\s*<.*>\s*)?(class|struct|union|enum)\b")
 NAMESPACE_HEAD = re.compile(r"^\s*(inline\s+)?(namespace|extern)\b")
 OPERATOR = re.compile(r"\boperator\s*[^\s(]+")
+TEMPLATE_HEAD = re.compile(r"^\s*template\s*<[^;{}]*?>\s*(?=[\w:])")
 CONSTRUCTOR_LIST = re.compile(r"\)\s*(noexcept\s*)?:(?!:)")
 PREPROCESSOR_LINE = re.compile(r"(?m)^[ \t]*#.*$")
 ACCESS_LABEL = re.compile(r"\b(public|protected|private)\s*:(?!:)")
@@ -171,7 +172,7 @@ def kind_of(head):
         return "namespace"
     if "(" not in head and CLASS_HEAD.search(head):
         return "class"
-    bare = OPERATOR.sub("operator", head)
+    bare = TEMPLATE_HEAD.sub("", OPERATOR.sub("operator", head))
     paren = bare.find("(")
     # A parenthesis before any `=`: a function's parameters, not an initialiser's call.
     return "function" if paren >= 0 and "=" not in bare[:paren] else "other"
@@ -204,8 +205,10 @@ def functions(text):
             head = ACCESS_LABEL.sub(blanked, PREPROCESSOR_LINE.sub(blanked, code[head_start:i]))
             if stack and stack[-1][0] not in ("namespace", "class"):
                 stack.append(("code", 0, "", i))
-            elif CONSTRUCTOR_LIST.search(head) and re.search(r"[\w>]\s*$", head):
-                # A member's braced initialiser in a constructor's list: still the head.
+            elif head.count("(") > head.count(")") or (CONSTRUCTOR_LIST.search(head)
+                                                       and re.search(r"[\w>]\s*$", head)):
+                # A braced default argument, or a member's braced initialiser in a
+                # constructor's list: still the head.
                 i = skip_braces(code, i)
                 continue
             else:
@@ -316,12 +319,13 @@ class CheckerTest(unittest.TestCase):
                 "  bool operator==(const C& o) const { return b_ == o.b_; }\n\n"
                 " private:\n  struct In { int z{0}; };\n  int b_{0};\n};\n"
                 "std::string C::text() const {\n  return \"a\"\n         \"b\";\n}\n"
+                "template <typename T = int>\nT g(T t = {}, int u = T{1}) {\n  return t;\n}\n"
                 "}  // namespace a\n")
         found = [(name, first, last) for name, first, last, _ in functions(text)]
         self.assertEqual(found, [("f", 6, 12), ("C", 19, 21), ("operator", 22, 22),
-                                 ("C::text", 28, 31)])
+                                 ("C::text", 28, 31), ("g", 32, 35)])
         bodies = [spells_one_text(body) for *_, body in functions(text)]
-        self.assertEqual(bodies, [False, False, True, True])
+        self.assertEqual(bodies, [False, False, True, True, True])
 
     def test_named_scope_comparison(self):
         cases = [("if (scope == Scope::Machine)", True), ("Scope::User != s", True),
