@@ -1,23 +1,14 @@
 #include "frontend/program_search.h"
 
-#include <cctype>
-
 #include "envwriter/path_list.h"
+#include "platform/folder_form.h"
+#include "platform/letter_case.h"
 #include "platform/text.h"
 
 namespace tandrivo {
 namespace {
 
 constexpr std::string_view kFolderMarks = "\\/:";
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-  if (text.size() < end.size()) return false;
-  const std::string_view tail = text.substr(text.size() - end.size());
-  for (std::size_t i = 0; i < end.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(tail[i])) != end[i]) return false;
-  }
-  return true;
-}
 
 std::string withExtension(std::string_view name) {
   const std::size_t folder = name.find_last_of(kFolderMarks);
@@ -40,10 +31,9 @@ ProgramFile findProgram(std::string_view name, std::string_view path, Process& p
   if (name.find_first_of(kFolderMarks) != std::string_view::npos) {
     return {process.fileExists(file), false, file};
   }
-  for (std::string_view folder : entriesOf(path)) {
-    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
-      folder = folder.substr(1, folder.size() - 2);
-    }
+  std::string folder;
+  for (const std::string_view entry : entriesOf(path)) {
+    canonicalFolder(entry, folder);
     if (folder.empty()) continue;
     const std::string candidate = inFolder(folder, file);
     if (process.fileExists(candidate)) return {true, true, candidate};
