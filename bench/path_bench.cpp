@@ -32,10 +32,11 @@ std::size_t sameFolders(std::string_view list, std::string_view folder) {
   std::size_t found = 0;
 #if __has_include("platform/folder_form.h")
   tandrivo::FolderMatcher matcher(folder);
-  for (const std::string_view entry : tandrivo::entriesOf(list)) found += matcher.matches(entry);
+  for (const std::string_view entry : tandrivo::entriesOf(list))
+    found += matcher.matches(entry) ? 1 : 0;
 #else
   for (const std::string_view entry : tandrivo::entriesOf(list)) {
-    found += tandrivo::sameFolder(entry, folder);
+    found += tandrivo::sameFolder(entry, folder) ? 1 : 0;
   }
 #endif
   return found;

@@ -120,12 +120,18 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
   }
   for (const std::string& recorded : roots) {
     const std::string bin = binDirectory(recorded);
-    const auto entry = std::find_if(before.begin(), before.end(),
-                                    [&](std::string_view held) { return sameFolder(held, bin); });
-    if (entry == before.end()) continue;
-    const bool told = std::any_of(named.begin(), named.end(),
-                                  [&](const std::string& other) { return sameFolder(other, bin); });
+    FolderMatcher recordedBin(bin);
+    // No entry before the tree's bin names it, and a bin told of is not told
+    // again: neither needs the walk along PATH.
+    const bool told = recordedBin.matchesCanonical(tree.form()) ||
+                      std::any_of(named.begin(), named.end(), [&](const std::string& other) {
+                        return recordedBin.matches(other);
+                      });
     if (told) continue;
+    const auto entry = std::find_if(before.begin(), before.end(), [&](std::string_view held) {
+      return recordedBin.matches(held);
+    });
+    if (entry == before.end()) continue;
     named.push_back(bin);
     warnings.push_back(messages::earlierTree(*entry, recorded, treeBin, root, environment.scope()));
   }
@@ -137,10 +143,8 @@ void warnOfOtherSpellings(const std::vector<Change>& planned, Mode mode,
                           std::vector<std::string>& warnings) {
   for (const Change& change : planned) {
     if (change.action != Change::Action::Appended) continue;
-    const std::optional<std::string> before = textOf(change.before);
-    if (!before) continue;
     FolderMatcher folder(change.entry);
-    for (const std::string_view entry : entriesOf(*before)) {
+    for (const std::string_view entry : entriesOf(listBeforeAdding(change))) {
       if (folder.matches(entry)) {
         warnings.push_back(messages::sameFolderSpelledOtherwise(change.variable, entry,
                                                                 change.entry, mode == Mode::Write));

@@ -37,10 +37,12 @@ bool takeBack(const std::string& form, PathStart start, std::size_t& written) {
 }  // namespace
 
 void canonicalFolder(std::string_view path, std::string& form) {
-  form.clear();
+  form.assign(path);
+  std::size_t kept = 0;
   for (const char c : path) {
-    if (c != '"') form += isSlash(c) ? '\\' : c;
+    if (c != '"') form[kept++] = isSlash(c) ? '\\' : c;
   }
+  form.resize(kept);
   const PathStart start = startOf(form);
   // Segments are moved down in place: what is written never passes what is read.
   std::size_t written = start.length;

@@ -25,8 +25,8 @@ void appendUtf8(std::string& out, char32_t code) {
   }
 }
 
-char32_t decodeUtf8(std::string_view in, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(in[i]); };
+char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(pos);
   std::size_t length = 0;
   char32_t code = 0;
@@ -45,7 +45,7 @@ char32_t decodeUtf8(std::string_view in, std::size_t& pos) {
     ++pos;
     return kReplacement;
   }
-  if (pos + length > in.size()) {
+  if (pos + length > text.size()) {
     ++pos;
     return kReplacement;
   }
