@@ -4,6 +4,10 @@
 // --shell/--print pass that puts it first, and writing it back. Not a test:
 // `path_bench [ROUNDS]` prints microseconds a pass, for PATHs of 30,000 and
 // 1,000,000 characters of entries like C:\Program Files\Tool 00001\bin.
+// Built by the native build (the target path_bench); for numbers, in a build
+// without the sanitizers, as the model's: cmake -S . -B build/bench
+// -DCMAKE_BUILD_TYPE=Release -DTANDRIVO_SANITIZE=OFF, then cmake --build
+// build/bench --target path_bench and build/bench/tests/path_bench.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
