@@ -1,7 +1,6 @@
 #include "frontend/program_search.h"
 
 #include "envwriter/path_list.h"
-#include "platform/folder_form.h"
 #include "platform/letter_case.h"
 #include "platform/text.h"
 
@@ -31,9 +30,10 @@ ProgramFile findProgram(std::string_view name, std::string_view path, Process& p
   if (name.find_first_of(kFolderMarks) != std::string_view::npos) {
     return {process.fileExists(file), false, file};
   }
-  std::string folder;
-  for (const std::string_view entry : entriesOf(path)) {
-    canonicalFolder(entry, folder);
+  for (std::string_view folder : entriesOf(path)) {
+    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
+      folder = folder.substr(1, folder.size() - 2);
+    }
     if (folder.empty()) continue;
     const std::string candidate = inFolder(folder, file);
     if (process.fileExists(candidate)) return {true, true, candidate};
