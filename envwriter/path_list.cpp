@@ -1,5 +1,7 @@
 #include "envwriter/path_list.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace tandrivo {
@@ -30,6 +32,7 @@ StoredList readList(const std::string& name, const ValueRead& value) {
 
 std::vector<std::string_view> entriesOf(std::string_view list) {
   std::vector<std::string_view> entries;
+  entries.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), ';')) + 1);
   for (std::size_t start = 0;;) {
     const std::size_t end = list.find(';', start);
     entries.push_back(list.substr(start, end - start));
@@ -39,8 +42,11 @@ std::vector<std::string_view> entriesOf(std::string_view list) {
 }
 
 bool containsEntry(std::string_view list, std::string_view directory) {
-  for (const std::string_view entry : entriesOf(list)) {
-    if (entry == directory) return true;
+  // Where the directory's bytes stand, bounded by ";" or the list's ends.
+  for (std::size_t at = list.find(directory); at != std::string_view::npos;
+       at = list.find(directory, at + 1)) {
+    const std::size_t end = at + directory.size();
+    if ((at == 0 || list[at - 1] == ';') && (end == list.size() || list[end] == ';')) return true;
   }
   return false;
 }
@@ -63,6 +69,14 @@ std::string prependEntry(std::string_view list, std::string_view directory) {
   std::string extended(directory);
   if (!list.empty()) extended.append(";").append(list);
   return extended;
+}
+
+std::string_view listBeforeAdding(const Change& change) {
+  const std::string_view after = change.after;
+  // appendEntry and prependEntry add the directory, and a ";" unless the list was empty.
+  if (after.size() <= change.entry.size()) return {};
+  const std::size_t added = change.entry.size() + 1;
+  return change.first ? after.substr(added) : after.substr(0, after.size() - added);
 }
 
 bool firstEntryIs(std::string_view list, std::string_view directory) {

@@ -45,6 +45,11 @@ struct StoredList {
 // just the directory. Nothing already in the list is changed or taken out.
 [[nodiscard]] std::string prependEntry(std::string_view list, std::string_view directory);
 
+// The text a list held before `change` added its entry to it (as appendEntry,
+// or with change.first as prependEntry, does): the planned text without that
+// entry, so that the value read need not be converted again.
+[[nodiscard]] std::string_view listBeforeAdding(const Change& change);
+
 // True when the first ";"-separated entry of `list` equals `directory`, as
 // containsEntry compares.
 [[nodiscard]] bool firstEntryIs(std::string_view list, std::string_view directory);

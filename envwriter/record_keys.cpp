@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/folder_form.h"
+
 namespace tandrivo {
 
 std::string recordsKey(Scope scope) {
@@ -29,11 +31,7 @@ std::optional<std::uint32_t> recordNumber(std::string_view keyName) {
 }
 
 bool sameRoot(std::string_view recorded, std::string_view root) {
-  const auto trimmed = [](std::string_view path) {
-    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-    return path;
-  };
-  return sameName(trimmed(recorded), trimmed(root));
+  return sameFolder(recorded, root);
 }
 
 std::string ownKeyName(const EnvironmentKey& environment, std::string_view path) {

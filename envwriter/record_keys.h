@@ -26,8 +26,8 @@ namespace tandrivo {
 // `environment`, for messages.
 [[nodiscard]] std::string ownKeyName(const EnvironmentKey& environment, std::string_view path = {});
 
-// Whether a recorded root names the same folder as `root`: letter case does not count, and
-// neither does one trailing backslash (c:\ruk, C:\RUK and C:\ruk\ all name C:\ruk).
+// Whether a recorded root names the same folder as `root` (see sameFolder: c:\ruk, C:\RUK,
+// C:\ruk\ and C:/ruk/bin/.. all name C:\ruk).
 [[nodiscard]] bool sameRoot(std::string_view recorded, std::string_view root);
 
 }  // namespace tandrivo

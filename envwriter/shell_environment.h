@@ -32,9 +32,8 @@ constexpr std::size_t kMaxVariableLength = 32767;
 [[nodiscard]] std::vector<Assignment> treeEnvironment(std::string_view root, Process& process);
 
 // `list` with `folder` as its first entry, and without every other entry
-// that names the same folder: letter case, "/" for "\", trailing slashes,
-// doubled ones inside, "." segments and surrounding quotation marks do not
-// count. Every other entry stays as it is, in its order, empty ones too.
+// that names the same folder (see sameFolder). Every other entry stays as it
+// is, in its order, empty ones too.
 [[nodiscard]] std::string withFolderFirst(std::string_view list, std::string_view folder);
 
 }  // namespace tandrivo

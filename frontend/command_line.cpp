@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/messages.h"
+#include "platform/letter_case.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -82,14 +83,13 @@ TypedName typedName(std::string_view arg) {
   return {"--", arg.substr(1)};
 }
 
-char folded(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // How many letters must be put in, taken out, changed or swapped with the
-// next to turn `a` into `b`, letter case aside; more than kNear counts as far.
+// next to turn `typed` into `name`, letter case aside; more than kNear counts
+// as far.
 constexpr std::size_t kNear = 2;
-std::size_t editsBetween(std::string_view a, std::string_view b) {
+std::size_t editsBetween(std::string_view typed, std::string_view name) {
+  const std::u32string a = capitalsOf(typed);
+  const std::u32string b = capitalsOf(name);
   const std::size_t far = kNear + 1;
   if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > kNear) return far;
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
@@ -97,19 +97,14 @@ std::size_t editsBetween(std::string_view a, std::string_view b) {
   for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t change = folded(a[i - 1]) == folded(b[j - 1]) ? 0 : 1;
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-      if (i > 1 && j > 1 && folded(a[i - 1]) == folded(b[j - 2]) &&
-          folded(a[i - 2]) == folded(b[j - 1])) {
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
       }
     }
   }
   return std::min(d[a.size()][b.size()], far);
-}
-
-bool startsName(std::string_view start, std::string_view name) {
-  return start.size() <= name.size() && sameName(start, name.substr(0, start.size()));
 }
 
 // The option an unknown one was probably meant to be, with the prefix it
@@ -131,7 +126,7 @@ std::optional<std::string> meantOption(std::string_view arg) {
     } else if (edits == nearestEdits && edits <= kNear) {
       tied = true;
     }
-    if (startsName(typed.name, entry.name)) begun = &entry, ++begunCount;
+    if (startsWithIgnoringCase(entry.name, typed.name)) begun = &entry, ++begunCount;
   }
   const OptionName* meant = nearest != nullptr && !tied ? nearest : nullptr;
   if (meant == nullptr && begunCount == 1) meant = begun;

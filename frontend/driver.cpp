@@ -25,7 +25,7 @@ int runTandrivo(const std::vector<std::string>& args, Platform& platform, Consol
   switch (request.action) {
     case Request::Action::Help:
       printLines(console, messages::kUsage);
-      printLines(console, messages::kOptions);
+      for (const std::string& line : messages::options()) console.out(line);
       return 0;
     case Request::Action::Version:
       console.out(messages::version());

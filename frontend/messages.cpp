@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "envwriter/session.h"
 #include "frontend/quoting.h"
@@ -198,6 +199,29 @@ std::string nothingGivenBack(std::string_view root, const std::vector<Change>& c
 
 std::string version() {
   return "Tandrivo " TANDRIVO_VERSION "\n";
+}
+
+namespace {
+
+// kPrintFormats as a sentence tells them: "cmd, powershell, github or azure".
+std::string formatChoices() {
+  std::string choices;
+  const std::size_t count = std::size(kPrintFormats);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) choices += i + 1 == count ? " or " : ", ";
+    choices += kPrintFormats[i];
+  }
+  return choices;
+}
+
+}  // namespace
+
+std::vector<std::string> options() {
+  std::vector<std::string> lines(std::begin(kOptionsBeforeFormats),
+                                 std::end(kOptionsBeforeFormats));
+  lines.push_back(std::string(kFormatsLineStart) + formatChoices() + "\n");
+  lines.insert(lines.end(), std::begin(kOptionsAfterFormats), std::end(kOptionsAfterFormats));
+  return lines;
 }
 
 std::string recordHeading(const Record& record) {
@@ -732,7 +756,6 @@ std::string variableTooLong(std::string_view name, std::size_t length, std::size
 
 namespace {
 
-constexpr std::string_view kFormats = "cmd, powershell, github or azure";
 constexpr std::string_view kNothingPrinted = " Nothing was printed.\n";
 
 }  // namespace
@@ -740,7 +763,7 @@ constexpr std::string_view kNothingPrinted = " Nothing was printed.\n";
 std::string printNeedsFormat(std::string_view typed) {
   const std::string what =
       typed.empty() ? "--print needs a format" : "unknown format " + shown(typed) + " for --print";
-  return "Error: " + what + "; it is one of " + std::string(kFormats) +
+  return "Error: " + what + "; it is one of " + formatChoices() +
          ": tandrivo --print cmd C:\\ruk." + std::string(kNothingPrinted);
 }
 

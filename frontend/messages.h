@@ -27,8 +27,12 @@ inline constexpr std::string_view kUsage[] = {
     "Usage:    Tandrivo <path_to_rukroot_dir>\n",
     "Example:  Tandrivo C:\\ruk\n",
 };
-// After the usage text, when help is asked for.
-inline constexpr std::string_view kOptions[] = {
+// The formats --print writes, named as they are typed, in the order told.
+inline constexpr std::string_view kPrintFormats[] = {"cmd", "powershell", "github", "azure"};
+// After the usage text, when help is asked for, each line with its line
+// end: the options, --print's formats told from kPrintFormats.
+std::vector<std::string> options();
+inline constexpr std::string_view kOptionsBeforeFormats[] = {
     "\n",
     "Options:\n",
     "  --dry-run           show what a run would change, one line a variable; change nothing\n",
@@ -43,7 +47,10 @@ inline constexpr std::string_view kOptions[] = {
     "  --shell ROOT [-- PROGRAM ARGUMENTS...]\n",
     "                      run the interpreter or PROGRAM in ROOT's environment; write nothing\n",
     "  --print FORMAT ROOT\n",
-    "                      print ROOT's environment for cmd, powershell, github or azure\n",
+};
+inline constexpr std::string_view kFormatsLineStart =
+    "                      print ROOT's environment for ";
+inline constexpr std::string_view kOptionsAfterFormats[] = {
     "  --version           show the program's version\n",
     "  /?, -?, -h, --help  show this text\n",
     // One line, split to fit: the two literals are one on purpose.

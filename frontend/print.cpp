@@ -1,5 +1,6 @@
 #include "frontend/print.h"
 
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,22 +16,12 @@
 namespace tandrivo {
 namespace {
 
-struct FormatName {
-  PrintFormat format;
-  std::string_view name;
-};
-constexpr FormatName kFormatNames[] = {
-    {PrintFormat::Cmd, "cmd"},
-    {PrintFormat::PowerShell, "powershell"},
-    {PrintFormat::GitHub, "github"},
-    {PrintFormat::Azure, "azure"},
-};
+static_assert(std::size(messages::kPrintFormats) ==
+                  static_cast<std::size_t>(PrintFormat::Azure) + 1,
+              "a name for each format, in the enum's order");
 
 std::string_view nameOf(PrintFormat format) {
-  for (const FormatName& entry : kFormatNames) {
-    if (entry.format == format) return entry.name;
-  }
-  return "";
+  return messages::kPrintFormats[static_cast<std::size_t>(format)];
 }
 
 bool holdsLineBreak(std::string_view text) {
@@ -116,7 +107,7 @@ int printCmd(const std::vector<Assignment>& environment, Console& console) {
   // the rest of a value a variable of its own.
   for (const Assignment& assignment : environment) {
     if (holdsLineBreak(assignment.value)) {
-      console.err(messages::valueHoldsLineBreak(assignment.name, "cmd"));
+      console.err(messages::valueHoldsLineBreak(assignment.name, nameOf(PrintFormat::Cmd)));
       return 1;
     }
     if (const std::size_t length = utf16Length(assignment.value); length > kMaxVariableLength) {
@@ -129,7 +120,7 @@ int printCmd(const std::vector<Assignment>& environment, Console& console) {
   for (const Assignment& assignment : environment) {
     lines.push_back({assignment.name, assignment.name + "=" + assignment.value + "\n"});
   }
-  return printLines(lines, "cmd", console);
+  return printLines(lines, nameOf(PrintFormat::Cmd), console);
 }
 
 int printPowerShell(const std::vector<Assignment>& environment, std::string_view bin,
@@ -141,7 +132,7 @@ int printPowerShell(const std::vector<Assignment>& environment, std::string_view
   }
   lines.push_back(
       {"PATH", "$env:PATH = " + powershellQuoted(std::string(bin) + ";") + " + $env:PATH\n"});
-  return printLines(lines, "powershell", console);
+  return printLines(lines, nameOf(PrintFormat::PowerShell), console);
 }
 
 int printAzure(const std::vector<Assignment>& environment, std::string_view bin, Console& console) {
@@ -151,7 +142,7 @@ int printAzure(const std::vector<Assignment>& environment, std::string_view bin,
                                           azureEscaped(assignment.value) + "\n"});
   }
   lines.push_back({"PATH", "##vso[task.prependpath]" + azureEscaped(bin) + "\n"});
-  return printLines(lines, "azure", console);
+  return printLines(lines, nameOf(PrintFormat::Azure), console);
 }
 
 // The files that GitHub Actions names for a step, GITHUB_ENV's and GITHUB_PATH's.
@@ -232,8 +223,8 @@ int writeGitHub(const std::vector<Assignment>& environment, std::string_view bin
 }  // namespace
 
 std::optional<PrintFormat> printFormatNamed(std::string_view name) {
-  for (const FormatName& entry : kFormatNames) {
-    if (sameName(name, entry.name)) return entry.format;
+  for (std::size_t i = 0; i < std::size(messages::kPrintFormats); ++i) {
+    if (sameName(name, messages::kPrintFormats[i])) return static_cast<PrintFormat>(i);
   }
   return std::nullopt;
 }

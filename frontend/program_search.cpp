@@ -1,23 +1,13 @@
 #include "frontend/program_search.h"
 
-#include <cctype>
-
 #include "envwriter/path_list.h"
+#include "platform/letter_case.h"
 #include "platform/text.h"
 
 namespace tandrivo {
 namespace {
 
 constexpr std::string_view kFolderMarks = "\\/:";
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-  if (text.size() < end.size()) return false;
-  const std::string_view tail = text.substr(text.size() - end.size());
-  for (std::size_t i = 0; i < end.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(tail[i])) != end[i]) return false;
-  }
-  return true;
-}
 
 std::string withExtension(std::string_view name) {
   const std::size_t folder = name.find_last_of(kFolderMarks);

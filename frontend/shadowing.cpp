@@ -1,13 +1,13 @@
 #include "frontend/shadowing.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "envwriter/path_list.h"
 #include "envwriter/record_store.h"
 #include "envwriter/tables.h"
 #include "frontend/messages.h"
 #include "frontend/warnings.h"
+#include "platform/letter_case.h"
 #include "platform/text.h"
 
 namespace tandrivo {
@@ -100,8 +100,9 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
                         std::string_view scopePath, EnvironmentKey& environment,
                         std::vector<std::string>& warnings) {
   std::vector<std::string_view> before;
+  FolderMatcher tree(treeBin);
   for (const std::string_view entry : entriesOf(scopePath)) {
-    if (sameFolder(entry, treeBin)) break;
+    if (tree.matches(entry)) break;
     if (!entry.empty()) before.push_back(entry);
   }
   if (before.empty()) return;
@@ -119,12 +120,18 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
   }
   for (const std::string& recorded : roots) {
     const std::string bin = binDirectory(recorded);
-    const auto entry = std::find_if(before.begin(), before.end(),
-                                    [&](std::string_view held) { return sameFolder(held, bin); });
-    if (entry == before.end()) continue;
-    const bool told = std::any_of(named.begin(), named.end(),
-                                  [&](const std::string& other) { return sameFolder(other, bin); });
+    FolderMatcher recordedBin(bin);
+    // No entry before the tree's bin names it, and a bin told of is not told
+    // again: neither needs the walk along PATH.
+    const bool told = recordedBin.matchesCanonical(tree.form()) ||
+                      std::any_of(named.begin(), named.end(), [&](const std::string& other) {
+                        return recordedBin.matches(other);
+                      });
     if (told) continue;
+    const auto entry = std::find_if(before.begin(), before.end(), [&](std::string_view held) {
+      return recordedBin.matches(held);
+    });
+    if (entry == before.end()) continue;
     named.push_back(bin);
     warnings.push_back(messages::earlierTree(*entry, recorded, treeBin, root, environment.scope()));
   }
@@ -136,10 +143,9 @@ void warnOfOtherSpellings(const std::vector<Change>& planned, Mode mode,
                           std::vector<std::string>& warnings) {
   for (const Change& change : planned) {
     if (change.action != Change::Action::Appended) continue;
-    const std::optional<std::string> before = textOf(change.before);
-    if (!before) continue;
-    for (const std::string_view entry : entriesOf(*before)) {
-      if (sameFolder(entry, change.entry)) {
+    FolderMatcher folder(change.entry);
+    for (const std::string_view entry : entriesOf(listBeforeAdding(change))) {
+      if (folder.matches(entry)) {
         warnings.push_back(messages::sameFolderSpelledOtherwise(change.variable, entry,
                                                                 change.entry, mode == Mode::Write));
         break;
@@ -182,47 +188,6 @@ void warnOfHidingUserValues(const std::vector<Change>& planned, MachineView& mac
 
 }  // namespace
 
-std::string searchedForm(std::string_view entry) {
-  std::string unquoted;
-  for (const char c : entry) {
-    if (c != '"') unquoted += isSlash(c) ? '\\' : c;
-  }
-  // What comes before the first folder is kept as it is: "C:", or the "\\"
-  // of a network path, or nothing for one that starts with "\".
-  std::size_t start = 0;
-  while (start < unquoted.size() && unquoted[start] == '\\') ++start;
-  if (start == 0) {
-    const std::size_t slash = unquoted.find('\\');
-    start = slash == std::string::npos ? unquoted.size() : slash;
-  }
-  std::string form = unquoted.substr(0, start);
-  std::vector<std::string> segments;
-  for (std::size_t at = start; at < unquoted.size();) {
-    std::size_t end = unquoted.find('\\', at);
-    if (end == std::string::npos) end = unquoted.size();
-    const std::string segment = unquoted.substr(at, end - at);
-    if (segment == "..") {
-      if (!segments.empty()) segments.pop_back();
-    } else if (!segment.empty() && segment != ".") {
-      segments.push_back(segment);
-    }
-    at = end + 1;
-  }
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (i > 0 || (!form.empty() && form.back() != '\\')) form += '\\';
-    form += segments[i];
-  }
-  // A drive's own root keeps the backslash that makes it one.
-  if (segments.empty() && start < unquoted.size() && isDriveName(form)) {
-    form += '\\';
-  }
-  return form;
-}
-
-bool sameFolder(std::string_view a, std::string_view b) {
-  return sameName(searchedForm(a), searchedForm(b));
-}
-
 std::optional<std::string> expandReferences(std::string_view text, MachineView& machine) {
   std::string expanded;
   for (std::size_t at = 0; at < text.size();) {
@@ -253,28 +218,31 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
   std::string local;
   std::string remote;
   const auto isRemote = [&](char letter) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    letter = driveLetter(letter);
     if (local.find(letter) != std::string::npos) return false;
     if (remote.find(letter) != std::string::npos) return true;
     const bool answer = machine.drive(letter).remote;
     (answer ? remote : local) += letter;
     return answer;
   };
+  FolderMatcher tree(treeBin);
+  std::string form;
   for (const bool onMachinePath : {true, false}) {
     const StoredPath& path = onMachinePath ? machinePath : userPath;
     for (const std::string_view entry : entriesOf(path.text)) {
-      if (searchedForm(entry).empty()) continue;
+      canonicalFolder(entry, form);
+      if (form.empty()) continue;
       // The tree's own entry counts as it is written, whatever a "%" in it.
-      if (sameFolder(entry, treeBin)) {
-        folders.push_back({searchedForm(entry), onMachinePath, true});
+      if (tree.matchesCanonical(form)) {
+        folders.push_back({form, onMachinePath, true});
         continue;
       }
       // A REG_SZ PATH is taken as it is written: "%" in it is text.
       const std::optional<std::string> expanded =
           path.expands ? expandReferences(entry, machine) : std::string(entry);
       if (!expanded) continue;
-      std::string folder = searchedForm(*expanded);
-      if (sameFolder(folder, treeBin)) {
+      std::string folder = canonicalFolder(*expanded);
+      if (tree.matchesCanonical(folder)) {
         folders.push_back({std::move(folder), onMachinePath, true});
         continue;
       }

@@ -10,19 +10,11 @@
 #include <vector>
 
 #include "envwriter/change.h"
+#include "platform/folder_form.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
-
-// A PATH entry as the search for a program reads it: quotation marks taken
-// off, "/" read as "\", "." segments (and ".." with the segment before it)
-// and repeated or trailing separators folded.
-std::string searchedForm(std::string_view entry);
-
-// True when `a` and `b` name the same folder however spelled: their searched
-// forms are the same, letter case aside as Windows folds it.
-[[nodiscard]] bool sameFolder(std::string_view a, std::string_view b);
 
 // `text` with each %NAME% replaced by that variable's value, as Windows
 // expands a PATH entry; nothing when it names a variable that is not set. A
@@ -40,7 +32,7 @@ struct StoredPath {
 
 // One folder that a new process searches for a program, in the order searched.
 struct SearchFolder {
-  std::string folder;  // the entry in its searched form, its references expanded
+  std::string folder;  // the entry in its canonical form, its references expanded
   bool onMachinePath = false;
   bool tree = false;  // names the tree's own bin, however spelled
   bool operator==(const SearchFolder& other) const {

@@ -10,7 +10,9 @@
 #include "frontend/messages.h"
 #include "frontend/tree_walk.h"
 #include "frontend/warnings.h"
+#include "platform/folder_form.h"
 #include "platform/folder_security.h"
+#include "platform/letter_case.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 
@@ -18,12 +20,6 @@ namespace tandrivo {
 namespace {
 
 using messages::FolderRole;
-
-bool isUnder(const std::string& path, const std::string& folder) {
-  return sameName(path, folder) ||
-         (path.size() > folder.size() && sameName(path.substr(0, folder.size()), folder) &&
-          (folder.back() == '\\' || path[folder.size()] == '\\'));
-}
 
 std::string messageOf(const Finding& finding, const std::string& root, Scope scope,
                       FolderSecurity& folders) {
@@ -52,7 +48,7 @@ std::string messageOf(const Finding& finding, const std::string& root, Scope sco
     case Judgement::Problem::Owner:
       if (!machine) return messages::ownerWarning(object, principal);
       return messages::machineOwner(object, principal, root,
-                                    finding.role != FolderRole::Above || isUnder(object, root));
+                                    finding.role != FolderRole::Above || isAtOrUnder(object, root));
     case Judgement::Problem::Writable:
       if (finding.file) {
         if (!machine) return messages::userWritableProgram(object, principal);
@@ -84,13 +80,12 @@ std::string messageOf(const Finding& finding, const std::string& root, Scope sco
 // subst letter, a removable drive.
 std::optional<std::string> driveRefusal(std::string_view root, Platform& platform) {
   if (isNetworkRoot(root)) return messages::machineNetworkRoot(root, {});
-  const char letter = static_cast<char>(root[0] >= 'a' ? root[0] - 'a' + 'A' : root[0]);
-  const Drive drive = platform.machine().drive(letter);
+  const Drive drive = platform.machine().drive(driveLetter(root[0]));
   if (drive.remote) return messages::machineNetworkRoot(root, {});
   if (!drive.substituteFor.empty()) {
     const std::string real =
         platform.machine().fullPath(inFolder(drive.substituteFor, root.substr(3)));
-    return messages::machineSubstDrive(root, normalizedPath(real));
+    return messages::machineSubstDrive(root, canonicalFolder(real));
   }
   if (drive.removable) return messages::machineRemovableDrive(root);
   return std::nullopt;
@@ -113,12 +108,7 @@ bool looksInto(std::string_view typedRoot, bool machine, Platform& platform, Tre
   // A tree on the network is not looked into for the user's scope: that
   // could wait for the network's timeout at every folder.
   if (isNetworkRoot(typedRoot)) return false;
-  if (!machine &&
-      platform.machine()
-          .drive(static_cast<char>(typedRoot[0] >= 'a' ? typedRoot[0] - 'a' + 'A' : typedRoot[0]))
-          .remote) {
-    return false;
-  }
+  if (!machine && platform.machine().drive(driveLetter(typedRoot[0])).remote) return false;
   if (!platform.host().directoryExists(typedRoot)) {
     if (machine) check.refusal = messages::machineMissingRoot(typedRoot);
     return false;
@@ -184,7 +174,7 @@ TreeCheck checkTree(std::string_view typedRoot, Scope scope, Platform& platform)
   // What is judged is what Windows opens for each value written: the root's
   // names are all but ever the last kept as they are, and bin, lib and the
   // others end in no blank or dot, so the root's full form holds them all.
-  const std::string root = normalizedPath(platform.machine().fullPath(typedRoot));
+  const std::string root = canonicalFolder(platform.machine().fullPath(typedRoot));
   TreeWalk walk(platform, machine);
   walkTree(walk, root, machine);
   tellFindings(walk, root, scope, machine, platform, check);

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "frontend/warnings.h"
+#include "platform/folder_form.h"
+#include "platform/letter_case.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 
@@ -10,24 +12,12 @@ namespace tandrivo {
 
 using messages::FolderRole;
 
-std::string normalizedPath(std::string_view path) {
-  std::string text;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const char c = path[i] == '/' ? '\\' : path[i];
-    if (c == '\\' && !text.empty() && text.back() == '\\' && i > 1) continue;
-    text += c;
-  }
-  while (text.size() > 3 && text.back() == '\\') text.pop_back();
-  if (isDriveName(text)) text += '\\';
-  return text;
-}
-
 std::string parentOf(const std::string& path) {
   const std::size_t last = path.rfind('\\');
   if (last == std::string::npos || path.size() <= 3) return {};
   if (path.rfind("\\\\", 0) == 0 && path.find('\\', 2) >= last) return {};
-  if (last == 2 && path[1] == ':') return path.substr(0, 3);
-  return path.substr(0, last);
+  // With its separator, so that a drive's own root stays one.
+  return canonicalFolder(path.substr(0, last + 1));
 }
 
 namespace {
@@ -126,7 +116,7 @@ bool TreeWalk::followLink(const std::string& link, const FolderRead& object, Fol
   }
   const std::string written =
       isAbsoluteRoot(object.target) ? object.target : inFolder(parentOf(link), object.target);
-  into = normalizedPath(platform_.machine().fullPath(written));
+  into = canonicalFolder(platform_.machine().fullPath(written));
   if (onNetwork(into)) {
     finding.kind = Finding::Kind::Remote;
     finding.object = into;
@@ -276,7 +266,7 @@ bool TreeWalk::readable(const std::string& path, const FolderRead& object, Folde
 bool TreeWalk::onNetwork(const std::string& path) {
   if (isNetworkRoot(path)) return true;
   if (!isDrivePath(path)) return false;
-  const char letter = static_cast<char>(path[0] >= 'a' ? path[0] - 'a' + 'A' : path[0]);
+  const char letter = driveLetter(path[0]);
   const auto known = remoteDrives_.find(letter);
   if (known != remoteDrives_.end()) return known->second;
   return remoteDrives_[letter] = platform_.machine().drive(letter).remote;

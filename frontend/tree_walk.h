@@ -22,9 +22,6 @@
 
 namespace tandrivo {
 
-// One spelling of a path: backslashes, none doubled (but a network path's
-// two), none at the end (but a drive's own root's).
-[[nodiscard]] std::string normalizedPath(std::string_view path);
 // The folder that holds `path`; empty for a drive's own root or a share's.
 [[nodiscard]] std::string parentOf(const std::string& path);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/text.h"
+
 namespace tandrivo {
 namespace {
 
@@ -93,6 +95,61 @@ char32_t capitalOf(char32_t letter) {
     return letter;
   }
   return static_cast<char32_t>(static_cast<int>(letter) + range.offset);
+}
+
+char32_t nextCapital(std::string_view text, std::size_t& pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    ++pos;
+    return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
+  }
+  return capitalOf(decodeUtf8(text, pos));
+}
+
+int compareIgnoringCase(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = nextCapital(a, i);
+    const char32_t y = nextCapital(b, j);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  return j < b.size() ? -1 : 0;
+}
+
+std::optional<std::size_t> startIgnoringCase(std::string_view text, std::string_view start) {
+  std::size_t i = 0;
+  for (std::size_t j = 0; j < start.size();) {
+    if (i == text.size() || nextCapital(text, i) != nextCapital(start, j)) return std::nullopt;
+  }
+  return i;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view start) {
+  return startIgnoringCase(text, start).has_value();
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
+  // From each letter on, the rest of `text` is tried: names are short.
+  std::size_t at = 0;
+  while (compareIgnoringCase(text.substr(at), end) != 0) {
+    if (at == text.size()) return false;
+    static_cast<void>(decodeUtf8(text, at));
+  }
+  return true;
+}
+
+std::u32string capitalsOf(std::string_view text) {
+  std::u32string capitals;
+  for (std::size_t at = 0; at < text.size();) capitals += nextCapital(text, at);
+  return capitals;
+}
+
+char driveLetter(char letter) {
+  std::size_t at = 0;
+  const char32_t capital = nextCapital(std::string_view(&letter, 1), at);
+  return capital < 0x80 ? static_cast<char>(capital) : letter;
 }
 
 }  // namespace tandrivo

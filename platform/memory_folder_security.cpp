@@ -1,5 +1,7 @@
 #include "platform/memory_folder_security.h"
 
+#include "platform/folder_form.h"
+#include "platform/letter_case.h"
 #include "platform/sddl.h"
 #include "platform/text.h"
 
@@ -13,13 +15,6 @@ namespace {
 
 const std::vector<std::string> kNoFolders;
 const std::set<std::string> kNoFiles;
-
-// Whether `path` is `folder` or lies under it.
-bool isAtOrUnder(std::string_view path, std::string_view folder) {
-  return sameName(path, folder) ||
-         (path.size() > folder.size() && sameName(path.substr(0, folder.size()), folder) &&
-          (folder.back() == '\\' || path[folder.size()] == '\\'));
-}
 
 }  // namespace
 
@@ -83,9 +78,9 @@ FolderListing MemoryFolderSecurity::listFolder(std::string_view path, std::size_
   const std::string under = inFolder(path, "");
   std::set<std::string, NameLess> seen;
   const auto nameIn = [&](const std::string& held, std::vector<std::string>& into) {
-    if (held.size() <= under.size() || !sameName(held.substr(0, under.size()), under)) return;
-    const std::string name =
-        held.substr(under.size(), held.find('\\', under.size()) - under.size());
+    const std::optional<std::size_t> start = startIgnoringCase(held, under);
+    if (!start || *start == held.size()) return;
+    const std::string name = held.substr(*start, held.find('\\', *start) - *start);
     if (!seen.insert(name).second) return;
     if (seen.size() > limit) {
       listing.truncated = true;
@@ -94,7 +89,8 @@ FolderListing MemoryFolderSecurity::listFolder(std::string_view path, std::size_
     into.push_back(name);
   };
   for (const std::string& held : files != nullptr ? *files : kNoFiles) {
-    const bool direct = held.find('\\', under.size()) == std::string::npos;
+    const std::size_t start = startIgnoringCase(held, under).value_or(held.size());
+    const bool direct = held.find('\\', start) == std::string::npos;
     nameIn(held, direct ? listing.files : listing.folders);
   }
   for (const std::string& directory : directories != nullptr ? *directories : kNoFolders) {
@@ -121,9 +117,9 @@ SystemError MemoryFolderSecurity::listMachineKeys(std::string_view path,
   if (machineKeys.count(std::string(path)) == 0) return kNotFound;
   const std::string prefix = std::string(path) + "\\";
   for (const auto& [key, descriptor] : machineKeys) {
-    if (key.size() > prefix.size() && sameName(key.substr(0, prefix.size()), prefix) &&
-        key.find('\\', prefix.size()) == std::string::npos) {
-      subkeys.push_back(key.substr(prefix.size()));
+    const std::optional<std::size_t> start = startIgnoringCase(key, prefix);
+    if (start && *start < key.size() && key.find('\\', *start) == std::string::npos) {
+      subkeys.push_back(key.substr(*start));
     }
   }
   return kSuccess;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/letter_case.h"
 #include "platform/text.h"
 
 namespace tandrivo {
@@ -133,8 +134,9 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
     const std::string under = std::string(path) + (path.empty() ? "" : "\\");
     if (own.find(std::string(path)) == own.end()) return kNotFound;
     for (const auto& [key, values] : own) {
-      if (key.size() <= under.size() || !sameName(key.substr(0, under.size()), under)) continue;
-      const std::string rest = key.substr(under.size());
+      const std::optional<std::size_t> start = startIgnoringCase(key, under);
+      if (!start || *start == key.size()) continue;
+      const std::string rest = key.substr(*start);
       if (rest.find('\\') == std::string::npos) names.push_back(rest);
     }
     return kSuccess;
@@ -197,7 +199,8 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
     if (key == own.end()) return kNotFound;
     const std::string under = std::string(path) + "\\";
     for (const auto& [other, values] : own) {
-      if (other.size() > under.size() && sameName(other.substr(0, under.size()), under)) {
+      const std::optional<std::size_t> start = startIgnoringCase(other, under);
+      if (start && *start < other.size()) {
         return 5;  // ERROR_ACCESS_DENIED, as the registry answers for a key with subkeys
       }
     }

@@ -9,12 +9,14 @@
 namespace tandrivo {
 
 std::wstring toWide(std::string_view text) {
-  const std::u16string units = toUtf16(text);
-  return std::wstring(units.begin(), units.end());
+  std::wstring wide;
+  wide.reserve(text.size());
+  putUtf16(text, [&](char16_t unit) { wide += static_cast<wchar_t>(unit); });
+  return wide;
 }
 
 std::string fromWide(std::wstring_view text) {
-  return toUtf8(std::u16string(text.begin(), text.end()));
+  return utf8Of(text.size(), [&](std::size_t i) { return text[i]; });
 }
 
 std::wstring longForm(std::wstring path) {

@@ -1,18 +1,11 @@
 #include "platform/text.h"
 
-#include "platform/letter_case.h"
-
 namespace tandrivo {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(char32_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogate(char32_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
+}  // namespace
 
 void appendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -32,11 +25,8 @@ void appendUtf8(std::string& out, char32_t code) {
   }
 }
 
-// Decodes one code point at `pos` and advances past it. Surrogate code points
-// are accepted, so that WTF-8 round-trips; anything else malformed yields
-// U+FFFD for one byte.
-char32_t decodeUtf8(std::string_view in, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(in[i]); };
+char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(pos);
   std::size_t length = 0;
   char32_t code = 0;
@@ -55,7 +45,7 @@ char32_t decodeUtf8(std::string_view in, std::size_t& pos) {
     ++pos;
     return kReplacement;
   }
-  if (pos + length > in.size()) {
+  if (pos + length > text.size()) {
     ++pos;
     return kReplacement;
   }
@@ -74,34 +64,14 @@ char32_t decodeUtf8(std::string_view in, std::size_t& pos) {
   return code;
 }
 
-}  // namespace
-
 std::string toUtf8(std::u16string_view wide) {
-  std::string out;
-  out.reserve(wide.size());
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    char32_t unit = wide[i];
-    if (isHighSurrogate(unit) && i + 1 < wide.size() && isLowSurrogate(wide[i + 1])) {
-      unit = 0x10000 + ((unit - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-      ++i;
-    }
-    appendUtf8(out, unit);
-  }
-  return out;
+  return utf8Of(wide.size(), [&](std::size_t i) { return static_cast<char32_t>(wide[i]); });
 }
 
 std::u16string toUtf16(std::string_view narrow) {
   std::u16string out;
   out.reserve(narrow.size());
-  for (std::size_t pos = 0; pos < narrow.size();) {
-    const char32_t code = decodeUtf8(narrow, pos);
-    if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
-  }
+  putUtf16(narrow, [&](char16_t unit) { out += unit; });
   return out;
 }
 
@@ -110,18 +80,6 @@ std::size_t utf16Length(std::string_view narrow) {
   for (std::size_t pos = 0; pos < narrow.size();)
     units += decodeUtf8(narrow, pos) >= 0x10000 ? 2 : 1;
   return units;
-}
-
-int compareIgnoringCase(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    const char32_t x = capitalOf(decodeUtf8(a, i));
-    const char32_t y = capitalOf(decodeUtf8(b, j));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (i < a.size()) return 1;
-  return j < b.size() ? -1 : 0;
 }
 
 std::string inFolder(std::string_view folder, std::string_view name) {
@@ -133,34 +91,34 @@ std::string inFolder(std::string_view folder, std::string_view name) {
 StoredText readStoredText(std::string_view data) {
   StoredText stored;
   stored.oddSize = data.size() % 2 != 0;
-  std::u16string text;
-  bool ended = false;
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
-                                            (static_cast<unsigned char>(data[i + 1]) << 8));
-    if (unit == 0) {
-      ended = true;
+  const std::size_t units = data.size() / 2;
+  const auto unitAt = [&](std::size_t i) {
+    return static_cast<char16_t>(static_cast<unsigned char>(data[2 * i]) |
+                                 (static_cast<unsigned char>(data[2 * i + 1]) << 8));
+  };
+  std::size_t end = 0;
+  while (end < units && unitAt(end) != 0) ++end;
+  for (std::size_t i = end; i < units; ++i) {
+    if (unitAt(i) == 0) {
       ++stored.endingZeros;
-    } else if (ended) {
-      stored.dataPastText = true;
     } else {
-      text += unit;
+      stored.dataPastText = true;
     }
   }
   if (stored.dataPastText) stored.endingZeros = 0;
-  stored.text = toUtf8(text);
+  stored.text = utf8Of(end, unitAt);
   return stored;
 }
 
 std::string storedData(std::string_view text, std::size_t endingZeros) {
-  const std::u16string units = toUtf16(text);
-  std::string data;
-  data.reserve((units.size() + endingZeros) * 2);
-  for (const char16_t unit : units) {
-    data += static_cast<char>(unit & 0xFF);
-    data += static_cast<char>(unit >> 8);
-  }
-  data.append(2 * endingZeros, '\0');
+  // No more units than UTF-8 bytes: the data is made at its longest, then cut.
+  std::string data((text.size() + endingZeros) * 2, '\0');
+  std::size_t at = 0;
+  putUtf16(text, [&](char16_t unit) {
+    data[at++] = static_cast<char>(unit & 0xFF);
+    data[at++] = static_cast<char>(unit >> 8);
+  });
+  data.resize(at + 2 * endingZeros);
   return data;
 }
 

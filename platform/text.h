@@ -18,9 +18,56 @@ namespace tandrivo {
 // Windows counts in characters.
 [[nodiscard]] std::size_t utf16Length(std::string_view narrow);
 
-// Below 0, 0 or above 0 as `a` sorts before, with or after `b` when every
-// letter counts as its capital, as Windows compares names and paths.
-[[nodiscard]] int compareIgnoringCase(std::string_view a, std::string_view b);
+// The code point of UTF-8 `text` at `pos`, moving `pos` past it. Surrogate
+// code points are taken, so that WTF-8 comes back; anything else malformed is
+// U+FFFD for one byte.
+[[nodiscard]] char32_t decodeUtf8(std::string_view text, std::size_t& pos);
+
+// Appends `code` to `out` in UTF-8 (a surrogate in its three-byte form).
+void appendUtf8(std::string& out, char32_t code);
+
+// `size` UTF-16 units, the i-th `unitAt(i)`, as UTF-8: text in any 16-bit
+// form (a string, wide characters, registry data) read in one pass.
+template <typename UnitAt>
+[[nodiscard]] std::string utf8Of(std::size_t size, const UnitAt& unitAt) {
+  std::string out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    auto code = static_cast<char32_t>(unitAt(i));
+    if (code < 0x80) {
+      out.push_back(static_cast<char>(code));
+      continue;
+    }
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < size) {
+      const auto low = static_cast<char32_t>(unitAt(i + 1));
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    appendUtf8(out, code);
+  }
+  return out;
+}
+
+// Hands each UTF-16 unit of `narrow` to `put`, in order: written straight
+// into whatever form the caller keeps.
+template <typename Put>
+void putUtf16(std::string_view narrow, const Put& put) {
+  for (std::size_t pos = 0; pos < narrow.size();) {
+    if (static_cast<unsigned char>(narrow[pos]) < 0x80) {
+      put(static_cast<char16_t>(narrow[pos++]));
+      continue;
+    }
+    const char32_t code = decodeUtf8(narrow, pos);
+    if (code >= 0x10000) {
+      put(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+      put(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    } else {
+      put(static_cast<char16_t>(code));
+    }
+  }
+}
 
 // What Windows takes for a separator in a path: "\" or "/".
 [[nodiscard]] constexpr bool isSlash(char c) {

@@ -147,7 +147,8 @@ TEST_F(ShellTest, RunsAProgramWithEveryArgumentAndTheTreesEnvironment) {
 }
 
 // The tree's bin comes first, once: other spellings of it later on PATH are
-// taken out, and a PATH that starts with it stays as it is.
+// taken out, and a PATH that starts with it stays as it is. A tree elsewhere
+// than C:\ruk is only warned of; rukargs is found in C:\ruk\bin further on.
 TEST_F(ShellTest, PutsTheTreesBinFirstOnce) {
   setenv("SHOWARGS_EXIT", "0", 1);
   const Result once = tandrivo({"--shell", "C:\\ruk", "--", "rukargs"});
@@ -156,16 +157,28 @@ TEST_F(ShellTest, PutsTheTreesBinFirstOnce) {
   ASSERT_EQ(path.rfind("C:\\ruk\\bin;", 0), 0u) << path;
   const std::string rest = path.substr(std::string("C:\\ruk\\bin;").size());
   const struct {
+    std::string root;
     std::string parentPath;
     std::string path;
   } cases[] = {
-      {path, path},
-      {"C:\\x;c:/RUK/bin/;\"C:\\ruk\\.\\bin\";" + rest, "C:\\ruk\\bin;C:\\x;" + rest},
+      {"C:\\ruk", path, path},
+      {"C:\\ruk", "C:\\x;c:/RUK/bin/;\"C:\\ruk\\.\\bin\";" + rest, "C:\\ruk\\bin;C:\\x;" + rest},
+      // ".." and an unclosed quotation mark, as every spelling is read.
+      {"C:\\ruk", "C:\\x;C:\\ruk\\..\\ruk\\bin;\"C:\\ruk\\bin;" + rest,
+       "C:\\ruk\\bin;C:\\x;" + rest},
+      // Letter case as Windows folds it: ı is i, ſ is s, ł is Ł; ß is not ss.
+      {"C:\\ruk", u8"C:\\RUK\\BıN;" + rest, "C:\\ruk\\bin;" + rest},
+      {u8"C:\\ſrc", "C:\\x;C:\\SRC\\BIN\\;C:\\ruk\\bin;" + rest,
+       u8"C:\\ſrc\\bin;C:\\x;C:\\ruk\\bin;" + rest},
+      {u8"C:\\Users\\Łukasz", u8"C:\\Users\\łukasz\\bin;C:\\ruk\\bin;" + rest,
+       u8"C:\\Users\\Łukasz\\bin;C:\\ruk\\bin;" + rest},
+      {u8"C:\\Straße", u8"C:\\STRASSE\\bin;C:\\STRAßE\\bin;C:\\ruk\\bin;" + rest,
+       u8"C:\\Straße\\bin;C:\\STRASSE\\bin;C:\\ruk\\bin;" + rest},
   };
   for (const auto& c : cases) {
     setenv("LAUNCH_PATH", c.parentPath.c_str(), 1);
     const Result nested =
-        runWine({LAUNCH_EXE, windowsPath(TANDRIVO_EXE) + " --shell C:\\ruk -- rukargs"});
+        runWine({LAUNCH_EXE, windowsPath(TANDRIVO_EXE) + " --shell " + c.root + " -- rukargs"});
     unsetenv("LAUNCH_PATH");
     ASSERT_EQ(nested.status, 0) << nested.err;
     EXPECT_EQ(shown(nested.out).environment.at("PATH"), c.path) << c.parentPath;

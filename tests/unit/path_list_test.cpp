@@ -135,6 +135,34 @@ TEST(PrependEntryTest, PutsTheDirectoryBeforeEverything) {
   }
 }
 
+// What a list held, read back from what adding the entry made of it.
+TEST(ListBeforeAddingTest, TakesTheAddedEntryOffAgain) {
+  const struct {
+    const char* before;
+    bool first;
+  } cases[] = {
+      {"", false},
+      {"", true},
+      {"C:\\x", false},
+      {"C:\\x", true},
+      {";", false},
+      {";", true},
+      {"C:\\x;;D:\\y;", false},
+      {"C:\\x;;D:\\y;", true},
+      {"C:\\ruk\\bin", false},
+      {"C:\\ruk\\bin", true},
+  };
+  for (const auto& c : cases) {
+    Change change;
+    change.entry = "C:\\ruk\\bin";
+    change.first = c.first;
+    change.after =
+        c.first ? prependEntry(c.before, change.entry) : appendEntry(c.before, change.entry);
+    EXPECT_EQ(listBeforeAdding(change), c.before)
+        << '"' << c.before << '"' << (c.first ? " first" : "");
+  }
+}
+
 TEST(ListHoldsTest, OnlyTextHoldsEntries) {
   const struct {
     const char* name;

@@ -11,61 +11,6 @@
 namespace tandrivo {
 namespace {
 
-TEST(ShadowingTest, SameFolderIgnoresCaseSlashesAndTrailingSlashes) {
-  const struct {
-    const char* a;
-    const char* b;
-    bool same;
-  } cases[] = {
-      {"C:\\ruk\\bin", "C:\\ruk\\bin", true},
-      {"C:\\RUK\\BIN", "C:\\ruk\\bin", true},
-      {"C:/ruk/bin", "C:\\ruk\\bin", true},
-      {"C:\\ruk\\bin\\", "C:\\ruk\\bin", true},
-      {"C:\\ruk\\bin\\\\", "c:/ruk/bin/", true},
-      {"C:\\ruk\\binx", "C:\\ruk\\bin", false},
-      {"C:\\ruk\\bi", "C:\\ruk\\bin", false},
-      {"D:\\ruk\\bin", "C:\\ruk\\bin", false},
-      {"C:\\ruk bin", "C:\\ruk\\bin", false},
-      // As the search reads an entry: quotes off, "." and ".." folded, and
-      // letter case folded beyond ASCII too.
-      {"\"C:\\ruk\\bin\"", "C:\\ruk\\bin", true},
-      {"C:\\ruk\\bin\\.", "C:\\ruk\\bin", true},
-      {"C:\\ruk\\.\\bin", "C:\\ruk\\bin", true},
-      {"C:\\ruk\\lib\\..\\bin", "C:\\ruk\\bin", true},
-      {"C:\\ruk\\bin\\..", "C:\\ruk\\bin", false},
-      {u8"C:\\ŁÓDŹ\\RUK\\BIN", u8"c:\\łódź\\ruk\\bin", true},
-      {u8"C:\\ÉTÉ\\bin", u8"C:\\été\\bin", true},
-      {u8"C:\\Łódź\\bin", "C:\\Lodz\\bin", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(sameFolder(c.a, c.b), c.same) << c.a << " | " << c.b;
-    EXPECT_EQ(sameFolder(c.b, c.a), c.same) << c.b << " | " << c.a;
-  }
-}
-
-TEST(ShadowingTest, ReadsAnEntryAsTheSearchDoes) {
-  const struct {
-    const char* entry;
-    const char* searched;
-  } cases[] = {
-      {"C:\\sh1", "C:\\sh1"},
-      {"\"C:\\sh1\"", "C:\\sh1"},
-      {"\"C:\\Program Files\"\\x", "C:\\Program Files\\x"},
-      {"C:/ruk/bin/", "C:\\ruk\\bin"},
-      {"C:\\ruk\\\\bin\\.\\", "C:\\ruk\\bin"},
-      {"C:\\a\\..\\..\\b", "C:\\b"},
-      {"C:\\", "C:\\"},
-      {"C:\\.", "C:\\"},
-      {"C:", "C:"},
-      {"C:ruk\\bin", "C:ruk\\bin"},
-      {"\\\\server\\share\\bin\\", "\\\\server\\share\\bin"},
-      {"\\ruk\\bin", "\\ruk\\bin"},
-      {"relative\\.\\bin", "relative\\bin"},
-      {"\"\"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(searchedForm(c.entry), c.searched) << c.entry;
-}
-
 TEST(ShadowingTest, ExpandsReferencesAsWindowsDoes) {
   MemoryMachine machine;
   machine.variables = {{"USERPROFILE", "C:\\Users\\dev"}, {"Tools", "D:\\tools"}, {"EMPTY", ""}};

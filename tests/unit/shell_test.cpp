@@ -76,7 +76,16 @@ TEST(TreeEnvironmentTest, TakesOutEverySpellingOfTheFolderAndNothingElse) {
       {"\\\\server\\share\\bin;\\server\\share\\bin", "\\\\SERVER\\share\\bin\\",
        "\\\\SERVER\\share\\bin\\;\\server\\share\\bin"},
       {"bin;.\\bin;C:\\bin", "bin", "bin;C:\\bin"},
-      {"\"C:\\ruk\\bin", "C:\\ruk\\bin", "C:\\ruk\\bin;\"C:\\ruk\\bin"},
+      // An unclosed quotation mark is taken off as a closed one is.
+      {"\"C:\\ruk\\bin;C:\\x", "C:\\ruk\\bin", "C:\\ruk\\bin;C:\\x"},
+      {"C:\\x;C:\\ruk\\..\\ruk\\bin;C:\\ruk\\lib\\..\\bin\\", "C:\\ruk\\bin", "C:\\ruk\\bin;C:\\x"},
+      // Letter case as Windows folds it: ł and Ł are one letter, ſ is s, ı
+      // is i; ß is not ss.
+      {u8"C:\\Users\\łukasz\\bin;C:\\x", u8"C:\\Users\\Łukasz\\bin",
+       u8"C:\\Users\\Łukasz\\bin;C:\\x"},
+      {u8"C:\\ſrc\\tıme\\bin;C:\\ruk", "C:\\SRC\\TIME\\bin", "C:\\SRC\\TIME\\bin;C:\\ruk"},
+      {u8"C:\\STRASSE\\bin;C:\\STRAßE\\bin", u8"C:\\straße\\bin",
+       u8"C:\\straße\\bin;C:\\STRASSE\\bin"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(withFolderFirst(c.list, c.folder), c.after) << c.list;

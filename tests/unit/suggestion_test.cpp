@@ -43,9 +43,16 @@ TEST_F(SuggestionTest, NamesTheOptionAnUnknownOneIsNear) {
       // Letter case does not count in telling what was meant.
       {{"--DRY-RUN", "C:\\ruk"}, meant("--DRY-RUN", "--dry-run")},
       {{"-Undo"}, meant("-Undo", "--undo")},
+      // As Windows folds it, letter by letter: ſ is s and ı is i, each one
+      // letter of two bytes.
+      {{"--ſhel", "C:\\ruk"}, meant("--ſhel", "--shell")},
+      {{"--lıts"}, meant("--lıts", "--list")},
+      {{"--ſwıtc", "C:\\ruk"}, meant("--ſwıtc", "--switch")},
+      {{"--FİRST", "C:\\ruk"}, meant("--FİRST", "--first")},  // İ is not I, but one edit
       // The beginning of exactly one option's name.
       {{"--ver"}, meant("--ver", "--version")},
       {{"/dry", "C:\\ruk"}, meant("/dry", "/dry-run")},
+      {{"--ſwi", "C:\\ruk"}, meant("--ſwi", "--switch")},
       {{"--mach", "C:\\ruk"}, meant("--mach", "--machine")},
       // Too short to tell, too far from any, or as near two as each other.
       {{"--ve"}, near("--ve")},

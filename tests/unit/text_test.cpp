@@ -141,25 +141,6 @@ TEST(TextTest, StoresTextWithOneTerminator) {
   EXPECT_EQ(storedData("C:\xC5\x81"), std::string("C\0:\0\x41\x01\0\0", 8));
 }
 
-// Letters beyond ASCII count as their capitals too, as Windows compares
-// names and paths; letters that only look alike do not.
-TEST(TextTest, ComparesIgnoringLetterCaseAsWindowsDoes) {
-  const struct {
-    const char* a;
-    const char* b;
-    int order;
-  } cases[] = {
-      {"PATH", "Path", 0},   {u8"ŁÓDŹ", u8"łódź", 0}, {u8"ÀÉÎÕÜ", u8"àéîõü", 0},
-      {u8"ΑΒΓ", u8"αβγ", 0}, {u8"ЖУК", u8"жук", 0},   {u8"Łódź", "Lodz", 1},
-      {"a", "B", -1},        {"ab", "A", 1},          {"", "a", -1},
-  };
-  for (const auto& c : cases) {
-    const int order = compareIgnoringCase(c.a, c.b);
-    EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " " << c.b;
-    EXPECT_EQ(sameName(c.a, c.b), c.order == 0) << c.a << " " << c.b;
-  }
-}
-
 // The path helpers every layer shares: a name put in a folder gets one
 // separator, never a second; a drive path is a drive's letter, ":" and a
 // separator of either kind; only backslashes at the end are taken off.
