@@ -443,8 +443,14 @@ def measure(rounds, env, targets):
 
 def timed(name, case, scene, meter):
     setup, command = case
-    if any((step() if callable(step) else scene.wine(*step).returncode) != 0 for step in setup):
-        raise SystemExit(f"setting the registry up for {name} failed")
+    for step in setup:
+        if callable(step):
+            status, said = step(), ""
+        else:
+            done = scene.wine(*step, capture=True)
+            status, said = done.returncode, done.stderr
+        if status != 0:
+            raise SystemExit(f"setting {name} up failed with status {status}: {said}")
     status, spent = meter.measure(command)
     if status != 0:
         raise SystemExit(f"{name} exited with status {status}")
