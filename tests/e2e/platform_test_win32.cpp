@@ -463,13 +463,16 @@ void listedFilesAreFoundAndRead() {
   const std::wstring folder = std::wstring(temp) + L"TandrivoFilesInTest";
   const std::wstring files[] = {L"gcc.exe", L"make.exe", L"gcc.exe.bak", L"notes.txt"};
   CHECK(CreateDirectoryW(folder.c_str(), nullptr) != 0);
+  const auto in = [&](const std::wstring& name) {
+    return std::wstring(folder).append(L"\\") + name;
+  };
   for (const std::wstring& name : files) {
-    const HANDLE made = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE made = CreateFileW(in(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     CHECK(made != INVALID_HANDLE_VALUE);
     CloseHandle(made);
   }
-  CHECK(CreateDirectoryW((folder + L"\\ld.exe").c_str(), nullptr) != 0);
+  CHECK(CreateDirectoryW(in(L"ld.exe").c_str(), nullptr) != 0);
   const auto machine = tandrivo::makeWin32MachineView();
   const std::string listed = tandrivo::fromWide(folder);
   using Names = std::vector<std::string>;
@@ -485,7 +488,7 @@ void listedFilesAreFoundAndRead() {
   const auto folders = tandrivo::makeWin32FolderSecurity();
   const tandrivo::FolderListing listing = folders->listFolder(listed, 10);
   CHECK(listing.files.size() == 4 && listing.reparsePoints == std::vector<bool>(4, false));
-  const std::string gcc = tandrivo::fromWide(folder + L"\\gcc.exe");
+  const std::string gcc = tandrivo::fromWide(in(L"gcc.exe"));
   const tandrivo::FolderRead read = folders->readListedFile(gcc);
   const tandrivo::FolderRead itself = folders->readObject(gcc);
   CHECK(read.outcome == tandrivo::FolderRead::Outcome::Read);
@@ -494,8 +497,8 @@ void listedFilesAreFoundAndRead() {
   CHECK(!read.directory && read.link == tandrivo::FolderRead::Link::None);
   CHECK(folders->readListedFile(listed + "\\missing").outcome ==
         tandrivo::FolderRead::Outcome::NotFound);
-  for (const std::wstring& name : files) DeleteFileW((folder + L"\\" + name).c_str());
-  RemoveDirectoryW((folder + L"\\ld.exe").c_str());
+  for (const std::wstring& name : files) DeleteFileW(in(name).c_str());
+  RemoveDirectoryW(in(L"ld.exe").c_str());
   RemoveDirectoryW(folder.c_str());
 }
 
