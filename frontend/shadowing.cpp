@@ -1,6 +1,7 @@
 #include "frontend/shadowing.h"
 
 #include <algorithm>
+#include <set>
 
 #include "envwriter/path_list.h"
 #include "envwriter/record_store.h"
@@ -44,17 +45,40 @@ const Change* findChange(const std::vector<Change>& planned, std::string_view va
   return found == planned.end() ? nullptr : &*found;
 }
 
+// The warnings for the programs `found` in `folder`, which the tree's bin
+// also holds: one line a program, or one line for them all when they are
+// many.
+void tellShadowed(const SearchFolder& folder, const std::vector<std::string>& found,
+                  const std::string& treeBin, std::vector<std::string>& warnings) {
+  if (found.size() > kNamedOneByOne) {
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (const std::string_view file : found) names.push_back(programName(file));
+    warnings.push_back(
+        messages::shadowedPrograms(folder.folder, folder.onMachinePath, names, treeBin));
+    return;
+  }
+  for (const std::string_view file : found) {
+    warnings.push_back(messages::shadowedProgram(inFolder(folder.folder, file),
+                                                 folder.onMachinePath, programName(file),
+                                                 inFolder(treeBin, file)));
+  }
+}
+
 // Programs of the tree's bin that a folder searched before it also holds: the
 // first such folder is the one that runs them. `scopePath` is the PATH of the
 // scope the run writes, as the run leaves it; the other scope's is read as it
-// is.
+// is. The bin is listed first, and nothing else when it holds none of the
+// programs; then each folder once, however often and however spelled it
+// stands on the two lists: a second listing could find nothing the first did
+// not.
 // True when a folder of the machine's PATH shadows one of them.
 bool warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string& treeBin,
                             MachineView& machine, std::vector<std::string>& warnings) {
-  const std::vector<std::string> held = machine.filesIn(
+  std::vector<std::string> wanted = machine.filesIn(
       treeBin, std::vector<std::string>(std::begin(kTreePrograms), std::end(kTreePrograms)));
   bool fromMachinePath = false;
-  if (held.empty()) return fromMachinePath;
+  if (wanted.empty()) return fromMachinePath;
   const bool machineScope = scope->machineWide;
   const ValueRead other =
       machineScope ? machine.readUserValue("Path") : machine.readMachineValue("Path");
@@ -62,33 +86,20 @@ bool warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string
   const StoredPath otherPath(otherText, expands(other));
   const StoredPath machinePath = machineScope ? scopePath : otherPath;
   const StoredPath userPath = machineScope ? otherPath : scopePath;
-  std::vector<bool> shadowed(held.size(), false);
-  std::size_t left = held.size();
+  std::set<std::string, NameLess> listed;
   for (const SearchFolder& folder : searchOrder(machinePath, userPath, treeBin, machine)) {
-    if (folder.tree || left == 0) return fromMachinePath;
-    std::vector<std::string> wanted;
-    for (std::size_t i = 0; i < held.size(); ++i) {
-      if (!shadowed[i]) wanted.push_back(held[i]);
-    }
+    if (folder.tree || wanted.empty()) return fromMachinePath;
+    if (!listed.insert(folder.folder).second) continue;
     const std::vector<std::string> found = machine.filesIn(folder.folder, wanted);
-    for (std::size_t i = 0; i < held.size(); ++i) {
-      if (std::find(found.begin(), found.end(), held[i]) != found.end()) shadowed[i] = true;
-    }
-    left -= found.size();
-    fromMachinePath = fromMachinePath || (folder.onMachinePath && !found.empty());
-    if (found.size() > kNamedOneByOne) {
-      std::vector<std::string> names;
-      names.reserve(found.size());
-      for (const std::string_view file : found) names.push_back(programName(file));
-      warnings.push_back(
-          messages::shadowedPrograms(folder.folder, folder.onMachinePath, names, treeBin));
-      continue;
-    }
-    for (const std::string_view file : found) {
-      warnings.push_back(messages::shadowedProgram(inFolder(folder.folder, file),
-                                                   folder.onMachinePath, programName(file),
-                                                   inFolder(treeBin, file)));
-    }
+    if (found.empty()) continue;
+    // Still looked for: those that no folder before holds, in the tree's order.
+    wanted.erase(std::remove_if(wanted.begin(), wanted.end(),
+                                [&](const std::string& name) {
+                                  return std::find(found.begin(), found.end(), name) != found.end();
+                                }),
+                 wanted.end());
+    fromMachinePath = fromMachinePath || folder.onMachinePath;
+    tellShadowed(folder, found, treeBin, warnings);
   }
   return fromMachinePath;
 }

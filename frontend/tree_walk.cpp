@@ -41,7 +41,7 @@ TreeWalk::TreeWalk(Platform& platform, bool everyProgram, std::size_t bound)
       everyProgram_(everyProgram),
       bound_(bound) {}
 
-const FolderRead& TreeWalk::read(const std::string& path) {
+const FolderRead& TreeWalk::read(const std::string& path, bool listedFile) {
   static const FolderRead kNotRead;
   auto found = reads_.find(path);
   if (found != reads_.end()) return found->second;
@@ -49,7 +49,9 @@ const FolderRead& TreeWalk::read(const std::string& path) {
     tooLarge();
     return kNotRead;
   }
-  return reads_.emplace(path, folders_.readObject(path)).first->second;
+  return reads_
+      .emplace(path, listedFile ? folders_.readListedFile(path) : folders_.readObject(path))
+      .first->second;
 }
 
 std::optional<std::string> TreeWalk::resolve(const std::string& path, FolderRole role) {
@@ -227,11 +229,15 @@ void TreeWalk::filesIn(const std::string& folder, FolderRole role) {
     readable(folder, failed, role);
     return;
   }
-  for (const std::string& name : listing.files) {
+  for (std::size_t i = 0; i < listing.files.size(); ++i) {
     if (stopped_) return;
-    const std::optional<std::string> real = resolve(inFolder(folder, name), role);
+    // `folder` is a real path: a file listed there as no reparse point is
+    // where it is named, and read without asking what it is again.
+    const bool plain = i < listing.reparsePoints.size() && !listing.reparsePoints[i];
+    const std::string path = inFolder(folder, listing.files[i]);
+    const std::optional<std::string> real = plain ? path : resolve(path, role);
     if (!real) continue;
-    const FolderRead& file = read(*real);
+    const FolderRead& file = read(*real, plain);
     if (file.outcome == FolderRead::Outcome::NotFound || !readable(*real, file, role)) continue;
     Finding finding;
     finding.role = role;

@@ -82,7 +82,9 @@ class TreeWalk {
   // The folders in `path` (a real path), by name.
   std::vector<std::string> foldersIn(const std::string& path);
 
-  const FolderRead& read(const std::string& path);
+  // `path` read once; `listedFile` for a file that a listing gave as no
+  // folder and no reparse point.
+  const FolderRead& read(const std::string& path, bool listedFile = false);
 
   std::vector<Finding> findings;
 

@@ -63,6 +63,9 @@ struct FolderListing {
   Outcome outcome = Outcome::NotFound;
   SystemError error = kSuccess;
   std::vector<std::string> files;
+  // For each of `files`, whether the listing gave it as a reparse point (a
+  // link, or another kind); empty when the listing does not tell.
+  std::vector<bool> reparsePoints;
   std::vector<std::string> folders;
   bool truncated = false;  // it holds more than the names asked for
 };
@@ -75,6 +78,10 @@ class FolderSecurity {
   // path, every folder on the way a real one) itself: a junction or symbolic
   // link there is read as it is, not followed.
   [[nodiscard]] virtual FolderRead readObject(std::string_view path) = 0;
+  // The same of `path`, a file that a listing has just given as neither a
+  // folder nor a reparse point: what its attributes would tell is known, so
+  // only its owner and access list are read.
+  [[nodiscard]] virtual FolderRead readListedFile(std::string_view path) = 0;
   // The names in the folder `path`, at most `limit` of them; NotFound when
   // it does not exist.
   [[nodiscard]] virtual FolderListing listFolder(std::string_view path, std::size_t limit) = 0;

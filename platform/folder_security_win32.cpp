@@ -208,6 +208,22 @@ bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// The file or folder `wide` itself (a link there as it is, not followed),
+// opened for `access`; null when it cannot be, with `read` saying why (left
+// NotFound when nothing is there).
+UniqueHandle openItself(const std::wstring& wide, DWORD access, FolderRead& read) {
+  const HANDLE opened = CreateFileW(
+      wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened != INVALID_HANDLE_VALUE) return UniqueHandle(opened);
+  const DWORD error = GetLastError();
+  if (!isMissing(error)) {
+    read.outcome = FolderRead::Outcome::Failed;
+    read.error = error;
+  }
+  return UniqueHandle();
+}
+
 class Win32FolderSecurity : public FolderSecurity {
  public:
   FolderRead readObject(std::string_view path) override {
@@ -223,18 +239,8 @@ class Win32FolderSecurity : public FolderSecurity {
       read.error = error;
       return read;
     }
-    const HANDLE opened =
-        CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      if (isMissing(error)) return read;
-      read.outcome = FolderRead::Outcome::Failed;
-      read.error = error;
-      return read;
-    }
-    const UniqueHandle file(opened);
+    const UniqueHandle file = openItself(wide, READ_CONTROL | FILE_READ_ATTRIBUTES, read);
+    if (!file) return read;
     readSecurity(file.get(), read);
     if (read.outcome != FolderRead::Outcome::Read) return read;
     read.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -247,6 +253,15 @@ class Win32FolderSecurity : public FolderSecurity {
                                       0)) {
       read.persistentAcls = (flags & FILE_PERSISTENT_ACLS) != 0;
     }
+    return read;
+  }
+
+  // Opened for reading its owner and access list alone: the fewest calls that
+  // read them, as the listing already said what else there is to know.
+  FolderRead readListedFile(std::string_view path) override {
+    FolderRead read;
+    const UniqueHandle file = openItself(longForm(toWide(path)), READ_CONTROL, read);
+    if (file) readSecurity(file.get(), read);
     return read;
   }
 
@@ -273,9 +288,12 @@ class Win32FolderSecurity : public FolderSecurity {
         listing.truncated = true;
         break;
       }
-      auto& into = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? listing.folders
-                                                                            : listing.files;
-      into.push_back(fromWide(name));
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        listing.folders.push_back(fromWide(name));
+        continue;
+      }
+      listing.files.push_back(fromWide(name));
+      listing.reparsePoints.push_back((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
     } while (FindNextFileW(search.get(), &entry) != 0);
     return listing;
   }

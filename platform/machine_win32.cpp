@@ -42,6 +42,26 @@ class ReadOnlyEnvironment {
   LONG openStatus_ = ERROR_SUCCESS;
 };
 
+// The narrowest pattern that every name of `names` matches, so that a folder
+// of many files gives only those that may be looked for: a single name
+// itself, names of one extension "*.ext", else "*". What a pattern matches
+// beyond them (a short name) is compared away.
+std::wstring patternFor(const std::vector<std::wstring>& names) {
+  if (names.size() == 1 && names[0].find_first_of(L"*?") == std::wstring::npos) return names[0];
+  const std::size_t dot = names[0].rfind(L'.');
+  if (dot == std::wstring::npos) return L"*";
+  const std::wstring extension = names[0].substr(dot);
+  if (extension.find_first_of(L"*?") != std::wstring::npos) return L"*";
+  for (const std::wstring& name : names) {
+    const std::size_t at = name.rfind(L'.');
+    if (at == std::wstring::npos ||
+        CompareStringOrdinal(name.c_str() + at, -1, extension.c_str(), -1, TRUE) != CSTR_EQUAL) {
+      return L"*";
+    }
+  }
+  return L"*" + extension;
+}
+
 class Win32Machine : public MachineView {
  public:
   ValueRead readMachineValue(std::string_view name) override { return machine_.read(name); }
@@ -49,12 +69,13 @@ class Win32Machine : public MachineView {
 
   std::vector<std::string> filesIn(std::string_view folder,
                                    const std::vector<std::string>& names) override {
-    std::wstring pattern = toWide(folder);
-    if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
-    pattern = longForm(pattern + L'*');
+    if (names.empty()) return {};
     std::vector<std::wstring> wanted;
     wanted.reserve(names.size());
     for (const std::string& name : names) wanted.push_back(toWide(name));
+    std::wstring pattern = toWide(folder);
+    if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
+    pattern = longForm(pattern + patternFor(wanted));
     std::vector<bool> held(names.size(), false);
     WIN32_FIND_DATAW entry{};
     const HANDLE first =

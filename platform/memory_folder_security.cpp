@@ -96,6 +96,8 @@ FolderListing MemoryFolderSecurity::listFolder(std::string_view path, std::size_
   for (const std::string& directory : directories != nullptr ? *directories : kNoFolders) {
     nameIn(std::string(withoutTrailingBackslashes(directory)), listing.folders);
   }
+  // Every link here is a folder's: no file listed is a reparse point.
+  listing.reparsePoints.assign(listing.files.size(), false);
   for (const auto& [link, target] : links) nameIn(link, listing.folders);
   for (const auto& [link, error] : unreadableLinks) nameIn(link, listing.folders);
   for (const auto& [link, tag] : otherReparsePoints) nameIn(link, listing.folders);

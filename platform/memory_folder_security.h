@@ -48,6 +48,10 @@ class MemoryFolderSecurity : public FolderSecurity {
   std::vector<std::string> reads;
 
   [[nodiscard]] FolderRead readObject(std::string_view path) override;
+  // As readObject, and recorded alike: a file listed here is never a link.
+  [[nodiscard]] FolderRead readListedFile(std::string_view path) override {
+    return readObject(path);
+  }
   [[nodiscard]] FolderListing listFolder(std::string_view path, std::size_t limit) override;
   [[nodiscard]] FolderRead readMachineKey(std::string_view path) override;
   // Those of machineKeys directly below `path`.

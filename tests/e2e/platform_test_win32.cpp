@@ -453,6 +453,55 @@ void folderSecurityReadsOwnerAndRealPath() {
   CHECK(!software.descriptor.owner.empty());
 }
 
+// Which of some names are files in a folder, letter case aside, whatever the
+// pattern the names let its listing narrow to: one name, one extension, or
+// none in common; a folder named like a program is no file. A file listed as
+// no reparse point, read by its owner and access list alone, reads as itself.
+void listedFilesAreFoundAndRead() {
+  wchar_t temp[MAX_PATH];
+  CHECK(GetTempPathW(MAX_PATH, temp) > 0);
+  const std::wstring folder = std::wstring(temp) + L"TandrivoFilesInTest";
+  const std::wstring files[] = {L"gcc.exe", L"make.exe", L"gcc.exe.bak", L"notes.txt"};
+  CHECK(CreateDirectoryW(folder.c_str(), nullptr) != 0);
+  const auto in = [&](const std::wstring& name) {
+    return std::wstring(folder).append(L"\\") + name;
+  };
+  for (const std::wstring& name : files) {
+    const HANDLE made = CreateFileW(in(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(made != INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+  }
+  CHECK(CreateDirectoryW(in(L"ld.exe").c_str(), nullptr) != 0);
+  const auto machine = tandrivo::makeWin32MachineView();
+  const std::string listed = tandrivo::fromWide(folder);
+  using Names = std::vector<std::string>;
+  CHECK((machine->filesIn(listed, {"gcc.exe", "ld.exe", "MAKE.exe", "as.exe"}) ==
+         Names{"gcc.exe", "MAKE.exe"}));
+  CHECK((machine->filesIn(listed, {"GCC.EXE"}) == Names{"GCC.EXE"}));
+  CHECK((machine->filesIn(listed, {"gcc.exe.bak"}) == Names{"gcc.exe.bak"}));
+  CHECK(machine->filesIn(listed, {"ld.exe"}).empty());
+  CHECK(
+      (machine->filesIn(listed, {"notes.txt", "gcc.exe", "ld"}) == Names{"notes.txt", "gcc.exe"}));
+  CHECK(machine->filesIn(listed + "\\missing", {"gcc.exe"}).empty());
+
+  const auto folders = tandrivo::makeWin32FolderSecurity();
+  const tandrivo::FolderListing listing = folders->listFolder(listed, 10);
+  CHECK(listing.files.size() == 4 && listing.reparsePoints == std::vector<bool>(4, false));
+  const std::string gcc = tandrivo::fromWide(in(L"gcc.exe"));
+  const tandrivo::FolderRead read = folders->readListedFile(gcc);
+  const tandrivo::FolderRead itself = folders->readObject(gcc);
+  CHECK(read.outcome == tandrivo::FolderRead::Outcome::Read);
+  CHECK(read.descriptor.owner == itself.descriptor.owner && !read.descriptor.owner.empty());
+  CHECK(read.descriptor.entries.size() == itself.descriptor.entries.size());
+  CHECK(!read.directory && read.link == tandrivo::FolderRead::Link::None);
+  CHECK(folders->readListedFile(listed + "\\missing").outcome ==
+        tandrivo::FolderRead::Outcome::NotFound);
+  for (const std::wstring& name : files) DeleteFileW(in(name).c_str());
+  RemoveDirectoryW(in(L"ld.exe").c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 // Past MAX_PATH a drive path takes the long form, with backslashes alone;
 // shorter paths and paths of other kinds stay as they are.
 void longFormPrefixesLongDrivePathsOnly() {
@@ -564,6 +613,7 @@ const struct {
     {"AbsentValuesAreNotFound", absentValuesAreNotFound},
     {"OwnKeysHoldExactlyWhatIsWritten", ownKeysHoldExactlyWhatIsWritten},
     {"FolderSecurityReadsOwnerAndRealPath", folderSecurityReadsOwnerAndRealPath},
+    {"ListedFilesAreFoundAndRead", listedFilesAreFoundAndRead},
     {"LongFormPrefixesLongDrivePathsOnly", longFormPrefixesLongDrivePathsOnly},
     {"EnvironmentVariablesAreReadWhole", environmentVariablesAreReadWhole},
     {"DirectoriesAreFoundPastMaxPath", directoriesAreFoundPastMaxPath},

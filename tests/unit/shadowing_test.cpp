@@ -271,6 +271,52 @@ TEST_F(TreeWarningsTest, LooksOnlyWhereItCanSaySomething) {
   }
 }
 
+// A run lists the tree's bin first, and each folder before it once, however
+// often and however spelled it stands on the two lists; when bin holds none
+// of the programs, it lists nothing else.
+TEST_F(TreeWarningsTest, ListsEachFolderOnceAndNothingWhenBinHoldsNone) {
+  const struct {
+    const char* name;
+    const char* machinePath;
+    const char* userPath;  // before the run, which appends C:\ruk\bin
+    Texts treeHolds;
+    Texts listed;  // every listing, in order
+  } cases[] = {
+      {"each folder once",
+       "D:\\mingw\\bin;C:\\Windows;d:/MINGW/bin/;\"D:\\mingw\\bin\"",
+       "C:\\Windows\\.;D:\\other;D:\\mingw\\lib\\..\\bin",
+       {"gcc.exe", "make.exe"},
+       {"list C:\\ruk\\bin", "list D:\\mingw\\bin", "list C:\\Windows", "list D:\\other"}},
+      {"bin holds none", "D:\\mingw\\bin;C:\\Windows", "D:\\other", {}, {"list C:\\ruk\\bin"}},
+      {"bin holds only what is not looked for",
+       "D:\\mingw\\bin",
+       "",
+       {"libgcc_s_seh-1.dll", "gcc.dll"},
+       {"list C:\\ruk\\bin"}},
+      {"all found early",
+       "C:\\Strawberry\\c\\bin;D:\\mingw\\bin",
+       "D:\\other",
+       {"gcc.exe"},
+       {"list C:\\ruk\\bin", "list C:\\Strawberry\\c\\bin"}},
+  };
+  for (const auto& c : cases) {
+    reset();
+    platform.outside.setMachine("Path", c.machinePath);
+    if (*c.userPath != '\0') platform.set("PATH", ValueType::ExpandString, c.userPath);
+    for (const std::string& program : c.treeHolds) {
+      platform.outside.files.insert("C:\\ruk\\bin\\" + program);
+    }
+    platform.outside.files.insert("C:\\Strawberry\\c\\bin\\gcc.exe");
+    platform.outside.calls.clear();
+    EXPECT_EQ(run({"C:\\ruk"}), 0) << c.name;
+    Texts listed;
+    for (const std::string& call : platform.outside.calls) {
+      if (call.rfind("list ", 0) == 0) listed.push_back(call);
+    }
+    EXPECT_EQ(listed, c.listed) << c.name;
+  }
+}
+
 TEST_F(TreeWarningsTest, NamesAnEarlierTreeBeforeThisOne) {
   const std::string earlier =
       "Warning: C:\\old\\bin, of the earlier run for C:\\old, comes before C:\\ruk\\bin on the "
