@@ -463,6 +463,10 @@ std::string failure(const Failure& failure, std::string_view reason) {
       return "Error: the change record " + shown(failure.key) +
              " was written by a newer tandrivo; take it back with that version. No changes to "
              "registry was made.\n";
+    case Failure::Kind::OlderRecord:
+      return "Error: the change record " + shown(failure.key) +
+             " was written by an earlier tandrivo, whose records this one does not read." +
+             deleteAdvice(failure.key) + " No changes to registry was made.\n";
     case Failure::Kind::TooManyZeros:
       return left(" ends in " + std::to_string(failure.count) +
                   " zero characters, more than its record can say");
