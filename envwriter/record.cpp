@@ -134,19 +134,19 @@ void foldVariables(Record& merged, const Record& folded) {
 // appended twice, the earlier was taken off before the later was added.
 // One put first may stand on the list beside an earlier occurrence, so each
 // part of an entry, latest first, keeps one occurrence of it on the list.
-std::vector<RecordedList> partsStillOn(const std::vector<RecordedList>& lists,
-                                       const std::function<ValueRead(const std::string&)>& listNow) {
+std::vector<RecordedList> partsStillOn(
+    const std::vector<RecordedList>& lists,
+    const std::function<ValueRead(const std::string&)>& listNow) {
   std::vector<RecordedList> kept;
   std::map<std::string, ValueRead, NameLess> now;
   std::map<std::pair<std::string, std::string>, std::size_t> claimed;
   for (std::size_t i = lists.size(); i-- > 0;) {
     const RecordedList& part = lists[i];
-    const bool appendedAgain =
-        std::any_of(lists.begin() + static_cast<std::ptrdiff_t>(i) + 1, lists.end(),
-                    [&](const RecordedList& later) {
-                      return !later.first && sameName(later.name, part.name) &&
-                             later.entry == part.entry;
-                    });
+    const bool appendedAgain = std::any_of(
+        lists.begin() + static_cast<std::ptrdiff_t>(i) + 1, lists.end(),
+        [&](const RecordedList& later) {
+          return !later.first && sameName(later.name, part.name) && later.entry == part.entry;
+        });
     if (appendedAgain) continue;
     if (now.count(part.name) == 0) now.emplace(part.name, listNow(part.name));
     const ValueRead& value = now.at(part.name);
@@ -163,8 +163,9 @@ std::vector<RecordedList> partsStillOn(const std::vector<RecordedList>& lists,
 // Whether the start record holds a part of `root` that an earlier fold than
 // that of run `number` wrote.
 bool heldBefore(const Record& start, const std::string& root, std::uint64_t number) {
-  return std::any_of(start.variables.begin(), start.variables.end(),
-                     [&](const auto& part) { return part.root == root && part.folded != number; }) ||
+  return std::any_of(
+             start.variables.begin(), start.variables.end(),
+             [&](const auto& part) { return part.root == root && part.folded != number; }) ||
          std::any_of(start.lists.begin(), start.lists.end(),
                      [&](const auto& part) { return part.root == root && part.part != number; });
 }
@@ -193,8 +194,8 @@ Record foldRecord(const Record& start, const Record& folded,
   merged.time = folded.time;
   foldVariables(merged, folded);
   for (const RecordedList& list : folded.lists) {
-    const bool written = std::any_of(
-        merged.lists.begin(), merged.lists.end(), [&](const RecordedList& part) {
+    const bool written =
+        std::any_of(merged.lists.begin(), merged.lists.end(), [&](const RecordedList& part) {
           return part.part == folded.number && sameName(part.name, list.name);
         });
     if (written) continue;

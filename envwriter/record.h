@@ -30,9 +30,9 @@ constexpr std::size_t kMostEndingZeros = 32767;
 
 struct RecordedVariable {
   std::string name;
-  ValueRead before;    // Found, or NotFound when it was not set
-  std::string after;   // written as REG_SZ
-  std::string root{};  // in the start record: the root of the last run that set it
+  ValueRead before;          // Found, or NotFound when it was not set
+  std::string after;         // written as REG_SZ
+  std::string root{};        // in the start record: the root of the last run that set it
   std::uint64_t folded = 0;  // in the start record: that run's record number
   bool operator==(const RecordedVariable& other) const {
     return name == other.name && before == other.before && after == other.after &&

@@ -79,8 +79,9 @@ Values encodeStart(const Record& record) {
       values.push_back(
           {variable.name + std::string(kBefore), variable.before.type, variable.before.data});
     }
-    values.push_back({variable.name + std::string(kLast), ValueType::MultiString,
-                      multiString({variable.after, variable.root, std::to_string(variable.folded)})});
+    values.push_back(
+        {variable.name + std::string(kLast), ValueType::MultiString,
+         multiString({variable.after, variable.root, std::to_string(variable.folded)})});
   }
   for (const RecordedList& list : record.lists) {
     values.push_back({list.name + kPartMark + std::to_string(list.part), ValueType::MultiString,
@@ -194,8 +195,7 @@ class RecordReader {
     std::optional<std::uint64_t> number;
     if (lines && lines->size() == 3) number = decimalOf((*lines)[2], kMostRecordNumber);
     if (!number || *number == 0) {
-      return wrongType(value.name,
-                       "a value, a root directory and a record number (REG_MULTI_SZ)");
+      return wrongType(value.name, "a value, a root directory and a record number (REG_MULTI_SZ)");
     }
     RecordedVariable variable{name, ValueRead::notFound(), (*lines)[0], (*lines)[1], *number};
     if (const NamedValue* before = find(name + std::string(kBefore))) {
@@ -400,7 +400,8 @@ DecodedRecord decodeStart(RecordReader& reader, Record record,
   // took the last part from, says nothing.
   reader.take(std::string(kTextFields[kStartTextFields].name));
   if (auto bad = reader.judgeTheRest(record, values)) return std::move(*bad);
-  if (record.variables.empty() && record.lists.empty()) return {std::nullopt, "holds no parts", true};
+  if (record.variables.empty() && record.lists.empty())
+    return {std::nullopt, "holds no parts", true};
   if (auto bad = reader.readTextFields(record)) return std::move(*bad);
   return {std::move(record), {}};
 }

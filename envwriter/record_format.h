@@ -69,7 +69,7 @@ namespace tandrivo {
 // variables that Variables no longer names, left by a rewrite cut short.
 struct DecodedRecord {
   std::optional<Record> record;
-  std::string problem;    // "is ...", completing "The record KEY ..."
+  std::string problem;  // "is ...", completing "The record KEY ..."
   // Cut short while first written: no values, a run's Pending 1 without
   // Variables, or a start record's Format and Start alone.
   bool cutShort = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -124,7 +125,8 @@ bool foldDue(const std::vector<KeptRecord>& kept) {
   const KeptRecord& oldest = kept[hasStart ? 1 : 0];
   if (oldest.cutShort || oldest.record.pending != Record::Pending::None) return false;
   // A fold cut short: the start record names the run already.
-  return runs > kRecordsKept || (hasStart && kept.front().record.foldedLast == oldest.record.number);
+  return runs > kRecordsKept ||
+         (hasStart && kept.front().record.foldedLast == oldest.record.number);
 }
 
 std::vector<Record> readAllRecords(EnvironmentKey& environment, std::vector<Failure>& failures) {
@@ -135,9 +137,9 @@ std::vector<Record> readAllRecords(EnvironmentKey& environment, std::vector<Fail
   // As the next run or undo leaves them: a fold due, or cut short, done.
   while (foldDue(kept)) {
     const bool hasStart = kept.front().record.start;
-    Record merged = foldRecord(hasStart ? kept.front().record : Record{},
-                               kept[hasStart ? 1 : 0].record,
-                               [&](const std::string& name) { return environment.readValue(name); });
+    Record merged =
+        foldRecord(hasStart ? kept.front().record : Record{}, kept[hasStart ? 1 : 0].record,
+                   [&](const std::string& name) { return environment.readValue(name); });
     merged.number = hasStart ? kept.front().record.number : nextNumber(kept);
     kept.erase(kept.begin(), kept.begin() + (hasStart ? 2 : 1));
     if (!merged.variables.empty() || !merged.lists.empty()) {
@@ -153,31 +155,58 @@ std::vector<Record> readAllRecords(EnvironmentKey& environment, std::vector<Fail
 
 namespace {
 
+// A record's key, opened once for all its values, when the first of them is
+// written or deleted.
+class RecordKey {
+ public:
+  RecordKey(EnvironmentKey& environment, std::string path)
+      : own_(environment.ownKeys()), path_(std::move(path)) {}
+  [[nodiscard]] SystemError write(const NamedValue& value) {
+    if (const SystemError error = open()) return error;
+    return key_->writeValue(value);
+  }
+  // Deletes a value; one that is not there is gone already.
+  [[nodiscard]] SystemError remove(std::string_view name) {
+    if (const SystemError error = open()) return error;
+    const SystemError error = key_->deleteValue(name);
+    return error == kNotFound ? kSuccess : error;
+  }
+
+ private:
+  SystemError open() {
+    SystemError error = kSuccess;
+    if (!key_) key_ = own_.openToWrite(path_, error);
+    return error;
+  }
+  OwnKeys& own_;
+  std::string path_;
+  std::unique_ptr<OwnKey> key_;
+};
+
 // Writes the start record to say `target`, each value whole: every value
 // that differs, a variable's Before (or its deletion) before its Last, then
 // deletes what `target` no longer holds, each Last before the rest, and
 // UndoRoot last of all. Cut short anywhere, it is written again whole.
 SystemError writeStart(EnvironmentKey& environment, KeptRecord& kept, const Record& target) {
-  OwnKeys& own = environment.ownKeys();
-  const std::string key = recordKey(environment.scope(), target.number);
+  RecordKey key(environment, recordKey(environment.scope(), target.number));
   std::vector<NamedValue> values = encodeRecord(target);
   std::map<std::string, const NamedValue*, NameLess> stored;
   for (const NamedValue& value : kept.stored) stored.emplace(value.name, &value);
   std::set<std::string, NameLess> wanted;
   for (const NamedValue& value : values) wanted.insert(value.name);
   const auto remove = [&](const std::string& name) {
-    if (stored.erase(name) == 0) return kSuccess;
-    const SystemError error = own.deleteOwnValue(key, name);
-    return error == kNotFound ? kSuccess : error;
+    return stored.erase(name) == 0 ? kSuccess : key.remove(name);
   };
   const auto last = [](const std::string& name) {
     return name.size() > record_fields::kLast.size() &&
-           sameName(std::string_view(name).substr(name.size() - record_fields::kLast.size()), record_fields::kLast);
+           sameName(std::string_view(name).substr(name.size() - record_fields::kLast.size()),
+                    record_fields::kLast);
   };
   for (const NamedValue& value : values) {
     if (last(value.name)) {
-      const std::string before = value.name.substr(0, value.name.size() - record_fields::kLast.size()) +
-                                 std::string(record_fields::kBefore);
+      const std::string before =
+          value.name.substr(0, value.name.size() - record_fields::kLast.size()) +
+          std::string(record_fields::kBefore);
       if (wanted.count(before) == 0) {
         if (const SystemError error = remove(before)) return error;
       }
@@ -185,7 +214,7 @@ SystemError writeStart(EnvironmentKey& environment, KeptRecord& kept, const Reco
     const auto now = stored.find(value.name);
     if (now != stored.end() && now->second->type == value.type && now->second->data == value.data)
       continue;
-    if (const SystemError error = own.writeOwnValue(key, value)) return error;
+    if (const SystemError error = key.write(value)) return error;
   }
   std::vector<std::string> unneeded;
   for (const auto& [name, value] : stored) {
@@ -209,7 +238,7 @@ SystemError writeStart(EnvironmentKey& environment, KeptRecord& kept, const Reco
 // after its other numbers, Variables after the values it names, and the
 // values no longer needed deleted after it, Pending last.
 SystemError writeRun(EnvironmentKey& environment, KeptRecord& kept, const Record& updated) {
-  const std::string key = recordKey(environment.scope(), updated.number);
+  RecordKey key(environment, recordKey(environment.scope(), updated.number));
   std::vector<NamedValue> target = encodeRecord(updated);
   const auto rank = [&](const NamedValue& value) {
     if (sameName(value.name, kPendingValue)) return 0;
@@ -227,7 +256,7 @@ SystemError writeRun(EnvironmentKey& environment, KeptRecord& kept, const Record
     if (now != stored.end() && now->second->type == value.type && now->second->data == value.data) {
       continue;
     }
-    if (const SystemError error = environment.ownKeys().writeOwnValue(key, value)) return error;
+    if (const SystemError error = key.write(value)) return error;
   }
   // Then what is no longer needed, Pending last of all.
   std::vector<std::string> unneeded;
@@ -242,8 +271,7 @@ SystemError writeRun(EnvironmentKey& environment, KeptRecord& kept, const Record
   }
   if (pendingGoes) unneeded.emplace_back(kPendingValue);
   for (const std::string& name : unneeded) {
-    const SystemError error = environment.ownKeys().deleteOwnValue(key, name);
-    if (error != kSuccess && error != kNotFound) return error;
+    if (const SystemError error = key.remove(name)) return error;
   }
   kept.record = updated;
   kept.stored = encodeRecord(updated);
@@ -317,7 +345,8 @@ SystemError storeRecord(EnvironmentKey& environment, std::vector<KeptRecord>& ke
   record.pending = Record::Pending::Run;
   const std::string key = recordKey(environment.scope(), record.number);
   // Numbers for the run's record, and for the start record its fold makes.
-  const bool makesStart = (kept.empty() || !kept.front().record.start) && kept.size() >= kRecordsKept;
+  const bool makesStart =
+      (kept.empty() || !kept.front().record.start) && kept.size() >= kRecordsKept;
   if (record.number > kMostRecordNumber - (makesStart ? 1 : 0)) {
     failedKey = ownKeyName(environment);
     return kRecordNumbersUsedUp;

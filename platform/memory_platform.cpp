@@ -69,6 +69,41 @@ bool MemoryPlatform::isWindowsNT() {
   return record("version") == kSuccess && nt;
 }
 
+// One of the program's own keys, opened to write: each value written or
+// deleted is a call of its own, "write-key PATH" or "delete-key-value PATH".
+class MemoryOwnKey : public OwnKey {
+ public:
+  MemoryOwnKey(MemoryPlatform& platform, Scope scope, std::string path)
+      : platform_(platform), scope_(scope), path_(std::move(path)) {}
+
+  SystemError writeValue(const NamedValue& value) override {
+    platform_.requireWritable(Access::ReadWrite, "write-key");
+    if (const SystemError error = platform_.record("write-key " + path_)) return error;
+    MemoryPlatform::Values& key = (*platform_.placeOf(scope_).keys)[path_];
+    const auto found = key.find(value.name);
+    if (found == key.end()) {
+      key.emplace(value.name, MemoryPlatform::Stored{value.type, value.data});
+    } else {
+      found->second = MemoryPlatform::Stored{value.type, value.data};  // keeps the stored spelling
+    }
+    return kSuccess;
+  }
+
+  SystemError deleteValue(std::string_view name) override {
+    platform_.requireWritable(Access::ReadWrite, "delete-key-value");
+    if (const SystemError error = platform_.record("delete-key-value " + path_)) return error;
+    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    const auto key = own.find(path_);
+    if (key == own.end()) return kNotFound;
+    return key->second.erase(std::string(name)) == 1 ? kSuccess : kNotFound;
+  }
+
+ private:
+  MemoryPlatform& platform_;
+  Scope scope_;
+  std::string path_;
+};
+
 // A key of one scope, opened for one access: every call acts on the state
 // of that scope.
 class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
@@ -162,12 +197,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
     if (own.find(std::string(path)) == own.end()) {
       if (const SystemError error = platform_.record("create-key " + std::string(path)))
         return error;
-      own[""];
-      for (std::size_t end = path.find('\\'); end != std::string_view::npos;
-           end = path.find('\\', end + 1)) {
-        own[std::string(path.substr(0, end))];
-      }
-      own[std::string(path)];
+      makeKey(own, path);
     }
     if (const SystemError error = platform_.record("write-key " + std::string(path))) return error;
     MemoryPlatform::Values& key = own[std::string(path)];
@@ -178,6 +208,16 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
       found->second = MemoryPlatform::Stored{value.type, value.data};  // keeps the stored spelling
     }
     return kSuccess;
+  }
+
+  std::unique_ptr<OwnKey> openToWrite(std::string_view path, SystemError& error) override {
+    platform_.requireWritable(access_, "open-key");
+    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    const bool made = own.find(std::string(path)) == own.end();
+    error = platform_.record((made ? "create-key " : "open-key ") + std::string(path));
+    if (error != kSuccess) return nullptr;
+    if (made) makeKey(own, path);
+    return std::make_unique<MemoryOwnKey>(platform_, scope_, std::string(path));
   }
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
@@ -207,6 +247,16 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
   }
 
  private:
+  // The key at `path` and every key on the way, as the registry makes them.
+  static void makeKey(MemoryPlatform::Keys& own, std::string_view path) {
+    own[""];
+    for (std::size_t end = path.find('\\'); end != std::string_view::npos;
+         end = path.find('\\', end + 1)) {
+      own[std::string(path.substr(0, end))];
+    }
+    own[std::string(path)];
+  }
+
   void store(const std::string& name, ValueType type, std::string data) {
     const MemoryPlatform::Place place = platform_.placeOf(scope_);
     if (place.viewValues != nullptr) {

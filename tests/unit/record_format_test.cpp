@@ -41,10 +41,13 @@ TEST_F(RecordTest, LayoutNamesEachPart) {
 
   // The start record: each variable's last value, root and run in one value,
   // each part of a list in one, and Runs first of what a fold writes.
-  Record start{7, "", "2026-12-18 10:00:00 UTC",
-               {{"RUKTMPDIR", ValueRead::found(ValueType::String, storedData("D:\\t")),
-                 "C:\\ruk\\tmp", "C:\\ruk", 3}},
-               {{"PATH", "C:\\ruk\\bin", true, ValueType::ExpandString, 2, 42, true, "C:\\ruk", 3}}};
+  Record start{
+      7,
+      "",
+      "2026-12-18 10:00:00 UTC",
+      {{"RUKTMPDIR", ValueRead::found(ValueType::String, storedData("D:\\t")), "C:\\ruk\\tmp",
+        "C:\\ruk", 3}},
+      {{"PATH", "C:\\ruk\\bin", true, ValueType::ExpandString, 2, 42, true, "C:\\ruk", 3}}};
   start.start = true;
   start.foldedLast = 3;
   start.foldedRuns = {{"C:\\ruk", 2}};
@@ -192,7 +195,8 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
        "holds value Format that is not a format number (REG_DWORD)"},
       {"format text", with({"Format", ValueType::String, storedData("1")}),
        "holds value Format that is not a format number (REG_DWORD)"},
-      {"format 1", with({"Format", ValueType::Dword, dword(1)}), "was written by an earlier tandrivo"},
+      {"format 1", with({"Format", ValueType::Dword, dword(1)}),
+       "was written by an earlier tandrivo"},
       {"no format", without("Format"), "was written by an earlier tandrivo"},
       {"format 3", with({"Format", ValueType::Dword, dword(3)}), "was written by a newer tandrivo"},
       {"no time", without("Time"), "has no value Time"},
@@ -253,7 +257,8 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
        kPartProblem},
       {"a part not a list", startWith({{"PATH#2", ValueType::String, storedData("C:\\ruk\\bin")}}),
        kPartProblem},
-      {"a part number with a leading zero", startWith({{"PATH#02", ValueType::MultiString, partOf}}),
+      {"a part number with a leading zero",
+       startWith({{"PATH#02", ValueType::MultiString, partOf}}),
        "holds value PATH#02, which no record of Tandrivo has"},
       {"a part number of eleven digits",
        startWith({{"PATH#10000000000", ValueType::MultiString, partOf}}),
@@ -306,9 +311,9 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
   // The start record as written reads back; so does one whose variable's
   // Before a fold or an undo cut short left without its Last, which is let go.
   EXPECT_EQ(decodeRecord("0000000007", encodeRecord(start)).record, start);
-  EXPECT_EQ(decodeRecord("0000000007", startWith({{"RUKTMPDIR.Before", ValueType::String, sz}}))
-                .record,
-            start);
+  EXPECT_EQ(
+      decodeRecord("0000000007", startWith({{"RUKTMPDIR.Before", ValueType::String, sz}})).record,
+      start);
   // Ten digits make a part's number; the parts stand in the order of their runs.
   std::vector<NamedValue> tenth = startWith({{"PATH#9999999999", ValueType::MultiString, partOf}});
   const DecodedRecord ten = decodeRecord("0000000007", tenth);
@@ -319,10 +324,10 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
   // A start record with no part says nothing: made by a fold cut short, or
   // left by an undo that took its last, it is deleted.
   const std::vector<NamedValue> whole = encodeRecord(start);
-  for (const auto& values : {startWith({none("LIBRARY_PATH.Last"), none("PATH#2")}),
-                             startWith({none("LIBRARY_PATH.Last"), none("PATH#2"), none("Time"),
-                                        none("Runs")}),
-                             std::vector<NamedValue>(whole.begin(), whole.begin() + 1)}) {
+  for (const auto& values :
+       {startWith({none("LIBRARY_PATH.Last"), none("PATH#2")}),
+        startWith({none("LIBRARY_PATH.Last"), none("PATH#2"), none("Time"), none("Runs")}),
+        std::vector<NamedValue>(whole.begin(), whole.begin() + 1)}) {
     const DecodedRecord empty = decodeRecord("0000000007", values);
     EXPECT_FALSE(empty.record);
     EXPECT_TRUE(empty.cutShort) << empty.problem;

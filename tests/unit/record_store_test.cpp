@@ -288,7 +288,8 @@ TEST_F(RecordTest, AFoldCutShortAtAnyCallIsDoneAgainToTheSameRecord) {
   ASSERT_EQ(platform.keys.count("Records\\0000000002"), 0u);
   const Record folded = record("0000000012");
   ASSERT_EQ(folded.variables[2].name, "LIBRARY_PATH");
-  EXPECT_EQ(folded.variables[2].before, ValueRead::found(ValueType::String, storedData("X:\\mine")));
+  EXPECT_EQ(folded.variables[2].before,
+            ValueRead::found(ValueType::String, storedData("X:\\mine")));
   EXPECT_EQ(whole.count("RUKTMPDIR.Before"), 0u);
   EXPECT_EQ(whole.count("PATH#1"), 0u);
   int deaths = 0;
@@ -298,8 +299,8 @@ TEST_F(RecordTest, AFoldCutShortAtAnyCallIsDoneAgainToTheSameRecord) {
     const bool died = dieAt(
         nth, [&] { run("F:\\ruk"); },
         [&](const std::string& call) {
-          folding = (folding || call == "write-key Records\\0000000012") &&
-                    call.rfind("write ", 0) != 0;
+          folding =
+              (folding || call == "write-key Records\\0000000012") && call.rfind("write ", 0) != 0;
           return folding;
         });
     if (!died) break;

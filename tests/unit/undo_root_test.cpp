@@ -207,10 +207,11 @@ TEST_F(UndoRootTest, ARecordItCannotReadStopsEveryRunAndUndo) {
        "delete HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 /f to go on. No changes "
        "to registry was made.\n",
        nullptr},
-      {"earlier format", kFormatOneRecord, kOlderRecord.c_str(),
+      {"earlier format", kFormatOneRecord, kOlderRecord.c_str(), kOlderRecord.c_str()},
+      {"no format, read as the earlier",
+       {kFormatOneRecord.begin() + 1, kFormatOneRecord.end()},
+       kOlderRecord.c_str(),
        kOlderRecord.c_str()},
-      {"no format, read as the earlier", {kFormatOneRecord.begin() + 1, kFormatOneRecord.end()},
-       kOlderRecord.c_str(), kOlderRecord.c_str()},
       {"newer format",
        {{"Format", ValueType::Dword, dword(3)}},
        "Error: the change record HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 was "
