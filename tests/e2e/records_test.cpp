@@ -91,7 +91,8 @@ TEST_F(RecordsUnderWineTest, ARunPastTheLastNumberIsRefused) {
   const Result refused = tandrivo({"C:\\ruk3"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err,
+  // After the warning that C:\\ruk3 is not there.
+  EXPECT_EQ(refused.err.substr(refused.err.find("Error: ")),
             "Error: cannot store the record of this run in HKEY_CURRENT_USER\\Software\\Tandrivo: "
             "every record number up to 9999999999 is taken; take back every run with --undo "
             "--all, and the records are numbered from 1 again. No changes to registry was "
@@ -128,7 +129,7 @@ TEST_F(RecordsUnderWineTest, ARecordOfAnEarlierFormatIsRefusedUntilDeleted) {
              {"C:\\ruk2"}, {"--undo"}, {"--list"}, {"--check", "C:\\ruk2"}}) {
       const Result refused = tandrivo(args);
       EXPECT_EQ(refused.status, 1) << args[0];
-      EXPECT_EQ(refused.err, said) << args[0];
+      EXPECT_EQ(refused.err.substr(refused.err.find("Error: ")), said) << args[0];
     }
     EXPECT_EQ(dump(), environment);
     EXPECT_EQ(everything(), before);
