@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "envwriter/record.h"
+#include "envwriter/record_reader.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -64,18 +65,8 @@ namespace tandrivo {
 // A record's values, in the order they are first written.
 [[nodiscard]] std::vector<NamedValue> encodeRecord(const Record& record);
 
-// A record as read back, or why it is not one this program wrote: nothing in
-// it is guessed at. One marked Pending may also hold values of managed
-// variables that Variables no longer names, left by a rewrite cut short.
-struct DecodedRecord {
-  std::optional<Record> record;
-  std::string problem;  // "is ...", completing "The record KEY ..."
-  // Cut short while first written: no values, a run's Pending 1 without
-  // Variables, or a start record's Format and Start alone.
-  bool cutShort = false;
-  bool newer = false;  // of a format newer than kRecordFormat
-  bool older = false;  // of an earlier format, which this program does not read
-};
+// A record as read back, or why it is not one this program wrote
+// (DecodedRecord, envwriter/record_reader.h).
 [[nodiscard]] DecodedRecord decodeRecord(std::string_view keyName,
                                          const std::vector<NamedValue>& values);
 

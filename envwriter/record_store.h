@@ -1,6 +1,6 @@
 // Where records are kept: reading them all with their values as stored,
-// writing and rewriting them value by value, numbering new ones, and folding
-// the oldest into the start record.
+// numbering and storing new ones, and folding the oldest into the start
+// record (envwriter/record_write.h rewrites one).
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,10 @@
 
 #include "envwriter/change.h"
 #include "envwriter/record.h"
+#include "envwriter/record_write.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
-
-// A record as kept in the registry: what it says, and its values as stored.
-struct KeptRecord {
-  Record record;  // with only its number when it was cut short
-  std::vector<NamedValue> stored;
-  bool cutShort = false;  // cut short while first written: it says nothing yet
-};
 
 // Every kept record, oldest first (the start record first of all), with its
 // values as stored. A record that cannot be read or is not in the form the
@@ -34,10 +28,6 @@ struct KeptRecord {
 [[nodiscard]] std::uint64_t nextNumber(const std::vector<KeptRecord>& kept,
                                        std::uint64_t counter = 0);
 
-// What rewriteRecord and storeRecord give, having written nothing, for a
-// record that would not read back as itself: a fault of the program's, never
-// the system's (bit 29 marks an application's own error codes).
-constexpr SystemError kRecordNotReadBack = 0x20000001;
 // What storeRecord gives, having written nothing, when the next record's
 // number would pass kMostRecordNumber.
 constexpr SystemError kRecordNumbersUsedUp = 0x20000002;
@@ -49,17 +39,6 @@ constexpr SystemError kRecordNumbersUsedUp = 0x20000002;
 // says why and the result is empty.
 [[nodiscard]] std::vector<Record> readAllRecords(EnvironmentKey& environment,
                                                  std::vector<Failure>& failures);
-
-// Rewrites a kept record to say `updated`, value by value, so that a rewrite
-// cut short is never taken for a finished one. A run's record: Pending first
-// when `updated` has it, a list's checksum after its other numbers, Variables
-// after the values it names, and the values no longer needed deleted after
-// it. The start record: each value written whole, so that a rewrite cut
-// short and done again gives the same (see envwriter/record_format.h). A
-// record that would not read back as `updated` is not written:
-// kRecordNotReadBack.
-[[nodiscard]] SystemError rewriteRecord(EnvironmentKey& environment, KeptRecord& kept,
-                                        const Record& updated);
 
 // Whether the oldest record of a run is to be folded into the start record:
 // it is not marked, and more than kRecordsKept are kept or the start record

@@ -73,34 +73,16 @@ bool MemoryPlatform::isWindowsNT() {
 // deleted is a call of its own, "write-key PATH" or "delete-key-value PATH".
 class MemoryOwnKey : public OwnKey {
  public:
-  MemoryOwnKey(MemoryPlatform& platform, Scope scope, std::string path)
-      : platform_(platform), scope_(scope), path_(std::move(path)) {}
-
+  MemoryOwnKey(OwnKeys& keys, std::string path) : keys_(keys), path_(std::move(path)) {}
   SystemError writeValue(const NamedValue& value) override {
-    platform_.requireWritable(Access::ReadWrite, "write-key");
-    if (const SystemError error = platform_.record("write-key " + path_)) return error;
-    MemoryPlatform::Values& key = (*platform_.placeOf(scope_).keys)[path_];
-    const auto found = key.find(value.name);
-    if (found == key.end()) {
-      key.emplace(value.name, MemoryPlatform::Stored{value.type, value.data});
-    } else {
-      found->second = MemoryPlatform::Stored{value.type, value.data};  // keeps the stored spelling
-    }
-    return kSuccess;
+    return keys_.writeOwnValue(path_, value);
   }
-
   SystemError deleteValue(std::string_view name) override {
-    platform_.requireWritable(Access::ReadWrite, "delete-key-value");
-    if (const SystemError error = platform_.record("delete-key-value " + path_)) return error;
-    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
-    const auto key = own.find(path_);
-    if (key == own.end()) return kNotFound;
-    return key->second.erase(std::string(name)) == 1 ? kSuccess : kNotFound;
+    return keys_.deleteOwnValue(path_, name);
   }
 
  private:
-  MemoryPlatform& platform_;
-  Scope scope_;
+  OwnKeys& keys_;
   std::string path_;
 };
 
@@ -217,7 +199,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
     error = platform_.record((made ? "create-key " : "open-key ") + std::string(path));
     if (error != kSuccess) return nullptr;
     if (made) makeKey(own, path);
-    return std::make_unique<MemoryOwnKey>(platform_, scope_, std::string(path));
+    return std::make_unique<MemoryOwnKey>(*this, std::string(path));
   }
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {

@@ -166,7 +166,6 @@ class MemoryPlatform : public SelfServedPlatform {
 
  private:
   friend class MemoryEnvironmentKey;
-  friend class MemoryOwnKey;
 
   // Where one scope's state lives, and what its "open", "lock" and "flush"
   // calls carry after them: nothing for the user's, the hive's name for
