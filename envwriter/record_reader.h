@@ -124,7 +124,7 @@ class RecordReader {
   }
 
   // A start record's NAME.Last, and NAME.Before beside it.
-  [[nodiscard]] Refusal readLast(Record& record, const NamedValue& value, std::string name) {
+  [[nodiscard]] Refusal readLast(Record& record, const NamedValue& value, const std::string& name) {
     if (!isSet(name)) return notAVariable(value.name, name, isList(name));
     const std::optional<std::vector<std::string>> lines = stringsOf(value);
     std::optional<std::uint64_t> number;

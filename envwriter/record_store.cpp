@@ -37,14 +37,49 @@ SystemError readCounter(EnvironmentKey& environment, std::uint64_t& counter) {
   return kSuccess;
 }
 
+// One kept record, read and decoded: false, with the failure that says why,
+// when it cannot be read or is not in the form the program writes.
+bool readRecord(EnvironmentKey& environment, std::uint64_t number, KeptRecord& record,
+                std::vector<Failure>& failures) {
+  OwnKeys& own = environment.ownKeys();
+  const std::string path = recordKey(environment.scope(), number);
+  record.record.number = number;
+  std::vector<std::string> subkeys;
+  SystemError error = own.listKeys(path, subkeys);
+  if (error == kSuccess) error = own.readKey(path, record.stored);
+  if (error != kSuccess) {
+    failures.push_back(Failure::readRecords(ownKeyName(environment, path), error));
+    return false;
+  }
+  const std::string key = ownKeyName(environment, path);
+  // A key with a key of its own can never be deleted, so never taken back.
+  if (!subkeys.empty()) {
+    failures.push_back(Failure::badRecord(
+        key, "holds key " + subkeys.front() + ", which no record of Tandrivo has"));
+    return false;
+  }
+  DecodedRecord decoded = decodeRecord(recordName(number), record.stored);
+  if (decoded.record) {
+    record.record = std::move(*decoded.record);
+  } else if (decoded.cutShort) {
+    record.cutShort = true;
+  } else if (decoded.newer || decoded.older) {
+    failures.push_back(decoded.newer ? Failure::newerRecord(key) : Failure::olderRecord(key));
+    return false;
+  } else {
+    failures.push_back(Failure::badRecord(key, decoded.problem));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment,
                                         std::vector<Failure>& failures) {
-  OwnKeys& own = environment.ownKeys();
   const std::string records = recordsKey(environment.scope());
   std::vector<std::string> keys;
-  const SystemError error = own.listKeys(records, keys);
+  const SystemError error = environment.ownKeys().listKeys(records, keys);
   if (error == kNotFound) return {};
   if (error != kSuccess) {
     failures.push_back(Failure::readRecords(ownKeyName(environment, records), error));
@@ -54,52 +89,24 @@ std::vector<KeptRecord> readKeptRecords(EnvironmentKey& environment,
     failures.push_back(Failure::badRecord(ownKeyName(environment, path), problem));
     return std::vector<KeptRecord>();
   };
-  std::vector<std::pair<std::uint64_t, std::string>> numbered;
+  std::vector<std::uint64_t> numbers;
   for (const std::string& key : keys) {
     const std::optional<std::uint64_t> number = recordNumber(key);
     if (!number)
-      return bad(recordsKey(environment.scope()) + "\\" + key, "is not named by a record number");
-    numbered.emplace_back(*number, key);
+      return bad(std::string(records).append("\\").append(key), "is not named by a record number");
+    numbers.push_back(*number);
   }
-  std::sort(numbered.begin(), numbered.end());
-  std::vector<KeptRecord> kept;
-  for (const auto& [number, name] : numbered) {
-    const std::string path = recordsKey(environment.scope()) + "\\" + name;
-    KeptRecord record;
-    record.record.number = number;
-    std::vector<std::string> subkeys;
-    SystemError readError = own.listKeys(path, subkeys);
-    if (readError == kSuccess) readError = own.readKey(path, record.stored);
-    if (readError != kSuccess) {
-      failures.push_back(Failure::readRecords(ownKeyName(environment, path), readError));
-      return {};
-    }
-    // A key with a key of its own can never be deleted, so never taken back.
-    if (!subkeys.empty()) {
-      return bad(path, "holds key " + subkeys.front() + ", which no record of Tandrivo has");
-    }
-    DecodedRecord decoded = decodeRecord(name, record.stored);
-    if (decoded.record) {
-      record.record = std::move(*decoded.record);
-    } else if (decoded.cutShort) {
-      record.cutShort = true;
-    } else if (decoded.newer || decoded.older) {
-      failures.push_back(decoded.newer ? Failure::newerRecord(ownKeyName(environment, path))
-                                       : Failure::olderRecord(ownKeyName(environment, path)));
-      return {};
-    } else {
-      return bad(path, decoded.problem);
-    }
-    kept.push_back(std::move(record));
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<KeptRecord> kept(numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (!readRecord(environment, numbers[i], kept[i], failures)) return {};
   }
   // The start record is the oldest, whatever its number; there is one.
   std::stable_partition(kept.begin(), kept.end(),
                         [](const KeptRecord& record) { return record.record.start; });
   if (kept.size() > 1 && kept[0].record.start && kept[1].record.start) {
-    const auto first = kept.begin();
-    const auto second = first + 1;
-    return bad(recordKey(environment.scope(), second->record.number),
-               "is a second start record, beside " + recordName(first->record.number));
+    return bad(recordKey(environment.scope(), kept[1].record.number),
+               "is a second start record, beside " + recordName(kept[0].record.number));
   }
   return kept;
 }

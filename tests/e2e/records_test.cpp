@@ -120,11 +120,11 @@ TEST_F(RecordsUnderWineTest, ARecordOfAnEarlierFormatIsRefusedUntilDeleted) {
     regtool(edit);
     const Values environment = dump();
     const std::string before = everything();
-    const std::string key = "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001";
-    const std::string said = "Error: the change record " + key +
-                             " was written by an earlier tandrivo, whose records this one does "
-                             "not read. Delete it with reg delete " +
-                             key + " /f to go on. No changes to registry was made.\r\n";
+    const std::string said =
+        "Error: the change record HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 "
+        "was written by an earlier tandrivo, whose records this one does not read. Delete it "
+        "with reg delete HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 /f to go "
+        "on. No changes to registry was made.\r\n";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"C:\\ruk2"}, {"--undo"}, {"--list"}, {"--check", "C:\\ruk2"}}) {
       const Result refused = tandrivo(args);

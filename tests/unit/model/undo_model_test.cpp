@@ -399,7 +399,8 @@ class Sequence {
         continue;
       }
       std::size_t parts = 0;
-      for (const auto& [value, stored] : *values) parts += value.find('#') != std::string::npos;
+      for (const auto& [value, stored] : *values)
+        parts += value.find('#') != std::string::npos ? 1 : 0;
       if (parts > startBound_) {
         wrong_ += "the start record holds " + std::to_string(parts) +
                   " entries of PATH, which held " + std::to_string(startBound_) +
