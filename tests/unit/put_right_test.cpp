@@ -180,6 +180,51 @@ TEST_F(PutRightTest, AFoldCutShortIsDoneBeforeAnUndo) {
   EXPECT_TRUE(platform.keys.empty());
 }
 
+// --undo ROOT over the start record marks it first, with UndoRoot, before
+// anything is given back or deleted; deletes the root's values one by one;
+// and deletes the mark last, once no part of the root is left.
+TEST_F(PutRightTest, AnUndoOfOneRootsFoldedRunsIsMarkedFirstAndUnmarkedLast) {
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(run({i == 0 ? "C:\\a" : i == 1 ? "C:\\b" : i % 2 == 0 ? "C:\\c" : "C:\\d"}), 0);
+  }
+  const std::string start = "Records\\0000000012";
+  ASSERT_EQ(platform.keys.at(start).count("Start"), 1u);
+  const auto partsOfA = [&] {
+    std::vector<NamedValue> values;
+    for (const auto& [name, stored] : platform.keys.at(start)) {
+      values.push_back({name, stored.type, stored.data});
+    }
+    const DecodedRecord decoded = decodeRecord("0000000012", values);
+    EXPECT_TRUE(decoded.record) << decoded.problem;
+    return decoded.record ? partsOf(*decoded.record, "C:\\a").variables.size() +
+                                partsOf(*decoded.record, "C:\\a").lists.size()
+                          : 0;
+  };
+  const std::size_t before = partsOfA();
+  ASSERT_GT(before, 0u);
+  bool marked = false;
+  bool unmarked = false;
+  platform.onEveryCall = [&](const std::string& call) {
+    const bool mark = platform.keys.at(start).count("UndoRoot") == 1;
+    const std::size_t parts = partsOfA();
+    const bool environment = call.rfind("write ", 0) == 0 || call.rfind("delete ", 0) == 0;
+    if (marked && !mark) unmarked = true;
+    // Until the mark goes, every part taken out and every variable given back is under it.
+    if (!unmarked && (environment || parts < before)) {
+      EXPECT_TRUE(mark) << call;
+    }
+    if (unmarked) {
+      EXPECT_EQ(parts, 0u) << call;
+    }
+    marked = marked || mark;
+  };
+  EXPECT_EQ(run({"--undo", "C:\\a"}), 0);
+  platform.onEveryCall = {};
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(platform.keys.at(start).count("UndoRoot"), 0u);
+  EXPECT_EQ(partsOfA(), 0u);
+}
+
 // An undo whose list another program keeps changing keeps its record, so
 // that the next undo finishes it.
 TEST_F(PutRightTest, AListThatKeptChangingKeepsTheRecord) {
