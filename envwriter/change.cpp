@@ -103,6 +103,10 @@ Failure Failure::newerRecord(std::string key) {
   return withKey(Failure(Kind::NewerRecord), std::move(key));
 }
 
+Failure Failure::olderRecord(std::string key) {
+  return withKey(Failure(Kind::OlderRecord), std::move(key));
+}
+
 Failure Failure::tooManyZeros(std::string variable, std::size_t zeros) {
   Failure failure = withVariable(Failure(Kind::TooManyZeros), std::move(variable));
   failure.count = zeros;

@@ -34,6 +34,7 @@ struct Failure {
     DeleteValue,
     RemoveRecord,  // a record taken back could not be removed
     NewerRecord,   // a record of a newer format; nothing was changed
+    OlderRecord,   // a record of an earlier format, which is not read; nothing was changed
     TooManyZeros,  // a list ends in more zero characters than a record can hold; left as it was
   };
 
@@ -57,6 +58,7 @@ struct Failure {
   [[nodiscard]] static Failure deleteValue(std::string variable, SystemError error);
   [[nodiscard]] static Failure removeRecord(std::string key, SystemError error);
   [[nodiscard]] static Failure newerRecord(std::string key);
+  [[nodiscard]] static Failure olderRecord(std::string key);
   [[nodiscard]] static Failure tooManyZeros(std::string variable, std::size_t zeros);
 
   Kind kind;

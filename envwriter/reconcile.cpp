@@ -49,85 +49,45 @@ void reconcileRun(std::vector<KeptRecord>& kept, std::size_t index, EnvironmentK
 
 // Nothing met since `first` keeps a record from saying what was done: a
 // variable changed since by someone else is only reported.
-bool putRight(const std::vector<Failure>& failures, std::size_t first) {
+bool recordsSayWhatWasDone(const std::vector<Failure>& failures, std::size_t first) {
   return std::all_of(
       failures.begin() + static_cast<std::ptrdiff_t>(first), failures.end(),
       [](const Failure& failure) { return failure.kind == Failure::Kind::ChangedSince; });
 }
 
-// A fold's copy that is whole replaces the start record before it and the
-// run's record it took in.
-void finishFold(std::vector<KeptRecord>& kept, std::size_t index, EnvironmentKey& environment,
-                std::vector<Failure>& failures) {
-  const Record copy = kept[index].record;
-  for (std::size_t i = 0; i < kept.size();) {
-    const Record& other = kept[i].record;
-    if (i == index || (!other.start && other.number != copy.replaces)) {
-      ++i;
-      continue;
-    }
-    const std::string key = recordKey(environment.scope(), other.number);
-    if (const SystemError error = environment.ownKeys().deleteKey(key)) {
-      failures.push_back(Failure::removeRecord(ownKeyName(environment, key), error));
-      return;
-    }
-    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
-    if (i < index) --index;
+// A record cut short while first written says nothing: it goes.
+bool removeCutShort(std::vector<KeptRecord>& kept, std::size_t index, EnvironmentKey& environment,
+                    std::vector<Failure>& failures) {
+  const std::string key = recordKey(environment.scope(), kept[index].record.number);
+  if (const SystemError error = environment.ownKeys().deleteKey(key)) {
+    failures.push_back(Failure::removeRecord(ownKeyName(environment, key), error));
+    return false;
   }
-  Record settled = copy;
-  settled.pending = Record::Pending::None;
-  settled.replaces = 0;
-  if (const SystemError error = rewriteRecord(environment, kept[index], settled)) {
-    failures.push_back(Failure::amendRecord(
-        ownKeyName(environment, recordKey(environment.scope(), settled.number)), error));
-  }
+  kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+  return true;
 }
+
 }  // namespace
 
 bool reconcileCutShort(std::vector<KeptRecord>& kept, EnvironmentKey& environment,
                        std::vector<Failure>& failures) {
   const std::size_t first = failures.size();
   for (std::size_t i = 0; i < kept.size();) {
-    KeptRecord& record = kept[i];
-    if (record.cutShort) {
-      // Nothing was changed yet when it was cut short: it says nothing.
-      if (const SystemError error = environment.ownKeys().deleteKey(
-              recordKey(environment.scope(), record.record.number))) {
-        failures.push_back(Failure::removeRecord(
-            ownKeyName(environment, recordKey(environment.scope(), record.record.number)), error));
-        ++i;
-      } else {
-        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
-      }
-      continue;
-    }
     const std::size_t size = kept.size();
-    if (record.record.pending == Record::Pending::Run) {
+    if (kept[i].cutShort) {
+      static_cast<void>(removeCutShort(kept, i, environment, failures));
+    } else if (kept[i].record.pending == Record::Pending::Run) {
       reconcileRun(kept, i, environment, failures);
-    } else if (record.record.pending == Record::Pending::Copy && record.record.replaces != 0) {
-      finishFold(kept, i, environment, failures);
-      if (!putRight(failures, first)) return false;
-      i = 0;  // the records before it may have gone
-      continue;
-    } else if (record.record.pending == Record::Pending::Copy) {
-      const bool original = i + 1 < kept.size() && kept[i + 1].record.sameRuns(record.record);
-      SystemError error = kSuccess;
-      if (original) {
-        error = environment.ownKeys().deleteKey(
-            recordKey(environment.scope(), kept[i + 1].record.number));
-        if (error == kSuccess) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      }
-      Record updated = kept[i].record;
-      updated.pending = Record::Pending::None;
-      if (error == kSuccess) error = rewriteRecord(environment, kept[i], updated);
-      if (error != kSuccess) {
-        failures.push_back(Failure::amendRecord(
-            ownKeyName(environment, recordKey(environment.scope(), updated.number)), error));
-      }
     }
     if (kept.size() == size) ++i;
   }
-  return putRight(failures, first);
+  if (!recordsSayWhatWasDone(failures, first)) return false;
+  // A fold cut short, or due since one failed, is done now: until then the
+  // start record may hold part of a run that still has its own record.
+  while (foldDue(kept)) {
+    if (!foldOldest(environment, kept, failures)) return false;
+  }
+  return true;
 }
 
 bool reconcileRecords(std::vector<KeptRecord>& kept, EnvironmentKey& environment,
@@ -152,7 +112,7 @@ bool finishUndos(std::vector<KeptRecord>& kept, const std::optional<std::string>
         record.record.start ? std::optional<std::string>(record.record.undoRoot) : std::nullopt;
     if (!takeBackKept(kept, i, group, environment, changes, failures)) return false;
   }
-  return putRight(failures, first);
+  return recordsSayWhatWasDone(failures, first);
 }
 
 }  // namespace tandrivo

@@ -15,9 +15,9 @@ namespace tandrivo {
 
 // `kept` oldest first, as readKeptRecords gives it: a record cut short while
 // first written goes; one whose run was cut short keeps only the changes that
-// the variables still hold (PATH only with the run's entry); a copy left by
-// renumbering goes when its original is still there, and the original
-// otherwise loses its mark. What cannot be done is added to `failures`, and
+// the variables still hold (PATH only with the run's entry); then a fold due
+// (one cut short, or one that failed) is done. What cannot be done is added
+// to `failures`, and
 // then it returns false: a run or an undo must not go on over records that
 // do not say what was done.
 [[nodiscard]] bool reconcileCutShort(std::vector<KeptRecord>& kept, EnvironmentKey& environment,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "envwriter/path_list.h"
+#include "envwriter/tables.h"
 #include "platform/text.h"
 
 namespace tandrivo {
@@ -98,45 +99,51 @@ std::size_t occurrences(const ValueRead& value, std::string_view entry) {
 
 }  // namespace
 
-Record foldRecord(const Record& start, const Record& folded,
-                  const std::function<ValueRead(const std::string&)>& listNow) {
-  Record merged;
-  if (start.start) {
-    merged.variables = start.variables;
-    merged.lists = start.lists;
-  }
-  merged.start = true;
-  merged.time = folded.time;
+namespace {
+
+// Where a variable stands in its table, for the order of one run's parts.
+std::ptrdiff_t tableIndex(const TableEntry* table, std::string_view name) {
+  const TableEntry* entry = findEntry(table, name);
+  return entry == nullptr ? 0 : entry - table;
+}
+
+// The variables of `folded` written over the start record's: a variable
+// that this fold wrote already (its number on it) is left as it is, so
+// that the rule that reads the last folded value is never read after it.
+void foldVariables(Record& merged, const Record& folded) {
   for (const RecordedVariable& variable : folded.variables) {
-    RecordedVariable part{variable.name, variable.before, variable.after, folded.root};
+    RecordedVariable part{variable.name, variable.before, variable.after, folded.root,
+                          folded.number};
     const auto earlier = std::find_if(
         merged.variables.begin(), merged.variables.end(),
         [&](const RecordedVariable& other) { return sameName(other.name, variable.name); });
-    if (earlier != merged.variables.end()) {
-      // What it held before the first of the runs, unless it was changed in between.
-      if (variable.before == ValueRead::found(ValueType::String, storedData(earlier->after))) {
-        part.before = earlier->before;
-      }
-      merged.variables.erase(earlier);
+    if (earlier == merged.variables.end()) {
+      merged.variables.push_back(std::move(part));
+      continue;
     }
-    merged.variables.push_back(std::move(part));
+    if (earlier->folded == folded.number) continue;
+    // What it held before the first of the runs, unless it was changed in between.
+    if (variable.before == ValueRead::found(ValueType::String, storedData(earlier->after))) {
+      part.before = earlier->before;
+    }
+    *earlier = std::move(part);
   }
-  for (const RecordedList& list : folded.lists) {
-    merged.lists.push_back(list);
-    merged.lists.back().root = folded.root;
-  }
-  // A fold writes a new key: its parts are numbered afresh.
-  // An entry that is no longer on its list needs nothing taken back; of one
-  // appended twice, the earlier was taken off before the later was added.
-  // One put first may stand on the list beside an earlier occurrence, so each
-  // part of an entry, latest first, keeps one occurrence of it on the list.
+}
+
+// An entry that is no longer on its list needs nothing taken back; of one
+// appended twice, the earlier was taken off before the later was added.
+// One put first may stand on the list beside an earlier occurrence, so each
+// part of an entry, latest first, keeps one occurrence of it on the list.
+std::vector<RecordedList> partsStillOn(
+    const std::vector<RecordedList>& lists,
+    const std::function<ValueRead(const std::string&)>& listNow) {
   std::vector<RecordedList> kept;
   std::map<std::string, ValueRead, NameLess> now;
   std::map<std::pair<std::string, std::string>, std::size_t> claimed;
-  for (std::size_t i = merged.lists.size(); i-- > 0;) {
-    const RecordedList& part = merged.lists[i];
+  for (std::size_t i = lists.size(); i-- > 0;) {
+    const RecordedList& part = lists[i];
     const bool appendedAgain = std::any_of(
-        merged.lists.begin() + static_cast<std::ptrdiff_t>(i) + 1, merged.lists.end(),
+        lists.begin() + static_cast<std::ptrdiff_t>(i) + 1, lists.end(),
         [&](const RecordedList& later) {
           return !later.first && sameName(later.name, part.name) && later.entry == part.entry;
         });
@@ -150,18 +157,67 @@ Record foldRecord(const Record& start, const Record& folded,
     }
     kept.insert(kept.begin(), part);
   }
-  std::uint32_t part = 0;
-  for (RecordedList& list : kept) list.part = ++part;
-  merged.lists = std::move(kept);
-  // Each root that still has parts counts its runs, the one folded now too.
-  const std::vector<std::string> before =
-      start.start ? partRoots(start) : std::vector<std::string>{};
+  return kept;
+}
+
+// Whether the start record holds a part of `root` that an earlier fold than
+// that of run `number` wrote.
+bool heldBefore(const Record& start, const std::string& root, std::uint64_t number) {
+  return std::any_of(
+             start.variables.begin(), start.variables.end(),
+             [&](const auto& part) { return part.root == root && part.folded != number; }) ||
+         std::any_of(start.lists.begin(), start.lists.end(),
+                     [&](const auto& part) { return part.root == root && part.part != number; });
+}
+
+}  // namespace
+
+void orderParts(Record& start) {
+  std::stable_sort(start.variables.begin(), start.variables.end(),
+                   [](const RecordedVariable& a, const RecordedVariable& b) {
+                     return std::make_pair(a.folded, tableIndex(kSetTable, a.name)) <
+                            std::make_pair(b.folded, tableIndex(kSetTable, b.name));
+                   });
+  std::stable_sort(start.lists.begin(), start.lists.end(),
+                   [](const RecordedList& a, const RecordedList& b) {
+                     return std::make_pair(a.part, tableIndex(kAppendTable, a.name)) <
+                            std::make_pair(b.part, tableIndex(kAppendTable, b.name));
+                   });
+}
+
+Record foldRecord(const Record& start, const Record& folded,
+                  const std::function<ValueRead(const std::string&)>& listNow) {
+  Record merged;
+  if (start.start) merged = start;
+  merged.start = true;
+  merged.root.clear();
+  merged.time = folded.time;
+  foldVariables(merged, folded);
+  for (const RecordedList& list : folded.lists) {
+    const bool written =
+        std::any_of(merged.lists.begin(), merged.lists.end(), [&](const RecordedList& part) {
+          return part.part == folded.number && sameName(part.name, list.name);
+        });
+    if (written) continue;
+    merged.lists.push_back(list);
+    merged.lists.back().root = folded.root;
+    merged.lists.back().part = folded.number;
+  }
+  orderParts(merged);
+  merged.lists = partsStillOn(merged.lists, listNow);
+  // Each root that still has parts counts its runs, the one folded now too,
+  // once: a fold repeated finds its own count written.
+  const bool counted = start.start && start.foldedLast == folded.number;
+  merged.foldedRuns.clear();
   for (const std::string& root : partRoots(merged)) {
-    const bool held = std::find(before.begin(), before.end(), root) != before.end();
-    const std::uint32_t count =
-        (held ? foldedRunsOf(start, root) : 0) + (root == folded.root ? 1 : 0);
+    std::uint32_t count = 0;
+    if (counted || (start.start && heldBefore(start, root, folded.number))) {
+      count = foldedRunsOf(start, root);
+    }
+    if (!counted && root == folded.root) ++count;
     merged.foldedRuns.emplace_back(root, count);
   }
+  merged.foldedLast = folded.number;
   return merged;
 }
 

@@ -22,7 +22,7 @@ namespace tandrivo {
 constexpr std::size_t kRecordsKept = 10;
 
 // The format records are written in, and the newest one read.
-constexpr std::uint32_t kRecordFormat = 1;
+constexpr std::uint32_t kRecordFormat = 2;
 
 // The most zero characters a list's record may say it ended with: as many as
 // the longest environment variable has characters.
@@ -30,12 +30,13 @@ constexpr std::size_t kMostEndingZeros = 32767;
 
 struct RecordedVariable {
   std::string name;
-  ValueRead before;    // Found, or NotFound when it was not set
-  std::string after;   // written as REG_SZ
-  std::string root{};  // in the start record: the root of the last run that set it
+  ValueRead before;          // Found, or NotFound when it was not set
+  std::string after;         // written as REG_SZ
+  std::string root{};        // in the start record: the root of the last run that set it
+  std::uint64_t folded = 0;  // in the start record: that run's record number
   bool operator==(const RecordedVariable& other) const {
     return name == other.name && before == other.before && after == other.after &&
-           root == other.root;
+           root == other.root && folded == other.folded;
   }
 };
 
@@ -48,21 +49,20 @@ struct RecordedList {
   std::uint64_t checksum = 0;  // listChecksum of its text before
   bool first = false;          // the entry went first (--first), not last
   std::string root{};          // in the start record: the root of the run that added it
-  // In the start record: N of its values' names, LIST#N, given by the fold
-  // and kept while the record is rewritten in place, so that a rewrite cut
-  // short never gives one part's values to another; 0 in a run's record.
-  std::uint32_t part = 0;
+  // In the start record: N of its value's name, LIST#N, the number of the
+  // folded run's record, which orders the parts; 0 in a run's record.
+  std::uint64_t part = 0;
   bool operator==(const RecordedList& other) const {
     return name == other.name && entry == other.entry && existed == other.existed &&
            type == other.type && endingZeros == other.endingZeros && checksum == other.checksum &&
-           first == other.first && root == other.root;
+           first == other.first && root == other.root && part == other.part;
   }
 };
 
 struct Record {
   // Set while a change is under way; see envwriter/record_format.h.
-  enum class Pending : std::uint32_t { None = 0, Run = 1, Undo = 2, Copy = 3 };
-  std::uint32_t number = 0;
+  enum class Pending : std::uint32_t { None = 0, Run = 1, Undo = 2 };
+  std::uint64_t number = 0;
   std::string root;
   std::string time;
   std::vector<RecordedVariable> variables;
@@ -75,15 +75,14 @@ struct Record {
   // The start record: how many runs of each root it holds, for those that
   // still have parts in it; a root it does not name counts as one.
   std::vector<Counted> foldedRuns{};
-  std::uint32_t replaces = 0;  // start, Pending::Copy: the run record a fold takes in
-  // The same runs recorded, whatever the number and the marks.
-  bool sameRuns(const Record& other) const {
-    return root == other.root && time == other.time && variables == other.variables &&
-           lists == other.lists && start == other.start && foldedRuns == other.foldedRuns;
-  }
+  // The start record: the number of the last run folded into it, which
+  // `foldedRuns` counts already.
+  std::uint64_t foldedLast = 0;
   bool operator==(const Record& other) const {
-    return number == other.number && sameRuns(other) && pending == other.pending &&
-           undoRoot == other.undoRoot && replaces == other.replaces;
+    return number == other.number && root == other.root && time == other.time &&
+           variables == other.variables && lists == other.lists && start == other.start &&
+           foldedRuns == other.foldedRuns && foldedLast == other.foldedLast &&
+           pending == other.pending && undoRoot == other.undoRoot;
   }
 };
 
@@ -97,11 +96,18 @@ struct Record {
 // goes first first: the root of the latest list entry, and so on back, then
 // the roots that only set variables.
 [[nodiscard]] std::vector<std::string> partRoots(const Record& start);
-// The start record with the runs of `folded` (the oldest run record) folded
+// The start record with the run of `folded` (the oldest run record) folded
 // in; `listNow` gives what a list holds now, so that entries no longer on it
-// are let go.
+// are let go. Repeatable: folding the same run into what a fold of it cut
+// short left gives what the whole fold gives, for each variable and part
+// carries the number of the run that wrote it, and the rule that reads what
+// it then overwrites skips a variable that this run's number is on already.
 [[nodiscard]] Record foldRecord(const Record& start, const Record& folded,
                                 const std::function<ValueRead(const std::string&)>& listNow);
+
+// Puts the start record's variables and parts in the order of the runs that
+// wrote them (then of the tables), as the fold adds them and as they are read.
+void orderParts(Record& start);
 
 // FNV-1a, 64 bits, of a list's UTF-8 text.
 [[nodiscard]] std::uint64_t listChecksum(std::string_view text);

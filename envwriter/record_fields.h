@@ -26,9 +26,12 @@ inline constexpr std::string_view kAfter = ".After";
 inline constexpr std::string_view kEntry = ".Entry";
 inline constexpr std::string_view kFormat = "Format";
 inline constexpr std::string_view kStart = "Start";
-inline constexpr std::string_view kReplaces = "Replaces";
-// The start record's count of the runs of each root it holds: "3 C:\ruk".
+// The start record's number of the last run folded in, then its count of the
+// runs of each root it holds: "12", "3 C:\ruk".
 inline constexpr std::string_view kFoldedRuns = "Runs";
+// The start record's last folded value of a variable, that run's root and
+// its record's number, in one value: NAME.Last.
+inline constexpr std::string_view kLast = ".Last";
 inline constexpr std::string_view kRootSuffix = ".Root";
 // REG_DWORD 1 when a list's entry went first; not there when it was appended.
 inline constexpr std::string_view kFirst = ".First";

@@ -2,7 +2,7 @@
 // give it back, and where records live in the registry, under the scope's
 // program key and records key (platform/scope.cpp):
 //
-//   PROGRAM                  NextRecord (REG_DWORD)
+//   PROGRAM                  NextRecord (REG_QWORD)
 //   PROGRAM\RECORDS\0000000012
 //     Root, Time                REG_SZ
 //     NAME.Before               what NAME held, its type and bytes exactly;
@@ -19,28 +19,36 @@
 //     Pending                   REG_DWORD, written first and deleted last
 //                               while the record may not say what was done:
 //                               1 its run, 2 an undo, is changing the
-//                               environment; 3 it is a copy being renumbered
-//                               or a start record being written by a fold
-//     Format                    REG_DWORD, 1; a record without it is format 1
+//                               environment
+//     Format                    REG_DWORD, 2; a record without it is format 1,
+//                               which this program does not read
 //
 // Records are never dropped. Once more than kRecordsKept records of runs are
-// kept, the oldest is folded into the one start record, which holds Start
-// (REG_DWORD 1) and Time (the latest folded run's) in place of Root and Time,
-// and for each variable the folded runs set what it held before the first of
-// them, what the last wrote and that run's root (NAME.Root), and for each
-// entry they added to a list that is still on it the entry's values under
-// LIST#1, LIST#2, ... in the order they were added, each with its .Root. A
-// fold writes the new start record under a new number, marked Pending 3 with
-// Replaces (REG_DWORD) naming the run record it folds in, then deletes the old
-// start record and that run record, then clears the marks. Taking back the
-// parts of one root marks the start record Pending 2 with UndoRoot (REG_SZ),
-// written before Pending and deleted after it.
+// kept, the oldest is folded into the one start record, a key grown in place
+// by single writes that give the same value when repeated:
+//   Format, Start (REG_DWORD 1), Time (the latest folded run's), in that order
+//   NAME.Before               what NAME held before the first folded run that
+//                               set it (or the later, when it was changed in
+//                               between); written before NAME.Last
+//   NAME.Last                 REG_MULTI_SZ: the last folded value, that run's
+//                               root and its record's number
+//   PATH#N                    REG_MULTI_SZ, for the entry run N added that is
+//                               still on PATH: the entry, the root, Existed,
+//                               Type, EndingZeros, Checksum, First, in decimal
+//   Runs                      REG_MULTI_SZ: the last folded run's number, then
+//                               "3 C:\ruk" for each root with parts
+//   UndoRoot                  REG_SZ, only while an undo takes the parts of
+//                               that root back: written first, deleted last
+// A fold writes the run's values into it, flushes, then deletes the run's
+// key; cut short anywhere, the next run or undo sees that key still there and
+// folds it again. Taking back the parts of one root deletes them value by
+// value, NAME.Last before NAME.Before.
 //
 // A list is not copied: its record says enough to take the entry out again
-// and to tell when what remains is the list as it was. A record is written
-// and rewritten value by value, so one cut short is recognised by Pending (or
-// by Variables missing while Pending is there) and put right by the next run
-// or undo, under the lock, from what each variable holds.
+// and to tell when what remains is the list as it was. A run's record is
+// written and rewritten value by value, so one cut short is recognised by
+// Pending (or by Variables missing while Pending is there) and put right by
+// the next run or undo, under the lock, from what each variable holds.
 #pragma once
 
 #include <optional>
@@ -49,6 +57,7 @@
 #include <vector>
 
 #include "envwriter/record.h"
+#include "envwriter/record_reader.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -56,16 +65,8 @@ namespace tandrivo {
 // A record's values, in the order they are first written.
 [[nodiscard]] std::vector<NamedValue> encodeRecord(const Record& record);
 
-// A record as read back, or why it is not one this program wrote: nothing in
-// it is guessed at. One marked Pending may also hold values of managed
-// variables that Variables no longer names, left by a rewrite cut short.
-struct DecodedRecord {
-  std::optional<Record> record;
-  std::string problem;    // "is ...", completing "The record KEY ..."
-  bool cutShort = false;  // no values, or Pending 1 or 3 without Variables: cut short
-                          // while first written
-  bool newer = false;     // of a format newer than kRecordFormat
-};
+// A record as read back, or why it is not one this program wrote
+// (DecodedRecord, envwriter/record_reader.h).
 [[nodiscard]] DecodedRecord decodeRecord(std::string_view keyName,
                                          const std::vector<NamedValue>& values);
 

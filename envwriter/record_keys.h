@@ -15,12 +15,15 @@ namespace tandrivo {
 // The key that holds the records of `scope`, and one record's key, each as a
 // path under the program's own key (programKeyName gives the full names).
 [[nodiscard]] std::string recordsKey(Scope scope);
-[[nodiscard]] std::string recordKey(Scope scope, std::uint32_t number);
+[[nodiscard]] std::string recordKey(Scope scope, std::uint64_t number);
+// The highest number a record is given: key names keep ten digits.
+inline constexpr std::uint64_t kMostRecordNumber = 9999999999;
 // A record's own key name: the number in ten digits, with leading zeros.
-[[nodiscard]] std::string recordName(std::uint32_t number);
+[[nodiscard]] std::string recordName(std::uint64_t number);
 
-// The number a record's key name stands for: ten digits, nothing else.
-[[nodiscard]] std::optional<std::uint32_t> recordNumber(std::string_view keyName);
+// The number a record's key name stands for: ten digits, nothing else, 1 to
+// kMostRecordNumber.
+[[nodiscard]] std::optional<std::uint64_t> recordNumber(std::string_view keyName);
 
 // The full name of the program's key at `path` in the scope of
 // `environment`, for messages.

@@ -45,6 +45,32 @@ SystemError Rehearsal::readKey(std::string_view path, std::vector<NamedValue>& v
   return real_.ownKeys().readKey(path, values);
 }
 
+namespace {
+
+// A record's key opened by a rehearsal: what is written to it goes nowhere.
+class RehearsedKey : public OwnKey {
+ public:
+  explicit RehearsedKey(bool& wrote) : wrote_(wrote) {}
+  SystemError writeValue(const NamedValue&) override {
+    wrote_ = true;
+    return kSuccess;
+  }
+  SystemError deleteValue(std::string_view) override {
+    wrote_ = true;
+    return kSuccess;
+  }
+
+ private:
+  bool& wrote_;
+};
+
+}  // namespace
+
+std::unique_ptr<OwnKey> Rehearsal::openToWrite(std::string_view, SystemError& error) {
+  error = kSuccess;
+  return std::make_unique<RehearsedKey>(wrote_);
+}
+
 SystemError Rehearsal::writeOwnValue(std::string_view, const NamedValue&) {
   wrote_ = true;
   return kSuccess;

@@ -1,5 +1,6 @@
 #include "envwriter/session.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,6 +45,105 @@ std::unique_ptr<EnvironmentKey> openFor(Platform& platform, Scope scope, Mode mo
   failures.push_back(openFailure(scope, access, opened.error));
   return nullptr;
 }
+
+// The scope's key as a command works with it: the program's own keys, which
+// only a command under the lock writes, are read once each, and read again
+// only once written. Everything else goes to the key itself.
+class RememberedKeys : public EnvironmentKey, public OwnKeys {
+ public:
+  explicit RememberedKeys(EnvironmentKey& key) : key_(key) {}
+  [[nodiscard]] Scope scope() const override { return key_.scope(); }
+  [[nodiscard]] ValueRead readValue(std::string_view name) override { return key_.readValue(name); }
+  [[nodiscard]] SystemError writeValue(std::string_view name, ValueType type,
+                                       std::string_view text) override {
+    return key_.writeValue(name, type, text);
+  }
+  [[nodiscard]] SystemError writeData(std::string_view name, ValueType type,
+                                      std::string_view data) override {
+    return key_.writeData(name, type, data);
+  }
+  [[nodiscard]] SystemError deleteValue(std::string_view name) override {
+    return key_.deleteValue(name);
+  }
+  [[nodiscard]] SystemError flushHive() override { return key_.flushHive(); }
+  [[nodiscard]] OwnKeys& ownKeys() override { return *this; }
+
+  [[nodiscard]] SystemError listKeys(std::string_view path,
+                                     std::vector<std::string>& names) override {
+    return remembered(lists_, path, names, [&] { return key_.ownKeys().listKeys(path, names); });
+  }
+  [[nodiscard]] SystemError readKey(std::string_view path,
+                                    std::vector<NamedValue>& values) override {
+    return remembered(values_, path, values, [&] { return key_.ownKeys().readKey(path, values); });
+  }
+  [[nodiscard]] std::unique_ptr<OwnKey> openToWrite(std::string_view path,
+                                                    SystemError& error) override {
+    written(path);
+    std::unique_ptr<OwnKey> key = key_.ownKeys().openToWrite(path, error);
+    if (!key) return nullptr;
+    return std::make_unique<Written>(*this, std::string(path), std::move(key));
+  }
+  [[nodiscard]] SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
+    written(path);
+    return key_.ownKeys().writeOwnValue(path, value);
+  }
+  [[nodiscard]] SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
+    written(path);
+    return key_.ownKeys().deleteOwnValue(path, name);
+  }
+  [[nodiscard]] SystemError deleteKey(std::string_view path) override {
+    written(path);
+    return key_.ownKeys().deleteKey(path);
+  }
+
+ private:
+  // A key opened to write: each value written through it is a write to it.
+  class Written : public OwnKey {
+   public:
+    Written(RememberedKeys& keys, std::string path, std::unique_ptr<OwnKey> key)
+        : keys_(keys), path_(std::move(path)), key_(std::move(key)) {}
+    [[nodiscard]] SystemError writeValue(const NamedValue& value) override {
+      keys_.written(path_);
+      return key_->writeValue(value);
+    }
+    [[nodiscard]] SystemError deleteValue(std::string_view name) override {
+      keys_.written(path_);
+      return key_->deleteValue(name);
+    }
+
+   private:
+    RememberedKeys& keys_;
+    std::string path_;
+    std::unique_ptr<OwnKey> key_;
+  };
+
+  template <typename Answer>
+  using Answers = std::map<std::string, std::pair<SystemError, Answer>, NameLess>;
+
+  // A key's answer as first read: found, or not found; a failure is asked again.
+  template <typename Answer, typename Read>
+  static SystemError remembered(Answers<Answer>& answers, std::string_view path, Answer& answer,
+                                const Read& read) {
+    const auto known = answers.find(std::string(path));
+    if (known != answers.end()) {
+      answer = known->second.second;
+      return known->second.first;
+    }
+    const SystemError error = read();
+    if (error == kSuccess || error == kNotFound) answers[std::string(path)] = {error, answer};
+    return error;
+  }
+
+  // A write to `path` may make it and the keys on the way, or delete it.
+  void written(std::string_view path) {
+    values_.erase(std::string(path));
+    lists_.clear();
+  }
+
+  EnvironmentKey& key_;
+  Answers<std::vector<std::string>> lists_;
+  Answers<std::vector<NamedValue>> values_;
+};
 
 }  // namespace
 
@@ -95,7 +195,8 @@ void underLock(Platform& platform, Scope scope, Mode mode, std::vector<Failure>&
   const std::unique_ptr<RunLockGuard> held = std::move(lock.guard);
   if (!opensFirst) environment = openFor(platform, scope, mode, failures, refusal);
   if (!environment) return;
-  Session session(platform, *environment, mode, std::move(refusal));
+  RememberedKeys remembered(*environment);
+  Session session(platform, remembered, mode, std::move(refusal));
   work(session);
 }
 

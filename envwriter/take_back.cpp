@@ -11,8 +11,8 @@
 namespace tandrivo {
 namespace {
 
-// Gives a variable back, or deletes it, as `change` says.
-SystemError giveBack(const Change& change, EnvironmentKey& environment) {
+// Writes what `change` gives back, or deletes the variable, as it says.
+SystemError writeGiven(const Change& change, EnvironmentKey& environment) {
   if (change.action == Change::Action::Deleted) {
     const SystemError error = environment.deleteValue(change.variable);
     return error == kNotFound ? kSuccess : error;
@@ -20,11 +20,15 @@ SystemError giveBack(const Change& change, EnvironmentKey& environment) {
   return environment.writeData(change.variable, change.given.type, change.given.data);
 }
 
-void giveBack(Change& change, EnvironmentKey& environment, std::vector<Failure>& failures) {
-  if (change.action != Change::Action::Restored && change.action != Change::Action::Deleted) {
-    return;
-  }
-  if (const SystemError error = giveBack(change, environment)) {
+bool givesBack(const Change& change) {
+  return change.action == Change::Action::Restored || change.action == Change::Action::Deleted;
+}
+
+// Gives one variable back when its change says so; one that cannot be is
+// left, and the failure says why.
+void giveBackVariable(Change& change, EnvironmentKey& environment, std::vector<Failure>& failures) {
+  if (!givesBack(change)) return;
+  if (const SystemError error = writeGiven(change, environment)) {
     failures.push_back(change.action == Change::Action::Deleted
                            ? Failure::deleteValue(change.variable, error)
                            : Failure::writeValue(change.variable, error));
@@ -37,108 +41,125 @@ void giveBack(Change& change, EnvironmentKey& environment, std::vector<Failure>&
 void giveBackList(const RecordedList& list, Change& change, EnvironmentKey& environment,
                   std::vector<Failure>& failures) {
   for (int attempt = 0; attempt < kListAttempts; ++attempt) {
-    if (change.action != Change::Action::Restored && change.action != Change::Action::Deleted) {
-      return;
-    }
+    if (!givesBack(change)) return;
     ValueRead again = environment.readValue(list.name);
     if (again == change.before) {
-      giveBack(change, environment, failures);
+      giveBackVariable(change, environment, failures);
       return;
     }
     change = planListUndo(list, std::move(again), failures);
   }
-  if (change.action != Change::Action::Restored && change.action != Change::Action::Deleted) {
-    return;
-  }
+  if (!givesBack(change)) return;
   change.action = Change::Action::Left;
   failures.push_back(Failure::keptChanging(list.name));
 }
 
-// Does what `changes` planned; true when the record is gone. The record is
-// marked first, so that an undo cut short is finished by the next run or
-// undo; the later records are amended next, so that once a variable is given
-// back they already say what taking them back should give.
-// `first` is the first of `failures` met while planning it.
-bool takeBack(Chain& chain, std::vector<Change>& changes, EnvironmentKey& environment,
-              std::vector<Failure>& failures, std::size_t first) {
+// Marks the record taken back, so that an undo cut short is finished by the
+// next run or undo, then writes the later records as amended, so that once
+// a variable is given back they already say what taking them back should
+// give, and flushes; false, with every change left, when that fails.
+bool markAndAmend(Chain& chain, std::vector<Change>& changes, EnvironmentKey& environment,
+                  std::vector<Failure>& failures) {
   KeptRecord& taken = chain.kept[chain.taken];
-  const Record view = chain.view();
-  const std::string key = recordKey(environment.scope(), taken.record.number);
   const std::string undoRoot = chain.group ? *chain.group : std::string();
+  const auto failed = [&](Failure failure) {
+    failures.push_back(std::move(failure));
+    leaveAll(changes);
+    return false;
+  };
   if (taken.record.pending != Record::Pending::Undo || taken.record.undoRoot != undoRoot) {
     Record marked = taken.record;
     marked.pending = Record::Pending::Undo;
     marked.undoRoot = undoRoot;
     if (const SystemError error = rewriteRecord(environment, taken, marked)) {
-      failures.push_back(Failure::amendRecord(ownKeyName(environment, key), error));
-      leaveAll(changes);
-      return false;
+      return failed(Failure::amendRecord(
+          ownKeyName(environment, recordKey(environment.scope(), marked.number)), error));
     }
   }
   for (std::size_t i = 0; i < chain.kept.size(); ++i) {
     if (!chain.amended[i]) continue;
     const Record updated = chain.kept[i].record;
     if (const SystemError error = rewriteRecord(environment, chain.kept[i], updated)) {
-      failures.push_back(Failure::amendRecord(
+      return failed(Failure::amendRecord(
           ownKeyName(environment, recordKey(environment.scope(), updated.number)), error));
-      leaveAll(changes);
-      return false;
     }
   }
   if (const SystemError error = environment.flushHive()) {
-    failures.push_back(flushFailure(environment, error));
-    leaveAll(changes);
-    return false;
+    return failed(flushFailure(environment, error));
   }
+  return true;
+}
+
+// Gives back what `changes` planned for `view`: its variables, then its
+// lists latest first, as planUndo planned them.
+void giveBackAll(const Record& view, std::vector<Change>& changes, EnvironmentKey& environment,
+                 std::vector<Failure>& failures) {
   const std::size_t variables = view.variables.size();
   for (std::size_t index = 0; index < variables; ++index) {
-    giveBack(changes[index], environment, failures);
+    giveBackVariable(changes[index], environment, failures);
   }
-  // Latest first, as planUndo planned them.
   for (std::size_t index = view.lists.size(); index-- > 0;) {
     giveBackList(view.lists[index], changes[variables + index], environment, failures);
   }
-  // A value that could not be read or given back keeps the record, still
-  // marked, so that the next run or undo finishes the job.
-  const bool gaveBackAll = std::none_of(failures.begin() + static_cast<std::ptrdiff_t>(first),
-                                        failures.end(), [](const Failure& failure) {
-                                          return failure.kind == Failure::Kind::ReadValue ||
-                                                 failure.kind == Failure::Kind::WriteValue ||
-                                                 failure.kind == Failure::Kind::DeleteValue ||
-                                                 failure.kind == Failure::Kind::KeptChanging;
-                                        });
-  bool removed = false;
-  if (gaveBackAll) {
-    // The start record keeps the parts of other roots.
-    Record rest = taken.record;
-    rest.pending = Record::Pending::None;
-    rest.undoRoot.clear();
-    if (chain.group) {
-      const auto ofGroup = [&](const auto& part) { return part.root == *chain.group; };
-      rest.variables.erase(std::remove_if(rest.variables.begin(), rest.variables.end(), ofGroup),
-                           rest.variables.end());
-      rest.lists.erase(std::remove_if(rest.lists.begin(), rest.lists.end(), ofGroup),
-                       rest.lists.end());
-      rest.foldedRuns.erase(
-          std::remove_if(rest.foldedRuns.begin(), rest.foldedRuns.end(),
-                         [&](const auto& runs) { return runs.first == *chain.group; }),
-          rest.foldedRuns.end());
-    }
-    const bool keeps = chain.group && (!rest.variables.empty() || !rest.lists.empty());
-    if (keeps) {
-      if (const SystemError error = rewriteRecord(environment, taken, rest)) {
-        failures.push_back(Failure::amendRecord(ownKeyName(environment, key), error));
-      } else {
-        removed = true;
-      }
-    } else if (const SystemError error = environment.ownKeys().deleteKey(key)) {
-      failures.push_back(Failure::removeRecord(ownKeyName(environment, key), error));
-    } else {
-      removed = true;
-      taken.record.variables.clear();
-      taken.record.lists.clear();
-    }
+}
+
+// Whether every value was read and given back since `first` of `failures`.
+bool gaveBackAll(const std::vector<Failure>& failures, std::size_t first) {
+  return std::none_of(failures.begin() + static_cast<std::ptrdiff_t>(first), failures.end(),
+                      [](const Failure& failure) {
+                        return failure.kind == Failure::Kind::ReadValue ||
+                               failure.kind == Failure::Kind::WriteValue ||
+                               failure.kind == Failure::Kind::DeleteValue ||
+                               failure.kind == Failure::Kind::KeptChanging;
+                      });
+}
+
+// Removes what was taken back from the records: the record, or from the
+// start record the group's parts, which keeps those of other roots; true
+// when that is done.
+bool removeTaken(Chain& chain, EnvironmentKey& environment, std::vector<Failure>& failures) {
+  KeptRecord& taken = chain.kept[chain.taken];
+  const std::string key = recordKey(environment.scope(), taken.record.number);
+  Record rest = taken.record;
+  rest.pending = Record::Pending::None;
+  rest.undoRoot.clear();
+  if (chain.group) {
+    const auto ofGroup = [&](const auto& part) { return part.root == *chain.group; };
+    rest.variables.erase(std::remove_if(rest.variables.begin(), rest.variables.end(), ofGroup),
+                         rest.variables.end());
+    rest.lists.erase(std::remove_if(rest.lists.begin(), rest.lists.end(), ofGroup),
+                     rest.lists.end());
+    rest.foldedRuns.erase(
+        std::remove_if(rest.foldedRuns.begin(), rest.foldedRuns.end(),
+                       [&](const auto& runs) { return runs.first == *chain.group; }),
+        rest.foldedRuns.end());
   }
+  if (chain.group && (!rest.variables.empty() || !rest.lists.empty())) {
+    if (const SystemError error = rewriteRecord(environment, taken, rest)) {
+      failures.push_back(Failure::amendRecord(ownKeyName(environment, key), error));
+      return false;
+    }
+    return true;
+  }
+  if (const SystemError error = environment.ownKeys().deleteKey(key)) {
+    failures.push_back(Failure::removeRecord(ownKeyName(environment, key), error));
+    return false;
+  }
+  taken.record.variables.clear();
+  taken.record.lists.clear();
+  return true;
+}
+
+// Does what `changes` planned; true when the record is gone. `first` is the
+// first of `failures` met while planning it. A value that could not be read
+// or given back keeps the record, still marked, so that the next run or
+// undo finishes the job.
+bool takeBack(Chain& chain, std::vector<Change>& changes, EnvironmentKey& environment,
+              std::vector<Failure>& failures, std::size_t first) {
+  const Record view = chain.view();
+  if (!markAndAmend(chain, changes, environment, failures)) return false;
+  giveBackAll(view, changes, environment, failures);
+  const bool removed = gaveBackAll(failures, first) && removeTaken(chain, environment, failures);
   // Once its record is gone the run is taken back, even when this flush fails.
   if (const SystemError error = environment.flushHive()) {
     failures.push_back(flushFailure(environment, error));

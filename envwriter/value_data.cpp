@@ -53,33 +53,38 @@ std::optional<std::vector<std::string>> stringsOf(const NamedValue& value) {
   return std::nullopt;
 }
 
-std::string countsData(const std::vector<Counted>& counts) {
+std::optional<std::uint64_t> decimalOf(std::string_view text, std::uint64_t most) {
+  if (text.empty() || text.size() > 20 || (text[0] == '0' && text.size() > 1)) return std::nullopt;
+  std::uint64_t number = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    const auto value = static_cast<std::uint64_t>(digit - '0');
+    if (value > most || number > (most - value) / 10) return std::nullopt;
+    number = number * 10 + value;
+  }
+  return number;
+}
+
+std::vector<std::string> countLines(const std::vector<Counted>& counts) {
   std::vector<std::string> lines;
   lines.reserve(counts.size());
   for (const auto& [name, count] : counts) lines.push_back(std::to_string(count) + " " + name);
-  return multiString(lines);
+  return lines;
 }
 
-std::optional<std::vector<Counted>> countsOf(const NamedValue& value) {
-  const std::optional<std::vector<std::string>> lines = stringsOf(value);
-  if (!lines) return std::nullopt;
+std::optional<std::vector<Counted>> countsOf(const std::vector<std::string>& lines) {
   std::vector<Counted> counts;
-  for (const std::string& line : *lines) {
+  for (const std::string& line : lines) {
     const std::size_t blank = line.find(' ');
-    if (blank == std::string::npos || blank == 0 || blank > 9 || blank + 1 == line.size() ||
-        line[0] == '0') {
-      return std::nullopt;
-    }
-    std::uint32_t count = 0;
-    for (std::size_t i = 0; i < blank; ++i) {
-      if (line[i] < '0' || line[i] > '9') return std::nullopt;
-      count = count * 10 + static_cast<std::uint32_t>(line[i] - '0');
-    }
+    if (blank == std::string::npos || blank + 1 == line.size()) return std::nullopt;
+    const std::optional<std::uint64_t> count =
+        decimalOf(std::string_view(line).substr(0, blank), 999999999);
+    if (!count || *count == 0) return std::nullopt;
     std::string name = line.substr(blank + 1);
     for (const Counted& counted : counts) {
       if (counted.first == name) return std::nullopt;
     }
-    counts.emplace_back(std::move(name), count);
+    counts.emplace_back(std::move(name), static_cast<std::uint32_t>(*count));
   }
   return counts;
 }

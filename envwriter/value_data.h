@@ -33,12 +33,16 @@ namespace tandrivo {
 // The strings of REG_MULTI_SZ data, or nothing when it is not whole.
 [[nodiscard]] std::optional<std::vector<std::string>> stringsOf(const NamedValue& value);
 
+// The number a text of decimal digits writes, without a leading zero (but
+// "0"), when it is at most `most`.
+[[nodiscard]] std::optional<std::uint64_t> decimalOf(std::string_view text, std::uint64_t most);
+
 // A name and how many of it.
 using Counted = std::pair<std::string, std::uint32_t>;
-// REG_MULTI_SZ data with one line a name: its count, a blank, the name ("3 C:\ruk").
-[[nodiscard]] std::string countsData(const std::vector<Counted>& counts);
-// The counts of such data, or nothing unless each line has a count from 1 to
+// Lines of a REG_MULTI_SZ, one a name: its count, a blank, the name ("3 C:\ruk").
+[[nodiscard]] std::vector<std::string> countLines(const std::vector<Counted>& counts);
+// The counts of such lines, or nothing unless each line has a count from 1 to
 // 999999999 without a leading zero, a blank and a name, each name once.
-[[nodiscard]] std::optional<std::vector<Counted>> countsOf(const NamedValue& value);
+[[nodiscard]] std::optional<std::vector<Counted>> countsOf(const std::vector<std::string>& lines);
 
 }  // namespace tandrivo

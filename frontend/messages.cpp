@@ -482,6 +482,12 @@ std::string newerRecord(const Failure& failure) {
          "registry was made.\n";
 }
 
+std::string olderRecord(const Failure& failure) {
+  return "Error: the change record " + shown(failure.key) +
+         " was written by an earlier tandrivo, whose records this one does not read." +
+         deleteAdvice(failure.key) + " No changes to registry was made.\n";
+}
+
 }  // namespace
 
 std::string failure(const Failure& failure, std::string_view reason) {
@@ -521,6 +527,8 @@ std::string failure(const Failure& failure, std::string_view reason) {
       return badRecord(failure);
     case Failure::Kind::NewerRecord:
       return newerRecord(failure);
+    case Failure::Kind::OlderRecord:
+      return olderRecord(failure);
     case Failure::Kind::TooManyZeros:
       return left(" ends in " + std::to_string(failure.count) +
                   " zero characters, more than its record can say");

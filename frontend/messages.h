@@ -111,6 +111,10 @@ std::string failure(const Failure& failure, std::string_view reason);
 // is not the system's.
 inline constexpr std::string_view kRecordNotReadBack =
     "internal error: the record would not read back as it is written, so it is not written";
+// The reason given when a run's record would pass the last record number.
+inline constexpr std::string_view kRecordNumbersUsedUp =
+    "every record number up to 9999999999 is taken; take back every run with --undo --all, and "
+    "the records are numbered from 1 again";
 // After the failure lines of a run: what it wrote all the same.
 std::string written(std::size_t count, Scope scope);
 

@@ -61,6 +61,8 @@ bool reportFailures(const std::vector<Failure>& failures, Platform& platform, Co
     std::string reason;
     if (failure.error == kRecordNotReadBack) {
       reason = messages::kRecordNotReadBack;
+    } else if (failure.error == kRecordNumbersUsedUp) {
+      reason = messages::kRecordNumbersUsedUp;
     } else if (failure.error != kSuccess) {
       reason = platform.host().describeError(failure.error);
     }

@@ -35,6 +35,7 @@ void closeFailedRun(const Update& update, Scope scope, Console& console) {
                failure.kind == Failure::Kind::StoreRecord ||
                failure.kind == Failure::Kind::BadRecord ||
                failure.kind == Failure::Kind::NewerRecord ||
+               failure.kind == Failure::Kind::OlderRecord ||
                failure.kind == Failure::Kind::NeedsElevation;
       });
   if (toldNothingChanged) return;

@@ -70,6 +70,23 @@ bool MemoryHost::isWindowsNT() {
   return state_.record("version") == kSuccess && state_.nt;
 }
 
+// One of the program's own keys, opened to write: each value written or
+// deleted is a call of its own, "write-key PATH" or "delete-key-value PATH".
+class MemoryOwnKey : public OwnKey {
+ public:
+  MemoryOwnKey(OwnKeys& keys, std::string path) : keys_(keys), path_(std::move(path)) {}
+  SystemError writeValue(const NamedValue& value) override {
+    return keys_.writeOwnValue(path_, value);
+  }
+  SystemError deleteValue(std::string_view name) override {
+    return keys_.deleteOwnValue(path_, name);
+  }
+
+ private:
+  OwnKeys& keys_;
+  std::string path_;
+};
+
 // A key of one scope, opened for one access: every call acts on the state
 // of that scope.
 class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
@@ -163,12 +180,7 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
     if (own.find(std::string(path)) == own.end()) {
       if (const SystemError error = platform_.record("create-key " + std::string(path)))
         return error;
-      own[""];
-      for (std::size_t end = path.find('\\'); end != std::string_view::npos;
-           end = path.find('\\', end + 1)) {
-        own[std::string(path.substr(0, end))];
-      }
-      own[std::string(path)];
+      makeKey(own, path);
     }
     if (const SystemError error = platform_.record("write-key " + std::string(path))) return error;
     MemoryState::Values& key = own[std::string(path)];
@@ -179,6 +191,16 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
       found->second = MemoryState::Stored{value.type, value.data};  // keeps the stored spelling
     }
     return kSuccess;
+  }
+
+  std::unique_ptr<OwnKey> openToWrite(std::string_view path, SystemError& error) override {
+    platform_.requireWritable(access_, "open-key");
+    MemoryPlatform::Keys& own = *platform_.placeOf(scope_).keys;
+    const bool made = own.find(std::string(path)) == own.end();
+    error = platform_.record((made ? "create-key " : "open-key ") + std::string(path));
+    if (error != kSuccess) return nullptr;
+    if (made) makeKey(own, path);
+    return std::make_unique<MemoryOwnKey>(*this, std::string(path));
   }
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {
@@ -209,6 +231,16 @@ class MemoryEnvironmentKey : public EnvironmentKey, public OwnKeys {
   }
 
  private:
+  // The key at `path` and every key on the way, as the registry makes them.
+  static void makeKey(MemoryPlatform::Keys& own, std::string_view path) {
+    own[""];
+    for (std::size_t end = path.find('\\'); end != std::string_view::npos;
+         end = path.find('\\', end + 1)) {
+      own[std::string(path.substr(0, end))];
+    }
+    own[std::string(path)];
+  }
+
   void store(const std::string& name, ValueType type, std::string data) {
     const MemoryState::Place place = platform_.placeOf(scope_);
     if (place.viewValues != nullptr) {

@@ -70,8 +70,10 @@ class MemoryState {
   // Every call, in order: "version", "lock", "unlock", "open", "read NAME",
   // "write NAME" (a text or exact data), "delete NAME", "flush", and for the
   // program's own keys "list PATH", "read-key PATH", "create-key PATH" (before
-  // the first value written to a key that is not there), "write-key PATH" (one
-  // value), "delete-key-value PATH" (one value) and "delete-key PATH". In a
+  // the first value written to a key that is not there, or opening one to
+  // write that is not), "open-key PATH" (opening one to write that is there),
+  // "write-key PATH" (one value), "delete-key-value PATH" (one value) and
+  // "delete-key PATH". In a
   // scope other than the user's, "lock", "open" and "flush" carry the hive's
   // name after them: "open HKEY_LOCAL_MACHINE".
   std::vector<std::string> calls;

@@ -116,11 +116,28 @@ struct BroadcastResult {
 // a list), or reading and setting values.
 enum class Access { Read, ReadWrite };
 
+// One of the program's own keys, opened once to write several of its values;
+// closed when it is destroyed.
+class OwnKey {
+ public:
+  virtual ~OwnKey() = default;
+  // Stores one value byte for byte; the key's other values stay as they are.
+  // Never kNotFound.
+  [[nodiscard]] virtual SystemError writeValue(const NamedValue& value) = 0;
+  // Deletes one value; kNotFound when it does not exist.
+  [[nodiscard]] virtual SystemError deleteValue(std::string_view name) = 0;
+};
+
 // The program's own key in one scope (ScopeKeys::program), and the keys
 // below it, each named by its path under it ("" is the key itself).
 class OwnKeys {
  public:
   virtual ~OwnKeys() = default;
+  // Opens the key to write its values, creating it (and those on the way)
+  // if it is missing; null, with `error` set, when it cannot be. Never
+  // kNotFound.
+  [[nodiscard]] virtual std::unique_ptr<OwnKey> openToWrite(std::string_view path,
+                                                            SystemError& error) = 0;
   // The names of the key's subkeys; kNotFound when the key does not exist.
   [[nodiscard]] virtual SystemError listKeys(std::string_view path,
                                              std::vector<std::string>& names) = 0;

@@ -47,6 +47,24 @@ LONG openOwnKey(const Win32Keys& keys, Scope scope, std::string_view path, REGSA
   return status;
 }
 
+// One of the program's own keys, opened once to set its values.
+class Win32OwnKey : public OwnKey {
+ public:
+  explicit Win32OwnKey(UniqueKey key) : key_(std::move(key)) {}
+
+  SystemError writeValue(const NamedValue& value) override {
+    return static_cast<SystemError>(
+        setExactly(key_.get(), toWide(value.name), value.type, value.data));
+  }
+
+  SystemError deleteValue(std::string_view name) override {
+    return static_cast<SystemError>(RegDeleteValueW(key_.get(), toWide(name).c_str()));
+  }
+
+ private:
+  UniqueKey key_;
+};
+
 // The environment key of one scope, opened, and the program's own keys of
 // that scope beside it.
 class Win32EnvironmentKey : public EnvironmentKey, public OwnKeys {
@@ -117,13 +135,19 @@ class Win32EnvironmentKey : public EnvironmentKey, public OwnKeys {
     }
   }
 
-  SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
+  std::unique_ptr<OwnKey> openToWrite(std::string_view path, SystemError& error) override {
     UniqueKey key;
     const LONG status = scope_->administered ? createMachineKeys(path, key)
                                              : createKey(ownKeyPath(keys_, scope_, path), key);
-    if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
-    return static_cast<SystemError>(
-        setExactly(key.get(), toWide(value.name), value.type, value.data));
+    error = static_cast<SystemError>(status);
+    if (status != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<Win32OwnKey>(std::move(key));
+  }
+
+  SystemError writeOwnValue(std::string_view path, const NamedValue& value) override {
+    SystemError error = kSuccess;
+    const std::unique_ptr<OwnKey> key = openToWrite(path, error);
+    return key ? key->writeValue(value) : error;
   }
 
   SystemError deleteOwnValue(std::string_view path, std::string_view name) override {

@@ -103,6 +103,14 @@ inline Lines switched(const std::string& from, const std::string& root, const st
   return lines;
 }
 
+// The refusal of a record of the format before this program's, named by its full key.
+inline std::string olderRecord(const std::string& key) {
+  return "Error: the change record " + key +
+         " was written by an earlier tandrivo, whose records this one does not read. Delete it "
+         "with reg delete " +
+         key + " /f to go on. No changes to registry was made.\n";
+}
+
 // The refusal of an option the program does not know, typed as `option`;
 // with `root`, what a root directory that begins with / is typed as instead.
 inline std::string unknownOption(const std::string& option, const std::string& end) {

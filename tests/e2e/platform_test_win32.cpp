@@ -394,6 +394,37 @@ void ownKeysHoldExactlyWhatIsWritten() {
   CHECK(own.readKey("Records\\1", values) == tandrivo::kNotFound);
 }
 
+// A key opened once to write several values: it is made (with the keys on
+// the way) when missing, takes each value exactly, and deletes one; a value
+// that is not there is not found.
+void anOwnKeyOpenedOnceTakesEachValue() {
+  clearScratch();
+  const auto platform = tandrivo::makeWin32Platform(kKeys);
+  const auto environment = openScratch(*platform);
+  if (!environment) return;
+  tandrivo::OwnKeys& own = environment->ownKeys();
+  tandrivo::SystemError error = 5;
+  {
+    const std::unique_ptr<tandrivo::OwnKey> key = own.openToWrite("Records\\2", error);
+    CHECK(key != nullptr && error == ERROR_SUCCESS);
+    if (!key) return;
+    CHECK(key->writeValue({"Root", ValueType::String, utf16(L"C:\\ruk", false)}) == ERROR_SUCCESS);
+    CHECK(key->writeValue({"Runs", ValueType::MultiString, utf16(L"3") + std::string(2, '\0')}) ==
+          ERROR_SUCCESS);
+    CHECK(key->writeValue({"Stale", ValueType::Dword, std::string(4, '\1')}) == ERROR_SUCCESS);
+    CHECK(key->deleteValue("stale") == ERROR_SUCCESS);
+    CHECK(key->deleteValue("Stale") == tandrivo::kNotFound);
+  }
+  const std::wstring path = kKeys.own + L"\\Records\\2";
+  const Stored root = stored(path, L"Root");
+  CHECK_SAY(root.type == REG_SZ && root.data == utf16(L"C:\\ruk", false), hex(root.data));
+  const Stored runs = stored(path, L"Runs");
+  CHECK_SAY(runs.type == REG_MULTI_SZ && runs.data == utf16(L"3") + std::string(2, '\0'),
+            hex(runs.data));
+  CHECK(stored(path, L"Stale").status == ERROR_FILE_NOT_FOUND);
+  CHECK(own.deleteKey("Records\\2") == ERROR_SUCCESS);
+}
+
 // Who may change a folder and a file in it, read from a scratch folder of
 // the temporary folder: the owner is this process's account, neither is a
 // link, the folder lists the file, and a missing one is not found. (Links
@@ -612,6 +643,7 @@ const struct {
     {"TextIsStoredWithItsTerminator", textIsStoredWithItsTerminator},
     {"AbsentValuesAreNotFound", absentValuesAreNotFound},
     {"OwnKeysHoldExactlyWhatIsWritten", ownKeysHoldExactlyWhatIsWritten},
+    {"AnOwnKeyOpenedOnceTakesEachValue", anOwnKeyOpenedOnceTakesEachValue},
     {"FolderSecurityReadsOwnerAndRealPath", folderSecurityReadsOwnerAndRealPath},
     {"ListedFilesAreFoundAndRead", listedFilesAreFoundAndRead},
     {"LongFormPrefixesLongDrivePathsOnly", longFormPrefixesLongDrivePathsOnly},

@@ -61,7 +61,7 @@ TEST_F(RecordsUnderWineTest, ALostCounterNeverLosesARun) {
   ASSERT_EQ(deleted.status, 0) << deleted.out << deleted.err;
   const Result run = tandrivo({"C:\\ruk3"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(records(), numbers({3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14}));
+  EXPECT_EQ(records(), numbers({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   EXPECT_EQ(fromUtf16(dump(kRecords + "\\0000000013").at("Root").data),
             u"C:\\ruk3" + std::u16string(1, u'\0'));
   const Result list = tandrivo({"--list"});
@@ -72,6 +72,68 @@ TEST_F(RecordsUnderWineTest, ALostCounterNeverLosesARun) {
   EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(dump(), start_);
   EXPECT_EQ(regtool({"key", "Software", "subkeys"}).find("Tandrivo"), std::string::npos);
+}
+
+// The counter at the last number a record key names: the next run is
+// refused before it writes anything, and every kept run is still taken back,
+// after which numbering starts again at 1.
+TEST_F(RecordsUnderWineTest, ARunPastTheLastNumberIsRefused) {
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  std::vector<std::string> counter = {"key", "Software\\Tandrivo"};
+  const std::string last("\xff\xe3\x0b\x54\x02\0\0\0", 8);  // 9999999999
+  const std::vector<std::string> set = setOps({{"NextRecord", {11, last}}});
+  counter.insert(counter.end(), set.begin(), set.end());
+  regtool(counter);
+  ASSERT_EQ(tandrivo({"C:\\ruk2"}).status, 0);
+  EXPECT_EQ(records(), "0000000001\r\n9999999999\r\n");
+  const Values environment = dump();
+  const std::string before = everything();
+  const Result refused = tandrivo({"C:\\ruk3"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  // After the warning that C:\\ruk3 is not there.
+  EXPECT_EQ(refused.err.substr(refused.err.find("Error: ")),
+            "Error: cannot store the record of this run in HKEY_CURRENT_USER\\Software\\Tandrivo: "
+            "every record number up to 9999999999 is taken; take back every run with --undo "
+            "--all, and the records are numbered from 1 again. No changes to registry was "
+            "made.\r\n");
+  EXPECT_EQ(dump(), environment);
+  EXPECT_EQ(everything(), before);
+  const Result undo = tandrivo({"--undo", "--all"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(dump(), start_);
+  ASSERT_EQ(tandrivo({"C:\\ruk3"}).status, 0);
+  EXPECT_EQ(records(), "0000000001\r\n");
+  EXPECT_EQ(tandrivo({"--undo"}).status, 0);
+}
+
+// A record an earlier Tandrivo wrote, of format 1 (or with no Format, which
+// reads as 1), is refused by name with the command that deletes it.
+TEST_F(RecordsUnderWineTest, ARecordOfAnEarlierFormatIsRefusedUntilDeleted) {
+  ASSERT_EQ(tandrivo({"C:\\ruk"}).status, 0);
+  for (const bool withFormat : {true, false}) {
+    std::vector<std::string> edit = {"key", kRecords + "\\0000000001"};
+    const std::vector<std::string> one =
+        withFormat ? setOps({{"Format", dword(1)}})
+                   : std::vector<std::string>{"del", "46006f0072006d0061007400"};
+    edit.insert(edit.end(), one.begin(), one.end());
+    regtool(edit);
+    const Values environment = dump();
+    const std::string before = everything();
+    const std::string said =
+        "Error: the change record HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 "
+        "was written by an earlier tandrivo, whose records this one does not read. Delete it "
+        "with reg delete HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 /f to go "
+        "on. No changes to registry was made.\r\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"C:\\ruk2"}, {"--undo"}, {"--list"}, {"--check", "C:\\ruk2"}}) {
+      const Result refused = tandrivo(args);
+      EXPECT_EQ(refused.status, 1) << args[0];
+      EXPECT_EQ(refused.err.substr(refused.err.find("Error: ")), said) << args[0];
+    }
+    EXPECT_EQ(dump(), environment);
+    EXPECT_EQ(everything(), before);
+  }
 }
 
 // A record key given a key of its own, which no undo could ever delete.

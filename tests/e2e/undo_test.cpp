@@ -164,11 +164,12 @@ TEST_F(UndoUnderWineTest, RecordsTheRunReadably) {
   EXPECT_EQ(record.at("PATH.Type"), dword(2));
   EXPECT_EQ(record.at("PATH.EndingZeros"), dword(1));
   EXPECT_EQ(record.at("Time").data.size(), utf16(u"2026-12-18 10:00:00 UTC").size());
-  EXPECT_EQ(record.at("Format"), dword(1));
+  EXPECT_EQ(record.at("Format"), dword(2));
   // Root, Time, Format, Variables; each set variable's After, LIBRARY_PATH's
   // Before; PATH's Entry, Existed, Type, EndingZeros and Checksum.
   EXPECT_EQ(record.size(), 4 + expected::kSetCount + 1 + 5);
-  EXPECT_EQ(dump("Software\\Tandrivo"), (Values{{"NextRecord", dword(2)}}));
+  EXPECT_EQ(dump("Software\\Tandrivo"),
+            (Values{{"NextRecord", {11, std::string("\2\0\0\0\0\0\0\0", 8)}}}));
   const Result query = runWine({"reg", "query", "HKCU\\" + kRecords + "\\0000000001"});
   EXPECT_NE(query.out.find("LIBRARY_PATH.Before    REG_SZ    D:\\old"), std::string::npos)
       << query.out;
@@ -301,7 +302,8 @@ TEST_F(UndoUnderWineTest, TheLastUndoLeavesNothingOfTheProgramsButWhatOthersKeep
   regtool(others);
   ASSERT_EQ(tandrivo({"C:\\a"}).status, 0);
   EXPECT_EQ(dump("Software\\Tandrivo"),
-            (Values{{"InstalledBy", sz(u"setup.msi")}, {"NextRecord", dword(2)}}));
+            (Values{{"InstalledBy", sz(u"setup.msi")},
+                    {"NextRecord", {11, std::string("\2\0\0\0\0\0\0\0", 8)}}}));
   ASSERT_EQ(tandrivo({"--undo"}).status, 0);
   EXPECT_EQ(regtool({"key", "Software\\Tandrivo", "subkeys"}), "");
   EXPECT_EQ(dump("Software\\Tandrivo"), (Values{{"InstalledBy", sz(u"setup.msi")}}));
@@ -322,29 +324,6 @@ TEST_F(UndoUnderWineTest, RefusesAnEmptyRoot) {
             "the latest run. No changes to registry was made.\r\n");
   EXPECT_EQ(dump(), environment);
   EXPECT_EQ(dump(kRecords + "\\0000000001"), record);
-}
-
-// The counter at its last number: the next run renumbers the kept records
-// from 1, and every run can still be taken back.
-TEST_F(UndoUnderWineTest, RenumbersWhenTheCounterRunsOut) {
-  const Values start = {{"RUKTMPDIR", expandSz(u"%X%\\start")}};
-  startFrom(start);
-  ASSERT_EQ(tandrivo({"C:\\a"}).status, 0);
-  std::vector<std::string> counter = {"key", "Software\\Tandrivo"};
-  const std::vector<std::string> last = setOps({{"NextRecord", {4, std::string(4, '\xff')}}});
-  counter.insert(counter.end(), last.begin(), last.end());
-  regtool(counter);
-  ASSERT_EQ(tandrivo({"D:\\b"}).status, 0);
-  EXPECT_EQ(records(), "0000000001\r\n4294967295\r\n");
-  const Result third = tandrivo({"E:\\c"});
-  ASSERT_EQ(third.status, 0) << third.err;
-  EXPECT_EQ(records(), "0000000001\r\n0000000002\r\n0000000003\r\n");
-  EXPECT_EQ(dump(kRecords + "\\0000000002").at("Root"), sz(u"D:\\b"));
-  for (const char* root : {"D:\\b", "C:\\a", "E:\\c"}) {
-    const Result undo = tandrivo({"--undo", root});
-    EXPECT_EQ(undo.status, 0) << root << undo.err;
-  }
-  EXPECT_EQ(dump(), start);
 }
 
 // A run killed after its record was stored, before its writes, leaves the

@@ -107,7 +107,7 @@ TEST_F(UninstallUnderWineTest, AnUndoThatGivesNothingBackSaysSo) {
 // between making it and writing its first value leaves, is deleted.
 TEST_F(UninstallUnderWineTest, ARecordItCannotReadStopsTheRunAndSaysHowToGoOn) {
   std::vector<std::string> plant = {"key", kRecords + "\\0000000001"};
-  const std::vector<std::string> pending = setOps({{"Pending", dword(2)}});
+  const std::vector<std::string> pending = setOps({{"Pending", dword(2)}, {"Format", dword(2)}});
   plant.insert(plant.end(), pending.begin(), pending.end());
   regtool(plant);
   const Result refused = tandrivo({"C:\\ruk"});

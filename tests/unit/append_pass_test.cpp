@@ -243,11 +243,12 @@ TEST_F(AppendPassTest, CallsInOrder) {
       std::string("write ") + expected::kVariables[expected::kSetCount - 1].name,
       "read PATH",
       "write PATH",
+      "open-key Records\\0000000001",
       "delete-key-value Records\\0000000001",
       "flush",
       "unlock"};
   ASSERT_GE(platform.calls.size(), tail.size());
-  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 6, platform.calls.end()), tail);
+  EXPECT_EQ(std::vector<std::string>(platform.calls.end() - 7, platform.calls.end()), tail);
 }
 
 // Another program, which shares no lock with this one, changes PATH between

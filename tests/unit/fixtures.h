@@ -55,6 +55,12 @@ inline std::string dword(std::uint32_t number) {
                      static_cast<char>((number >> 24) & 0xFF)};
 }
 
+// The eight bytes of a REG_QWORD holding `number`.
+inline std::string qword(std::uint64_t number) {
+  return dword(static_cast<std::uint32_t>(number & 0xFFFFFFFF)) +
+         dword(static_cast<std::uint32_t>(number >> 32));
+}
+
 // The program died at this call.
 struct Crash {};
 

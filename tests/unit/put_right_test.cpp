@@ -9,6 +9,7 @@
 #include "envwriter/record.h"
 #include "fixtures.h"
 #include "put_right_test.h"
+#include "record_test.h"
 
 namespace tandrivo {
 namespace {
@@ -76,15 +77,16 @@ TEST_F(PutRightTest, AVariableUnreadWhilePuttingRightStopsTheRun) {
   EXPECT_TRUE(platform.keys.empty());
 }
 
-// A fold cut short whose finish fails every time is tried once: the run
+// A fold cut short whose repeat fails every time is tried once: the run
 // stops, says why, and writes nothing, and the next run finishes it.
 TEST_F(PutRightTest, AFoldThatCannotBeFinishedStopsTheRun) {
   platform.set("PATH", ValueType::ExpandString, "%U%");
   const MemoryPlatform::Values start = platform.values();
   // Eleven runs: the start record, 0000000012, is there when the next fold
-  // begins; that fold dies once its copy is whole.
+  // begins; that fold dies once its values are written, before run 2's
+  // record goes.
   for (int i = 0; i < 11; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
-  const std::string old = "delete-key Records\\0000000012";
+  const std::string old = "delete-key Records\\0000000002";
   ASSERT_TRUE(dieAt(1, {"C:\\c"}, [&](const std::string& call) { return call == old; }));
   const MemoryPlatform::Values values = platform.values();
   int tries = 0;
@@ -98,7 +100,7 @@ TEST_F(PutRightTest, AFoldThatCannotBeFinishedStopsTheRun) {
   EXPECT_EQ(
       std::count(console.errors.begin(), console.errors.end(),
                  "Error: cannot remove the change record "
-                 "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000012: system error 5\n"),
+                 "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000002: system error 5\n"),
       1);
   EXPECT_EQ(platform.values(), values);
   platform.onCall(old, {});
@@ -157,17 +159,70 @@ TEST_F(PutRightTest, AnUndoOfOneRootsFoldedRunsCutShortIsFinishedForThatRootAlon
   }
 }
 
-// A copy left by renumbering is put right against its own original only:
-// the record after it, of another run, is no original of it.
-TEST_F(PutRightTest, ACopyIsNeverTakenForAnotherRunsOriginal) {
-  ASSERT_EQ(run({"C:\\a"}), 0);
-  ASSERT_EQ(run({"C:\\b"}), 0);
-  platform.keys.at("Records\\0000000001")["Pending"] = {ValueType::Dword, dword(3)};
+// A fold cut short after its first write into the start record, whose run
+// then records nothing, leaves ten runs: the start record names the run it
+// folds in, and the fold is done before anything is taken back, so that no
+// run is taken back once as its record and again as part of the start.
+TEST_F(PutRightTest, AFoldCutShortIsDoneBeforeAnUndo) {
+  platform.set("PATH", ValueType::ExpandString, "%U%");
+  const MemoryPlatform::Values start = platform.values();
+  for (int i = 0; i < 11; ++i) ASSERT_EQ(run({i % 2 == 0 ? "C:\\a" : "C:\\b"}), 0);
+  ASSERT_TRUE(dieAt(1, {"C:\\c"}, startingWith("write-key Records\\0000000012")));
+  ASSERT_TRUE(dieAt(2, {"C:\\c"}, startingWith("write-key Records\\0000000012")));
+  platform.calls.clear();
   EXPECT_EQ(run({"--undo", "C:\\b"}), 0);
-  EXPECT_EQ(platform.keys.count("Records\\0000000001"), 1u);
-  EXPECT_EQ(platform.keys.at("Records\\0000000001").count("Pending"), 0u);
+  const std::size_t folded = indexOf(platform.calls, "delete-key Records\\0000000002");
+  ASSERT_LT(folded, platform.calls.size());
+  EXPECT_LT(folded, indexOf(platform.calls, "write-key Records\\0000000010"));
+  EXPECT_EQ(platform.get("PATH")->text, "%U%;C:\\a\\bin");
+  EXPECT_EQ(run({"--undo", "--all"}), 0);
+  EXPECT_EQ(platform.values(), start);
+  EXPECT_TRUE(platform.keys.empty());
+}
+
+// --undo ROOT over the start record marks it first, with UndoRoot, before
+// anything is given back or deleted; deletes the root's values one by one;
+// and deletes the mark last, once no part of the root is left.
+TEST_F(PutRightTest, AnUndoOfOneRootsFoldedRunsIsMarkedFirstAndUnmarkedLast) {
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(run({i == 0 ? "C:\\a" : i == 1 ? "C:\\b" : i % 2 == 0 ? "C:\\c" : "C:\\d"}), 0);
+  }
+  const std::string start = "Records\\0000000012";
+  ASSERT_EQ(platform.keys.at(start).count("Start"), 1u);
+  const auto partsOfA = [&] {
+    std::vector<NamedValue> values;
+    for (const auto& [name, stored] : platform.keys.at(start)) {
+      values.push_back({name, stored.type, stored.data});
+    }
+    const DecodedRecord decoded = decodeRecord("0000000012", values);
+    EXPECT_TRUE(decoded.record) << decoded.problem;
+    return decoded.record ? partsOf(*decoded.record, "C:\\a").variables.size() +
+                                partsOf(*decoded.record, "C:\\a").lists.size()
+                          : 0;
+  };
+  const std::size_t before = partsOfA();
+  ASSERT_GT(before, 0u);
+  bool marked = false;
+  bool unmarked = false;
+  platform.onEveryCall = [&](const std::string& call) {
+    const bool mark = platform.keys.at(start).count("UndoRoot") == 1;
+    const std::size_t parts = partsOfA();
+    const bool environment = call.rfind("write ", 0) == 0 || call.rfind("delete ", 0) == 0;
+    if (marked && !mark) unmarked = true;
+    // Until the mark goes, every part taken out and every variable given back is under it.
+    if (!unmarked && (environment || parts < before)) {
+      EXPECT_TRUE(mark) << call;
+    }
+    if (unmarked) {
+      EXPECT_EQ(parts, 0u) << call;
+    }
+    marked = marked || mark;
+  };
   EXPECT_EQ(run({"--undo", "C:\\a"}), 0);
-  EXPECT_TRUE(platform.values().empty());
+  platform.onEveryCall = {};
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(platform.keys.at(start).count("UndoRoot"), 0u);
+  EXPECT_EQ(partsOfA(), 0u);
 }
 
 // An undo whose list another program keeps changing keeps its record, so

@@ -13,7 +13,7 @@ namespace tandrivo {
 
 class PutRightTest : public ProgramTest {
  protected:
-  void store(std::uint32_t number, const Record& record) {
+  void store(std::uint64_t number, const Record& record) {
     platform.keys[""];
     platform.keys["Records"];
     Record numbered = record;

@@ -38,6 +38,31 @@ TEST_F(RecordTest, LayoutNamesEachPart) {
   EXPECT_EQ(values.back().data, storedData("LIBRARY_PATH") + storedData("RUKTMPDIR") +
                                     storedData("PATH") + std::string(2, '\0'));
   EXPECT_EQ(decodeRecord("0000000003", values).record, sample);
+
+  // The start record: each variable's last value, root and run in one value,
+  // each part of a list in one, and Runs first of what a fold writes.
+  Record start{
+      7,
+      "",
+      "2026-12-18 10:00:00 UTC",
+      {{"RUKTMPDIR", ValueRead::found(ValueType::String, storedData("D:\\t")), "C:\\ruk\\tmp",
+        "C:\\ruk", 3}},
+      {{"PATH", "C:\\ruk\\bin", true, ValueType::ExpandString, 2, 42, true, "C:\\ruk", 3}}};
+  start.start = true;
+  start.foldedLast = 3;
+  start.foldedRuns = {{"C:\\ruk", 2}};
+  start.pending = Record::Pending::Undo;
+  start.undoRoot = "C:\\ruk";
+  const std::vector<NamedValue> startValues = encodeRecord(start);
+  names.clear();
+  for (const NamedValue& value : startValues) names.push_back(value.name);
+  EXPECT_EQ(names, (Names{"UndoRoot", "Format", "Start", "Runs", "Time", "RUKTMPDIR.Before",
+                          "RUKTMPDIR.Last", "PATH#3"}));
+  EXPECT_EQ(startValues[3].data, multiString({"3", "2 C:\\ruk"}));
+  EXPECT_EQ(startValues[6].data, multiString({"C:\\ruk\\tmp", "C:\\ruk", "3"}));
+  EXPECT_EQ(startValues[7].data,
+            multiString({"C:\\ruk\\bin", "C:\\ruk", "1", "2", "2", "42", "1"}));
+  EXPECT_EQ(decodeRecord("0000000007", startValues).record, start);
 }
 
 // A record that is not exactly what the program writes is never guessed at.
@@ -65,9 +90,11 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
   Record start{7,
                "",
                "2026-12-18 10:00:00 UTC",
-               {{"LIBRARY_PATH", ValueRead::notFound(), "C:\\ruk\\lib", "C:\\ruk"}},
-               {{"PATH", "C:\\ruk\\bin", false, ValueType::String, 0, 42, false, "D:\\ruk", 1}}};
+               {{"LIBRARY_PATH", ValueRead::notFound(), "C:\\ruk\\lib", "C:\\ruk", 1}},
+               {{"PATH", "C:\\ruk\\bin", false, ValueType::String, 0, 42, false, "D:\\ruk", 2}}};
   start.start = true;
+  start.foldedLast = 2;
+  start.foldedRuns = {{"D:\\ruk", 1}, {"C:\\ruk", 1}};
   const auto startWith = [&](std::vector<NamedValue> changed) {
     std::vector<NamedValue> values = encodeRecord(start);
     for (NamedValue& value : changed) {
@@ -90,6 +117,20 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
     return value;
   };
   const std::string sz = storedData("x");
+  const char* const kLastProblem =
+      "holds value LIBRARY_PATH.Last that is not a value, a root directory and a record number "
+      "(REG_MULTI_SZ)";
+  const char* const kPartProblem =
+      "holds value PATH#2 that is not an entry, its root directory and what the list was before "
+      "it (REG_MULTI_SZ)";
+  const auto last = [&](const std::vector<std::string>& lines) {
+    return startWith({{"LIBRARY_PATH.Last", ValueType::MultiString, multiString(lines)}});
+  };
+  const auto part = [&](const std::vector<std::string>& lines) {
+    return startWith({{"PATH#2", ValueType::MultiString, multiString(lines)}});
+  };
+  const std::string lastOf = multiString({"C:\\ruk\\lib", "C:\\ruk", "1"});
+  const std::string partOf = multiString({"C:\\ruk\\bin", "D:\\ruk", "0", "1", "0", "42", "0"});
   const struct {
     const char* name;
     std::vector<NamedValue> values;
@@ -145,13 +186,19 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
       {"zeros past the bound", with({"PATH.EndingZeros", ValueType::Dword, dword(32768)}),
        "holds value PATH.EndingZeros that is not a number of zeros a list can end with"},
       {"pending unknown", with({"Pending", ValueType::Dword, dword(4)}),
-       "holds value Pending that is not 1, 2 or 3"},
+       "holds value Pending that is not 1 or 2"},
+      {"pending 3, which no record has now", with({"Pending", ValueType::Dword, dword(3)}),
+       "holds value Pending that is not 1 or 2"},
       {"pending a qword", with({"Pending", ValueType::Qword, dword(1) + dword(0)}),
-       "holds value Pending that is not 1, 2 or 3"},
+       "holds value Pending that is not 1 or 2"},
       {"format 0", with({"Format", ValueType::Dword, dword(0)}),
        "holds value Format that is not a format number (REG_DWORD)"},
       {"format text", with({"Format", ValueType::String, storedData("1")}),
        "holds value Format that is not a format number (REG_DWORD)"},
+      {"format 1", with({"Format", ValueType::Dword, dword(1)}),
+       "was written by an earlier tandrivo"},
+      {"no format", without("Format"), "was written by an earlier tandrivo"},
+      {"format 3", with({"Format", ValueType::Dword, dword(3)}), "was written by a newer tandrivo"},
       {"no time", without("Time"), "has no value Time"},
       {"existed a qword", with({"PATH.Existed", ValueType::Qword, dword(1) + dword(0)}),
        "holds value PATH.Existed that is not a REG_DWORD"},
@@ -163,43 +210,71 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
        "holds value Start that is not 1"},
       {"start with a root", startWith({{"Root", ValueType::String, storedData("C:\\ruk")}}),
        "holds value Root, which no record of Tandrivo has"},
+      {"start with variables", startWith({names({"LIBRARY_PATH"})}),
+       "holds value Variables, which no record of Tandrivo has"},
+      {"start marked pending", startWith({{"Pending", ValueType::Dword, dword(2)}}),
+       "holds value Pending, which no record of Tandrivo has"},
       {"start without time", startWith({none("Time")}), "has no value Time"},
-      {"an undo without its root", startWith({{"Pending", ValueType::Dword, dword(2)}}),
-       "has no value UndoRoot"},
-      {"an empty undo root",
-       startWith({{"Pending", ValueType::Dword, dword(2)},
-                  {"UndoRoot", ValueType::String, storedData("")}}),
+      {"start of format 1", startWith({{"Format", ValueType::Dword, dword(1)}}),
+       "was written by an earlier tandrivo"},
+      {"an empty undo root", startWith({{"UndoRoot", ValueType::String, storedData("")}}),
        "holds value UndoRoot that is not a root directory (REG_SZ)"},
-      {"replaces without the copy's mark", startWith({{"Replaces", ValueType::Dword, dword(3)}}),
-       "holds value Replaces that is not the number of a record it folds in"},
-      {"replaces no record",
-       startWith(
-           {{"Pending", ValueType::Dword, dword(3)}, {"Replaces", ValueType::Dword, dword(0)}}),
-       "holds value Replaces that is not the number of a record it folds in"},
-      {"a variable's root empty",
-       startWith({{"LIBRARY_PATH.Root", ValueType::String, storedData("")}}),
-       "holds value LIBRARY_PATH.Root that is not a root directory (REG_SZ)"},
-      {"a variable without its root", startWith({none("LIBRARY_PATH.Root")}),
-       "has no value LIBRARY_PATH.Root"},
-      {"a part's root empty", startWith({{"PATH#1.Root", ValueType::String, storedData("")}}),
-       "holds value PATH#1.Root that is not a root directory (REG_SZ)"},
-      {"a part's root not text", startWith({{"PATH#1.Root", ValueType::Dword, dword(1)}}),
-       "holds value PATH#1.Root that is not a root directory (REG_SZ)"},
-      {"a list without the number of its part", startWith({names({"LIBRARY_PATH", "PATH"})}),
-       "names variable PATH without the number of its part"},
-      {"a part number with a leading zero", startWith({names({"LIBRARY_PATH", "PATH#01"})}),
-       "names variable PATH#01, which Tandrivo does not manage"},
-      {"a part number of ten digits", startWith({names({"LIBRARY_PATH", "PATH#1000000000"})}),
-       "names variable PATH#1000000000, which Tandrivo does not manage"},
-      {"a part number 0", startWith({names({"LIBRARY_PATH", "PATH#0"})}),
-       "names variable PATH#0, which Tandrivo does not manage"},
-      {"a part without a number", startWith({names({"LIBRARY_PATH", "PATH#"})}),
-       "names variable PATH#, which Tandrivo does not manage"},
-      {"a part of a variable", startWith({names({"LIBRARY_PATH#1", "PATH#1"})}),
-       "names variable LIBRARY_PATH#1, which Tandrivo does not manage"},
+      {"an undo root not text", startWith({{"UndoRoot", ValueType::Dword, dword(1)}}),
+       "holds value UndoRoot that is not a root directory (REG_SZ)"},
+      {"a last value of two lines", last({"C:\\ruk\\lib", "C:\\ruk"}), kLastProblem},
+      {"a last value of four lines", last({"C:\\ruk\\lib", "C:\\ruk", "1", "1"}), kLastProblem},
+      {"a last value of run 0", last({"C:\\ruk\\lib", "C:\\ruk", "0"}), kLastProblem},
+      {"a last value's run with a leading zero", last({"C:\\ruk\\lib", "C:\\ruk", "01"}),
+       kLastProblem},
+      {"a last value's run of eleven digits", last({"C:\\ruk\\lib", "C:\\ruk", "10000000000"}),
+       kLastProblem},
+      {"a last value not a list",
+       startWith({{"LIBRARY_PATH.Last", ValueType::String, storedData("C:\\ruk\\lib")}}),
+       kLastProblem},
+      {"a last value of a list", startWith({{"PATH.Last", ValueType::MultiString, lastOf}}),
+       "holds value PATH.Last, which no record of Tandrivo has"},
+      {"a last value of another variable",
+       startWith({{"TEMP.Last", ValueType::MultiString, lastOf}}),
+       "names variable TEMP, which Tandrivo does not manage"},
+      {"a before of a list", startWith({{"PATH.Before", ValueType::String, sz}}),
+       "holds value PATH.Before, which no record of Tandrivo has"},
+      {"a before of another variable", startWith({{"TEMP.Before", ValueType::String, sz}}),
+       "names variable TEMP, which Tandrivo does not manage"},
+      {"an after", startWith({{"LIBRARY_PATH.After", ValueType::String, sz}}),
+       "holds value LIBRARY_PATH.After, which no record of Tandrivo has"},
+      {"a part of six lines", part({"C:\\ruk\\bin", "D:\\ruk", "0", "1", "0", "42"}), kPartProblem},
+      {"a part that existed twice", part({"C:\\ruk\\bin", "D:\\ruk", "2", "1", "0", "42", "0"}),
+       kPartProblem},
+      {"a part not text before", part({"C:\\ruk\\bin", "D:\\ruk", "1", "4", "0", "42", "0"}),
+       kPartProblem},
+      {"a part past the zeros", part({"C:\\ruk\\bin", "D:\\ruk", "0", "1", "32768", "42", "0"}),
+       kPartProblem},
+      {"a part's checksum not a number", part({"C:\\ruk\\bin", "D:\\ruk", "0", "1", "0", "x", "0"}),
+       kPartProblem},
+      {"a part first twice", part({"C:\\ruk\\bin", "D:\\ruk", "0", "1", "0", "42", "2"}),
+       kPartProblem},
+      {"a part of two entries", part({"C:\\a;C:\\b", "D:\\ruk", "0", "1", "0", "42", "0"}),
+       kPartProblem},
+      {"a part not a list", startWith({{"PATH#2", ValueType::String, storedData("C:\\ruk\\bin")}}),
+       kPartProblem},
+      {"a part number with a leading zero",
+       startWith({{"PATH#02", ValueType::MultiString, partOf}}),
+       "holds value PATH#02, which no record of Tandrivo has"},
+      {"a part number of eleven digits",
+       startWith({{"PATH#10000000000", ValueType::MultiString, partOf}}),
+       "holds value PATH#10000000000, which no record of Tandrivo has"},
+      {"a part number 0", startWith({{"PATH#0", ValueType::MultiString, partOf}}),
+       "holds value PATH#0, which no record of Tandrivo has"},
+      {"a part without a number", startWith({{"PATH#", ValueType::MultiString, partOf}}),
+       "holds value PATH#, which no record of Tandrivo has"},
+      {"a part of a variable", startWith({{"LIBRARY_PATH#2", ValueType::MultiString, partOf}}),
+       "holds value LIBRARY_PATH#2, which no record of Tandrivo has"},
+      {"a part of another variable", startWith({{"TEMP#2", ValueType::MultiString, partOf}}),
+       "names variable TEMP, which Tandrivo does not manage"},
   };
   const char* const kRunsProblem =
-      "holds value Runs that is not a count and a root directory on each line (REG_MULTI_SZ)";
+      "holds value Runs that is not a record number, then a count and a root directory on each "
+      "line (REG_MULTI_SZ)";
   const auto runs = [&](const std::vector<std::string>& lines) {
     return startWith({{"Runs", ValueType::MultiString, multiString(lines)}});
   };
@@ -207,13 +282,16 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
     const char* name;
     std::vector<NamedValue> values;
   } badRuns[] = {
-      {"no runs", runs({"0 C:\\ruk"})},
-      {"a count with a leading zero", runs({"03 C:\\ruk"})},
-      {"a count of ten digits", runs({"1000000000 C:\\ruk"})},
-      {"no root", runs({"3 "})},
-      {"no count", runs({"C:\\ruk"})},
-      {"a root twice", runs({"1 C:\\ruk", "2 C:\\ruk"})},
-      {"not a list", startWith({{"Runs", ValueType::String, storedData("3 C:\\ruk")}})},
+      {"no runs", runs({"2", "0 C:\\ruk"})},
+      {"a count with a leading zero", runs({"2", "03 C:\\ruk"})},
+      {"a count of ten digits", runs({"2", "1000000000 C:\\ruk"})},
+      {"no root", runs({"2", "3 "})},
+      {"no count", runs({"2", "C:\\ruk"})},
+      {"a root twice", runs({"2", "1 C:\\ruk", "2 C:\\ruk"})},
+      {"no run number", runs({"1 C:\\ruk"})},
+      {"run number 0", runs({"0", "1 C:\\ruk"})},
+      {"nothing", runs({})},
+      {"not a list", startWith({{"Runs", ValueType::String, storedData("2")}})},
   };
   for (const auto& c : badRuns) {
     EXPECT_EQ(decodeRecord("0000000001", c.values).problem, kRunsProblem) << c.name;
@@ -227,21 +305,33 @@ TEST_F(RecordTest, RefusesRecordsNotInTheFormWritten) {
     EXPECT_EQ(decoded.problem, c.problem) << c.name;
   }
   EXPECT_EQ(decodeRecord("1", encodeRecord(sample)).problem, "is not named by a record number");
-  // The start record as written reads back; an UndoRoot left after its mark
-  // went, by an undo cut short as it finished, is let go; nine digits make a
-  // part's number.
+  EXPECT_TRUE(decodeRecord("0000000001", with({"Format", ValueType::Dword, dword(1)})).older);
+  EXPECT_FALSE(decodeRecord("0000000001", with({"Format", ValueType::Dword, dword(3)})).older);
+  EXPECT_TRUE(decodeRecord("0000000001", with({"Format", ValueType::Dword, dword(3)})).newer);
+  // The start record as written reads back; so does one whose variable's
+  // Before a fold or an undo cut short left without its Last, which is let go.
   EXPECT_EQ(decodeRecord("0000000007", encodeRecord(start)).record, start);
-  EXPECT_EQ(decodeRecord("0000000007",
-                         startWith({{"UndoRoot", ValueType::String, storedData("D:\\ruk")}}))
-                .record,
-            start);
-  std::vector<NamedValue> ninth = startWith({names({"LIBRARY_PATH", "PATH#999999999"})});
-  for (NamedValue& value : ninth) {
-    if (value.name.rfind("PATH#1.", 0) == 0) value.name.replace(5, 1, "999999999");
+  EXPECT_EQ(
+      decodeRecord("0000000007", startWith({{"RUKTMPDIR.Before", ValueType::String, sz}})).record,
+      start);
+  // Ten digits make a part's number; the parts stand in the order of their runs.
+  std::vector<NamedValue> tenth = startWith({{"PATH#9999999999", ValueType::MultiString, partOf}});
+  const DecodedRecord ten = decodeRecord("0000000007", tenth);
+  ASSERT_TRUE(ten.record) << ten.problem;
+  ASSERT_EQ(ten.record->lists.size(), 2u);
+  EXPECT_EQ(ten.record->lists[0].part, 2u);
+  EXPECT_EQ(ten.record->lists[1].part, 9999999999u);
+  // A start record with no part says nothing: made by a fold cut short, or
+  // left by an undo that took its last, it is deleted.
+  const std::vector<NamedValue> whole = encodeRecord(start);
+  for (const auto& values :
+       {startWith({none("LIBRARY_PATH.Last"), none("PATH#2")}),
+        startWith({none("LIBRARY_PATH.Last"), none("PATH#2"), none("Time"), none("Runs")}),
+        std::vector<NamedValue>(whole.begin(), whole.begin() + 1)}) {
+    const DecodedRecord empty = decodeRecord("0000000007", values);
+    EXPECT_FALSE(empty.record);
+    EXPECT_TRUE(empty.cutShort) << empty.problem;
   }
-  const DecodedRecord nine = decodeRecord("0000000007", ninth);
-  ASSERT_TRUE(nine.record) << nine.problem;
-  EXPECT_EQ(nine.record->lists[0].part, 999999999u);
   // The most zeros a record may hold is as many as a variable has characters.
   EXPECT_TRUE(decodeRecord("0000000001", with({"PATH.EndingZeros", ValueType::Dword, dword(32767)}))
                   .record);

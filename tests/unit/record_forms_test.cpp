@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "fixtures.h"
@@ -116,6 +117,44 @@ TEST_F(UndoRootTest, FormsItNeverWritesAreRefusedBeforeAnythingIsWritten) {
       EXPECT_EQ(platform.values(), start) << row.name;
     }
   }
+}
+
+// What reading and writing the records costs: a run or a check that
+// changes nothing, with ten records kept and a folder before the tree's on
+// PATH (whose warning reads the records too), lists and reads each record
+// once; a run that records opens its record's key once for all the values
+// it writes at a time, not once a value.
+TEST_F(UndoRootTest, EachRecordIsReadOnceAndItsKeyOpenedOnceForItsValues) {
+  platform.set("PATH", ValueType::String, "C:\\x");
+  for (int i = 0; i < 10; ++i) {
+    platform.directories.push_back("C:\\r" + std::to_string(i));
+    ASSERT_EQ(run({"C:\\r" + std::to_string(i)}), 0);
+  }
+  for (const Texts& args : {Texts{"C:\\r9"}, Texts{"--check", "C:\\r9"}}) {
+    platform.calls.clear();
+    ASSERT_EQ(run(args), 0) << args[0];
+    std::map<std::string, int> made;
+    for (const std::string& call : platform.calls) ++made[call];
+    EXPECT_EQ(made["list Records"], 1) << args[0];
+    for (const std::string& number : recordKeys()) {
+      EXPECT_EQ(made["list Records\\" + number], 1) << args[0] << " " << number;
+      EXPECT_EQ(made["read-key Records\\" + number], 1) << args[0] << " " << number;
+    }
+    // The version, the lock and the key, the records, the ten variables.
+    EXPECT_EQ(platform.calls.size(), 4u + 1 + 2 * 10 + 10) << args[0];
+  }
+  platform.directories.push_back("C:\\r10");
+  platform.calls.clear();
+  ASSERT_EQ(run({"C:\\r10"}), 0);
+  std::map<std::string, int> made;
+  for (const std::string& call : platform.calls) ++made[call];
+  // Stored whole, then its mark deleted: two passes over the key.
+  EXPECT_EQ(made["create-key Records\\0000000011"] + made["open-key Records\\0000000011"], 2);
+  EXPECT_GT(made["write-key Records\\0000000011"], 10);
+  // The fold's start record: made once, written in one pass.
+  EXPECT_EQ(made["create-key Records\\0000000012"], 1);
+  EXPECT_EQ(made["open-key Records\\0000000012"], 0);
+  EXPECT_GT(made["write-key Records\\0000000012"], 10);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(RecordTest, KeepsWhatEachVariableHeldExactly) {
   EXPECT_EQ(kept.lists[0], (RecordedList{"PATH", "C:\\ruk\\bin", true, ValueType::ExpandString, 2,
                                          0x99ef0417b77c8ebeULL}));  // FNV-1a of "%U%"
   EXPECT_EQ(platform.keys.at("").at("NextRecord"),
-            (MemoryPlatform::Stored{ValueType::Dword, dword(2)}));
+            (MemoryPlatform::Stored{ValueType::Qword, qword(2)}));
 }
 
 // Another program changes PATH between the plan and the write: the record is

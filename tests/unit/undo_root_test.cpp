@@ -8,6 +8,8 @@
 
 #include "envwriter/record.h"
 #include "envwriter/record_keys.h"
+#include "envwriter/value_data.h"
+#include "expected_texts.h"
 #include "fixtures.h"
 #include "undo_root_test.h"
 
@@ -167,9 +169,20 @@ TEST_F(UndoRootTest, AnUndoThatGivesNothingBackSaysSo) {
   EXPECT_EQ(Texts(printed.end() - 3, printed.end()), kBanner);
 }
 
+const std::string kRecordOne = "HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001";
+const std::string kOlderRecord = expected::olderRecord(kRecordOne);
+// A whole record as the format before this one wrote it, Format first.
+const std::vector<NamedValue> kFormatOneRecord = {
+    {"Format", ValueType::Dword, dword(1)},
+    {"Root", ValueType::String, storedData("C:\\ruk")},
+    {"Time", ValueType::String, storedData("2026-12-18 10:00:00 UTC")},
+    {"RUKTMPDIR.After", ValueType::String, storedData("C:\\ruk\\tmp")},
+    {"Variables", ValueType::MultiString, multiString({"RUKTMPDIR"})},
+};
+
 // A record the program cannot read stops a run as it stops an undo: status
 // 1, nothing written, and the message names the key and how to go on. A
-// record of a newer format is refused by name.
+// record of a newer format, or of an earlier one, is refused by name.
 TEST_F(UndoRootTest, ARecordItCannotReadStopsEveryRunAndUndo) {
   const struct {
     const char* name;
@@ -178,7 +191,7 @@ TEST_F(UndoRootTest, ARecordItCannotReadStopsEveryRunAndUndo) {
     const char* undo;
   } cases[] = {
       {"no Variables, marked as an undo",
-       {{"Pending", ValueType::Dword, dword(2)}},
+       {{"Pending", ValueType::Dword, dword(2)}, {"Format", ValueType::Dword, dword(2)}},
        "Error: the change record HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 is "
        "incomplete: it has no value Variables; nothing in it is guessed at. Delete it with reg "
        "delete HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 /f to go on. No changes "
@@ -188,14 +201,19 @@ TEST_F(UndoRootTest, ARecordItCannotReadStopsEveryRunAndUndo) {
        "back. Delete it with reg delete HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 "
        "/f to go on.\n"},
       {"no Variables, unmarked",
-       {{"Root", ValueType::String, storedData("C:\\ruk")}},
+       {{"Root", ValueType::String, storedData("C:\\ruk")}, {"Format", ValueType::Dword, dword(2)}},
        "Error: the change record HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 is "
        "incomplete: it has no value Variables; nothing in it is guessed at. Delete it with reg "
        "delete HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 /f to go on. No changes "
        "to registry was made.\n",
        nullptr},
+      {"earlier format", kFormatOneRecord, kOlderRecord.c_str(), kOlderRecord.c_str()},
+      {"no format, read as the earlier",
+       {kFormatOneRecord.begin() + 1, kFormatOneRecord.end()},
+       kOlderRecord.c_str(),
+       kOlderRecord.c_str()},
       {"newer format",
-       {{"Format", ValueType::Dword, dword(2)}},
+       {{"Format", ValueType::Dword, dword(3)}},
        "Error: the change record HKEY_CURRENT_USER\\Software\\Tandrivo\\Records\\0000000001 was "
        "written by a newer tandrivo; take it back with that version. No changes to registry was "
        "made.\n",
@@ -238,7 +256,9 @@ TEST_F(UndoRootTest, DeletesARecordCutShortWhileFirstWritten) {
   } cases[] = {
       {"no values", {}},
       {"a first write", {{"Pending", ValueType::Dword, dword(1)}}},
-      {"a copy", {{"Pending", ValueType::Dword, dword(3)}, {"Format", ValueType::Dword, dword(1)}}},
+      {"a start record's first value", {{"Format", ValueType::Dword, dword(2)}}},
+      {"a start record's first two values",
+       {{"Format", ValueType::Dword, dword(2)}, {"Start", ValueType::Dword, dword(1)}}},
   };
   for (const auto& row : cases) {
     reset();

@@ -227,11 +227,11 @@ TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
     platform = ten;
     calls = 0;
     bool folding = false;
-    // From the first write of the new start record to the run's first write
+    // From the first write into the start record to the run's first write
     // of the environment.
     const bool died = dieAt(nth, {"C:\\c"}, [&](const std::string& call) {
       folding =
-          (folding || call == "create-key Records\\0000000014") && call.rfind("write ", 0) != 0;
+          (folding || call == "write-key Records\\0000000012") && call.rfind("write ", 0) != 0;
       calls += folding ? 1 : 0;
       return folding;
     });
@@ -248,49 +248,38 @@ TEST_F(PutRightTest, AFoldCutShortAnywhereIsFinished) {
 }
 
 // The counter never wraps and never gives a kept record's number again: past
-// the last number the kept records are renumbered from 1, in their order,
-// and each can still be taken back. Dying at any call of the renumbering
-// loses no record and leaves no two of one run.
-TEST_F(RecordTest, RenumbersFromOneWhenTheCounterRunsOut) {
-  const std::vector<std::string> all = {"C:\\c", "C:\\b", "C:\\a"};
-  const std::vector<std::string> earlier = {"C:\\b", "C:\\a"};
+// the last number a run is refused before it writes anything, and each kept
+// run can still be taken back. Dying at any call of the refused run loses no
+// record and leaves nothing of it.
+TEST_F(RecordTest, RefusesARunPastTheLastNumberWhereverItDies) {
   int deaths = 0;
   int calls = 0;  // of the last, undisturbed run
   for (int nth = 1;; ++nth) {
     const MemoryPlatform::Values start = startFrom(kExpandableStart);
     run("C:\\a");
-    platform.keys.at("").at("NextRecord") = {ValueType::Dword, dword(0xFFFFFFFF)};
+    platform.keys.at("").at("NextRecord") = {ValueType::Qword, qword(9999999999u)};
     run("C:\\b");
-    EXPECT_EQ(records(), (Texts{"0000000001", "4294967295"}));
-    // Dies at every call of the run that renumbers, one after another.
+    EXPECT_EQ(records(), (Texts{"0000000001", "9999999999"}));
+    const MemoryPlatform::Keys kept = platform.keys;
+    const MemoryPlatform::Values values = platform.values();
     calls = 0;
     const bool died = dieAt(
-        nth, [&] { run("C:\\c"); },
+        nth, [&] { EXPECT_EQ(updateEnvironment("C:\\c", platform).failures.size(), 1u); },
         [&](const std::string&) {
           ++calls;
           return true;
         });
     deaths += died ? 1 : 0;
-    if (!died) {
-      EXPECT_EQ(records(), (Texts{"0000000001", "0000000002", "0000000003"}));
-      EXPECT_EQ(record("0000000002").root, "C:\\b");
-      EXPECT_EQ(platform.keys.at("").at("NextRecord"),
-                (MemoryPlatform::Stored{ValueType::Dword, dword(4)}));
-    }
+    EXPECT_EQ(platform.keys, kept) << nth;
+    EXPECT_EQ(platform.values(), values) << nth;
     std::vector<std::string> roots;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 4; ++i) {
       const Undo undone = undoRun(std::nullopt, platform, Mode::Write);
       EXPECT_TRUE(undone.failures.empty()) << nth;
       if (!undone.record) break;
       roots.push_back(undone.record->root);
     }
-    // Each run once, newest first; the run that died is there only if its
-    // record was.
-    if (died) {
-      EXPECT_TRUE(roots == all || roots == earlier) << nth;
-    } else {
-      EXPECT_EQ(roots, all) << nth;
-    }
+    EXPECT_EQ(roots, (std::vector<std::string>{"C:\\b", "C:\\a"})) << nth;
     EXPECT_EQ(platform.values(), start) << nth;
     EXPECT_TRUE(platform.keys.empty()) << nth;
     if (!died) break;

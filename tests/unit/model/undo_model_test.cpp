@@ -204,7 +204,9 @@ class Sequence {
     // What an undo finishes first for others is no part of property 2.
     bool settled = true;
     for (const auto& [name, values] : recordKeys()) {
-      settled = settled && values->count("Pending") == 0 && values->count("Variables") == 1;
+      settled = settled && (values->count("Start") == 1
+                                ? values->count("UndoRoot") == 0
+                                : values->count("Pending") == 0 && values->count("Variables") == 1);
     }
     std::optional<Undo> undone;
     std::optional<Switched> switched;
@@ -372,11 +374,18 @@ class Sequence {
     }
   }
 
-  // A start record written anew by this step was made from PATH as it was.
+  // A start record this step wrote its parts into was written from PATH as
+  // it was.
   void noteStart(const Snapshot& before) {
     for (const auto& [name, values] : recordKeys()) {
-      if (values->count("Start") == 0 || name == startName_) continue;
+      if (values->count("Start") == 0) continue;
+      std::set<std::string> parts;
+      for (const auto& [value, stored] : *values) {
+        if (value.find('#') != std::string::npos) parts.insert(value);
+      }
+      if (name == startName_ && parts == startParts_) continue;
       startName_ = name;
+      startParts_ = parts;
       startBound_ = entries(before.path).size();
     }
   }
@@ -391,7 +400,7 @@ class Sequence {
       }
       std::size_t parts = 0;
       for (const auto& [value, stored] : *values)
-        parts += value.find(".Entry") != std::string::npos ? 1 : 0;
+        parts += value.find('#') != std::string::npos ? 1 : 0;
       if (parts > startBound_) {
         wrong_ += "the start record holds " + std::to_string(parts) +
                   " entries of PATH, which held " + std::to_string(startBound_) +
@@ -555,6 +564,7 @@ class Sequence {
   std::ostringstream log_;
   std::string wrong_;
   std::string startName_;
+  std::set<std::string> startParts_;
   std::size_t startBound_ = 0;
   // Property 5: what someone else set each variable to, since the program
   // last wrote it; and those whose value someone else set last is one a run
