@@ -5,6 +5,7 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,11 +248,8 @@ class Win32FolderSecurity : public FolderSecurity {
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) readLink(file.get(), read);
     // A file lies on the volume of the folder that holds it, which is read
     // too; only a folder or a link can lead onto another.
-    DWORD flags = 0;
-    if ((read.directory || read.link != FolderRead::Link::None) &&
-        GetVolumeInformationByHandleW(file.get(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
-                                      0)) {
-      read.persistentAcls = (flags & FILE_PERSISTENT_ACLS) != 0;
+    if (read.directory || read.link != FolderRead::Link::None) {
+      read.persistentAcls = keepsAccessLists(wide, file.get(), read.link == FolderRead::Link::None);
     }
     return read;
   }
@@ -335,8 +333,36 @@ class Win32FolderSecurity : public FolderSecurity {
 
   std::string currentUser() override {
     SystemError error = kSuccess;
-    return sidText(ProcessUser(error).sid());
+    return sidText(thisProcessUser(error).sid());
   }
+
+ private:
+  // Whether the volume that the folder or link `wide`, open in `file`, lies
+  // on keeps access lists. A folder that is no reparse point lies on the
+  // volume of the folder that holds it (a volume is mounted in a folder only
+  // through a reparse point), so that volume's answer, once had, is its own.
+  bool keepsAccessLists(const std::wstring& wide, HANDLE file, bool plainFolder) {
+    const std::size_t last = wide.find_last_of(L'\\', wide.size() - 2);
+    if (plainFolder && last != std::wstring::npos) {
+      const auto known = volumes_.find(withoutSeparator(wide.substr(0, last)));
+      if (known != volumes_.end()) return known->second;
+    }
+    DWORD flags = 0;
+    const bool keeps =
+        !GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
+        (flags & FILE_PERSISTENT_ACLS) != 0;
+    if (plainFolder) volumes_.emplace(withoutSeparator(wide), keeps);
+    return keeps;
+  }
+
+  static std::wstring withoutSeparator(std::wstring path) {
+    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    return path;
+  }
+
+  // The folders read that are no reparse point, without a separator at the
+  // end, and whether their volume keeps access lists.
+  std::map<std::wstring, bool> volumes_;
 };
 
 }  // namespace
