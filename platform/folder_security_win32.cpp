@@ -338,20 +338,29 @@ class Win32FolderSecurity : public FolderSecurity {
 
  private:
   // Whether the volume that the folder or link `wide`, open in `file`, lies
-  // on keeps access lists. A folder that is no reparse point lies on the
-  // volume of the folder that holds it (a volume is mounted in a folder only
-  // through a reparse point), so that volume's answer, once had, is its own.
+  // on keeps access lists. A volume is mounted in a folder only through a
+  // reparse point, so a folder that is none lies on the volume that holds
+  // what is in the folder above it, and holds what is in it on that same
+  // volume: one answer serves both, and every such folder of a drive met
+  // since. (A share's folders are asked each time: a server holds shares of
+  // many volumes.)
   bool keepsAccessLists(const std::wstring& wide, HANDLE file, bool plainFolder) {
-    const std::size_t last = wide.find_last_of(L'\\', wide.size() - 2);
-    if (plainFolder && last != std::wstring::npos) {
-      const auto known = volumes_.find(withoutSeparator(wide.substr(0, last)));
-      if (known != volumes_.end()) return known->second;
+    const bool onDrive = plainFolder && wide.size() >= 2 && wide[1] == L':';
+    const std::wstring self = withoutSeparator(wide);
+    const std::size_t last = self.rfind(L'\\');
+    const std::wstring above = last == std::wstring::npos ? std::wstring() : self.substr(0, last);
+    for (const std::wstring* known : {&self, &above}) {
+      const auto found = onDrive ? volumes_.find(*known) : volumes_.end();
+      if (found != volumes_.end()) return found->second;
     }
     DWORD flags = 0;
     const bool keeps =
         !GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
         (flags & FILE_PERSISTENT_ACLS) != 0;
-    if (plainFolder) volumes_.emplace(withoutSeparator(wide), keeps);
+    if (onDrive) {
+      volumes_.emplace(self, keeps);
+      if (!above.empty()) volumes_.emplace(above, keeps);
+    }
     return keeps;
   }
 
@@ -360,8 +369,8 @@ class Win32FolderSecurity : public FolderSecurity {
     return path;
   }
 
-  // The folders read that are no reparse point, without a separator at the
-  // end, and whether their volume keeps access lists.
+  // Folders of drives, without a separator at the end, and whether the
+  // volume that holds what is in them keeps access lists.
   std::map<std::wstring, bool> volumes_;
 };
 
