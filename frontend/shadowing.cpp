@@ -241,7 +241,7 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
     letter = driveLetter(letter);
     if (local.find(letter) != std::string::npos) return false;
     if (remote.find(letter) != std::string::npos) return true;
-    const bool answer = machine.drive(letter).remote;
+    const bool answer = machine.remoteDrive(letter);
     (answer ? remote : local) += letter;
     return answer;
   };
