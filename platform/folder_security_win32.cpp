@@ -5,12 +5,12 @@
 #include <winioctl.h>
 
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/folder_security.h"
+#include "platform/folder_volumes_win32.h"
 #include "platform/registry_win32.h"
 #include "platform/text.h"
 #include "platform/win32.h"
@@ -249,7 +249,8 @@ class Win32FolderSecurity : public FolderSecurity {
     // A file lies on the volume of the folder that holds it, which is read
     // too; only a folder or a link can lead onto another.
     if (read.directory || read.link != FolderRead::Link::None) {
-      read.persistentAcls = keepsAccessLists(wide, file.get(), read.link == FolderRead::Link::None);
+      read.persistentAcls =
+          volumes_.keepAccessLists(wide, file.get(), read.link == FolderRead::Link::None);
     }
     return read;
   }
@@ -337,41 +338,7 @@ class Win32FolderSecurity : public FolderSecurity {
   }
 
  private:
-  // Whether the volume that the folder or link `wide`, open in `file`, lies
-  // on keeps access lists. A volume is mounted in a folder only through a
-  // reparse point, so a folder that is none lies on the volume that holds
-  // what is in the folder above it, and holds what is in it on that same
-  // volume: one answer serves both, and every such folder of a drive met
-  // since. (A share's folders are asked each time: a server holds shares of
-  // many volumes.)
-  bool keepsAccessLists(const std::wstring& wide, HANDLE file, bool plainFolder) {
-    const bool onDrive = plainFolder && wide.size() >= 2 && wide[1] == L':';
-    const std::wstring self = withoutSeparator(wide);
-    const std::size_t last = self.rfind(L'\\');
-    const std::wstring above = last == std::wstring::npos ? std::wstring() : self.substr(0, last);
-    for (const std::wstring* known : {&self, &above}) {
-      const auto found = onDrive ? volumes_.find(*known) : volumes_.end();
-      if (found != volumes_.end()) return found->second;
-    }
-    DWORD flags = 0;
-    const bool keeps =
-        !GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
-        (flags & FILE_PERSISTENT_ACLS) != 0;
-    if (onDrive) {
-      volumes_.emplace(self, keeps);
-      if (!above.empty()) volumes_.emplace(above, keeps);
-    }
-    return keeps;
-  }
-
-  static std::wstring withoutSeparator(std::wstring path) {
-    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-    return path;
-  }
-
-  // Folders of drives, without a separator at the end, and whether the
-  // volume that holds what is in them keeps access lists.
-  std::map<std::wstring, bool> volumes_;
+  FolderVolumes volumes_;
 };
 
 }  // namespace
