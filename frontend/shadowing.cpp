@@ -112,11 +112,20 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
                         std::vector<std::string>& warnings) {
   std::vector<std::string_view> before;
   FolderMatcher tree(treeBin);
+  // A recorded root's bin ends in the suffix that every root's bin ends in,
+  // in its canonical form too: when no entry before the tree ends so, no
+  // record needs reading.
+  const std::string_view binSuffix = findEntry(kAppendTable, "PATH")->suffix;
+  bool endsInBin = false;
+  std::string form;
   for (const std::string_view entry : entriesOf(scopePath)) {
     if (tree.matches(entry)) break;
-    if (!entry.empty()) before.push_back(entry);
+    if (entry.empty()) continue;
+    before.push_back(entry);
+    canonicalFolder(entry, form);
+    endsInBin = endsInBin || endsWithIgnoringCase(form, binSuffix);
   }
-  if (before.empty()) return;
+  if (!endsInBin) return;
   // Records that cannot be read are told of by an undo; here they only
   // leave the warning out.
   std::vector<Failure> unread;
@@ -232,7 +241,7 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
     letter = driveLetter(letter);
     if (local.find(letter) != std::string::npos) return false;
     if (remote.find(letter) != std::string::npos) return true;
-    const bool answer = machine.drive(letter).remote;
+    const bool answer = machine.remoteDrive(letter);
     (answer ? remote : local) += letter;
     return answer;
   };

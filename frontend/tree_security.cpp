@@ -108,7 +108,7 @@ bool looksInto(std::string_view typedRoot, bool machine, Platform& platform, Tre
   // A tree on the network is not looked into for the user's scope: that
   // could wait for the network's timeout at every folder.
   if (isNetworkRoot(typedRoot)) return false;
-  if (!machine && platform.machine().drive(driveLetter(typedRoot[0])).remote) return false;
+  if (!machine && platform.machine().remoteDrive(driveLetter(typedRoot[0]))) return false;
   if (!platform.host().directoryExists(typedRoot)) {
     if (machine) check.refusal = messages::machineMissingRoot(typedRoot);
     return false;

@@ -275,7 +275,7 @@ bool TreeWalk::onNetwork(const std::string& path) {
   const char letter = driveLetter(path[0]);
   const auto known = remoteDrives_.find(letter);
   if (known != remoteDrives_.end()) return known->second;
-  return remoteDrives_[letter] = platform_.machine().drive(letter).remote;
+  return remoteDrives_[letter] = platform_.machine().remoteDrive(letter);
 }
 
 void TreeWalk::tooLarge() {

@@ -44,16 +44,42 @@ std::string encoded(const std::wstring& lines, UINT codePage) {
   return codePage == CP_UTF8 ? std::string() : encoded(lines, CP_UTF8);
 }
 
+// A standard handle and whether it is a console, asked once for each handle
+// it holds: a handle that stays the same stays a console or not.
+class Stream {
+ public:
+  explicit Stream(DWORD which) : which_(which) {}
+
+  // Null when there is none.
+  HANDLE handle() {
+    const HANDLE handle = GetStdHandle(which_);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle != asked_) {
+      DWORD mode = 0;
+      console_ = GetConsoleMode(handle, &mode) != FALSE;
+      asked_ = handle;
+    }
+    return handle;
+  }
+
+  // Of the handle handle() gave last.
+  [[nodiscard]] bool console() const { return console_; }
+
+ private:
+  DWORD which_;
+  HANDLE asked_ = nullptr;
+  bool console_ = false;
+};
+
 // A console gets the text as UTF-16, so every character shows as typed.
 // Redirected output is written in outputCodePage(), with CR LF line ends as a
 // text-mode stream would write them.
-void writeTo(DWORD which, std::string_view text) {
-  const HANDLE handle = GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+void writeTo(Stream& stream, std::string_view text) {
+  const HANDLE handle = stream.handle();
+  if (handle == nullptr) return;
   const std::wstring wide = toWide(text);
   DWORD written = 0;
-  DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode)) {
+  if (stream.console()) {
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
@@ -68,16 +94,14 @@ void writeTo(DWORD which, std::string_view text) {
 
 class Win32Console : public Console {
  public:
-  void out(std::string_view text) override { writeTo(STD_OUTPUT_HANDLE, text); }
-  void err(std::string_view text) override { writeTo(STD_ERROR_HANDLE, text); }
+  void out(std::string_view text) override { writeTo(out_, text); }
+  void err(std::string_view text) override { writeTo(err_, text); }
   // Judged in the code page that writeTo writes redirected output in; those
   // that hold every character (UTF-8, UTF-7, GB18030) lack nothing.
   bool reachesOutputWhole(std::string_view text) override {
-    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
     const UINT codePage = outputCodePage();
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) ||
-        codePage == CP_UTF8 || codePage == CP_UTF7 || codePage == 54936) {
+    if (out_.handle() == nullptr || out_.console() || codePage == CP_UTF8 || codePage == CP_UTF7 ||
+        codePage == 54936) {
       return true;
     }
     const std::wstring wide = toWide(text);
@@ -87,6 +111,10 @@ class Win32Console : public Console {
                             static_cast<int>(wide.size()), nullptr, 0, nullptr, &lacking);
     return size > 0 && lacking == FALSE;
   }
+
+ private:
+  Stream out_{STD_OUTPUT_HANDLE};
+  Stream err_{STD_ERROR_HANDLE};
 };
 
 }  // namespace

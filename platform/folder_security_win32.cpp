@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/folder_security.h"
+#include "platform/folder_volumes_win32.h"
 #include "platform/registry_win32.h"
 #include "platform/text.h"
 #include "platform/win32.h"
@@ -247,11 +248,9 @@ class Win32FolderSecurity : public FolderSecurity {
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) readLink(file.get(), read);
     // A file lies on the volume of the folder that holds it, which is read
     // too; only a folder or a link can lead onto another.
-    DWORD flags = 0;
-    if ((read.directory || read.link != FolderRead::Link::None) &&
-        GetVolumeInformationByHandleW(file.get(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
-                                      0)) {
-      read.persistentAcls = (flags & FILE_PERSISTENT_ACLS) != 0;
+    if (read.directory || read.link != FolderRead::Link::None) {
+      read.persistentAcls =
+          volumes_.keepAccessLists(wide, file.get(), read.link == FolderRead::Link::None);
     }
     return read;
   }
@@ -335,8 +334,11 @@ class Win32FolderSecurity : public FolderSecurity {
 
   std::string currentUser() override {
     SystemError error = kSuccess;
-    return sidText(ProcessUser(error).sid());
+    return sidText(thisProcessUser(error).sid());
   }
+
+ private:
+  FolderVolumes volumes_;
 };
 
 }  // namespace

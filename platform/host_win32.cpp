@@ -20,7 +20,7 @@ class Win32Host : public Host {
 
   bool runsAsSystemAccount() override {
     SystemError error = kSuccess;
-    const ProcessUser user(error);
+    const ProcessUser& user = thisProcessUser(error);
     return user.sid() != nullptr && IsWellKnownSid(user.sid(), WinLocalSystemSid) != FALSE;
   }
 

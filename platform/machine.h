@@ -44,6 +44,8 @@ class MachineView {
   // What drive `letter` (A to Z) is: Windows reports it as a network or a
   // removable drive, or it is a subst letter for a folder.
   [[nodiscard]] virtual Drive drive(char letter) = 0;
+  // drive(letter).remote, where nothing else of the drive is wanted.
+  [[nodiscard]] virtual bool remoteDrive(char letter) { return drive(letter).remote; }
 
   // The absolute path `path` in the form Windows opens it (GetFullPathNameW):
   // "/" as "\", "." and ".." taken out, the blanks and dots at its end

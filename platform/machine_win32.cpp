@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -103,8 +104,7 @@ class Win32Machine : public MachineView {
   }
 
   Drive drive(char letter) override {
-    const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
-    const UINT type = GetDriveTypeW(root);
+    const UINT type = typeOf(letter);
     Drive drive;
     drive.remote = type == DRIVE_REMOTE;
     drive.removable = type == DRIVE_REMOVABLE;
@@ -123,6 +123,8 @@ class Win32Machine : public MachineView {
     return drive;
   }
 
+  bool remoteDrive(char letter) override { return typeOf(letter) == DRIVE_REMOTE; }
+
   std::string fullPath(std::string_view path) override {
     const std::wstring wide = toWide(path);
     std::wstring full(MAX_PATH, L'\0');
@@ -139,6 +141,16 @@ class Win32Machine : public MachineView {
   }
 
  private:
+  // What kind of drive the letter is, asked of Windows once a run: the tree
+  // check, the walk and the warnings each ask it of the drives they meet.
+  UINT typeOf(char letter) {
+    const auto known = types_.find(letter);
+    if (known != types_.end()) return known->second;
+    const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+    return types_[letter] = GetDriveTypeW(root);
+  }
+
+  std::map<char, UINT> types_;
   ReadOnlyEnvironment machine_{Scope::Machine};
   ReadOnlyEnvironment user_{Scope::User};
 };

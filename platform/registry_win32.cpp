@@ -255,21 +255,31 @@ LONG subkeyNames(HKEY key, std::vector<std::string>& names) {
 
 ValueRead queryValue(HKEY key, std::string_view name) {
   const std::wstring valueName = toWide(name);
-  // Most values fit the first buffer; a longer one is read again at the size
-  // the registry asks for, and again if it grew in the meantime.
-  std::string data(4096, '\0');
+  // The first buffer holds the longest value a variable can have (32,767
+  // characters and the zero), so that a long PATH is read in one call: Wine
+  // answers a buffer too small with the whole value read twice. It is not
+  // cleared, as only what the registry writes into it is kept. A longer value
+  // is read again at the size the registry asks for, and again if it grew in
+  // the meantime.
+  constexpr DWORD kFirstRead = 32768 * sizeof(wchar_t);
+  const std::unique_ptr<BYTE[]> first(new BYTE[kFirstRead]);
+  std::string data;
   for (;;) {
     DWORD type = REG_NONE;
-    DWORD size = static_cast<DWORD>(data.size());
-    const LONG status = RegQueryValueExW(key, valueName.c_str(), nullptr, &type,
-                                         reinterpret_cast<BYTE*>(data.data()), &size);
+    BYTE* const buffer = data.empty() ? first.get() : reinterpret_cast<BYTE*>(data.data());
+    DWORD size = data.empty() ? kFirstRead : static_cast<DWORD>(data.size());
+    const LONG status = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, buffer, &size);
     if (status == ERROR_MORE_DATA) {
-      data.resize(size + 64);
+      data.assign(size + 64, '\0');
       continue;
     }
     if (status == ERROR_FILE_NOT_FOUND) return ValueRead::notFound();
     if (status != ERROR_SUCCESS) return ValueRead::failed(static_cast<SystemError>(status));
-    data.resize(size);
+    if (data.empty()) {
+      data.assign(reinterpret_cast<const char*>(buffer), size);
+    } else {
+      data.resize(size);
+    }
     return ValueRead::found(static_cast<ValueType>(type), std::move(data));
   }
 }

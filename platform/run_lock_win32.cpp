@@ -27,7 +27,7 @@ using HeldMutex = std::unique_ptr<void, MutexReleaser>;
 // own namespace, so no other user can create it first and block the program;
 // the SID keeps two users of one session apart.
 UniqueHandle userRunLock(Scope scope, SystemError& error) {
-  const ProcessUser user(error);
+  const ProcessUser& user = thisProcessUser(error);
   if (user.sid() == nullptr) return nullptr;
   const std::wstring sid = sidString(user.sid(), error);
   if (sid.empty()) return nullptr;

@@ -66,6 +66,13 @@ PSID ProcessUser::sid() const {
   return reinterpret_cast<const TOKEN_USER*>(tokenUser_.data())->User.Sid;
 }
 
+const ProcessUser& thisProcessUser(SystemError& error) {
+  static SystemError readError = kSuccess;
+  static const ProcessUser user(readError);
+  if (user.sid() == nullptr) error = readError;
+  return user;
+}
+
 std::wstring sidString(PSID sid, SystemError& error) {
   wchar_t* raw = nullptr;
   if (!ConvertSidToStringSidW(sid, &raw)) {

@@ -57,6 +57,11 @@ class ProcessUser {
   std::vector<unsigned char> tokenUser_;  // a TOKEN_USER, and the SID it points into
 };
 
+// The account this process's token runs as, read once for the whole run: a
+// process's own token keeps the user it was made with. Its sid() is null, with
+// `error` set, when it could not be had.
+[[nodiscard]] const ProcessUser& thisProcessUser(SystemError& error);
+
 // `sid` as Windows writes it ("S-1-5-18"); empty, with `error` set, when it
 // cannot be converted.
 [[nodiscard]] std::wstring sidString(PSID sid, SystemError& error);

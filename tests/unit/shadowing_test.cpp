@@ -357,6 +357,33 @@ TEST_F(TreeWarningsTest, NamesAnEarlierTreeBeforeThisOne) {
   EXPECT_EQ(earlierTrees(), Texts{});
 }
 
+// The earlier tree's bin is known however PATH spells it; an entry that only
+// starts like it, or ends in another name, is no tree's.
+TEST_F(TreeWarningsTest, NamesAnEarlierTreeHoweverItsBinIsSpelled) {
+  const struct {
+    const char* entry;
+    bool named;
+  } cases[] = {
+      {"C:\\OLD\\BIN", true},        {"C:\\old\\Bin\\", true},
+      {"C:/old/bin", true},          {"\"C:\\old\\bin\"", true},
+      {"C:\\old\\.\\bin", true},     {"C:\\old\\bin\\.", true},
+      {"C:\\old\\x\\..\\bin", true}, {"C:\\old\\binx", false},
+      {"C:\\old\\bin\\x", false},    {"C:\\old", false},
+  };
+  platform.directories = {"C:\\old", "C:\\old\\bin", "C:\\ruk", "C:\\ruk\\bin"};
+  ASSERT_EQ(run({"C:\\old"}), 0);
+  for (const auto& c : cases) {
+    platform.set("PATH", ValueType::String, std::string(c.entry) + ";C:\\ruk\\bin");
+    console = RecordingConsole();
+    ASSERT_EQ(run({"C:\\ruk"}), 0) << c.entry;
+    const Texts named = {"Warning: " + std::string(c.entry) +
+                         ", of the earlier run for C:\\old, comes before C:\\ruk\\bin on the "
+                         "user's PATH, so the programs of C:\\old run, not those of C:\\ruk; "
+                         "tandrivo --undo C:\\old takes it away.\n"};
+    EXPECT_EQ(earlierTrees(), c.named ? named : Texts{}) << c.entry;
+  }
+}
+
 TEST_F(TreeWarningsTest, SaysWhenAListHoldsTheFolderSpelledOtherwise) {
   const struct {
     const char* path;
