@@ -56,8 +56,8 @@
 #include <string_view>
 #include <vector>
 
+#include "envwriter/decoded_record.h"
 #include "envwriter/record.h"
-#include "envwriter/record_reader.h"
 #include "platform/platform.h"
 
 namespace tandrivo {
@@ -66,7 +66,7 @@ namespace tandrivo {
 [[nodiscard]] std::vector<NamedValue> encodeRecord(const Record& record);
 
 // A record as read back, or why it is not one this program wrote
-// (DecodedRecord, envwriter/record_reader.h).
+// (DecodedRecord, envwriter/decoded_record.h).
 [[nodiscard]] DecodedRecord decodeRecord(std::string_view keyName,
                                          const std::vector<NamedValue>& values);
 
