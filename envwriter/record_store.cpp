@@ -44,9 +44,10 @@ bool readRecord(EnvironmentKey& environment, std::uint64_t number, KeptRecord& r
   OwnKeys& own = environment.ownKeys();
   const std::string path = recordKey(environment.scope(), number);
   record.record.number = number;
+  bool hasSubkeys = false;
   std::vector<std::string> subkeys;
-  SystemError error = own.listKeys(path, subkeys);
-  if (error == kSuccess) error = own.readKey(path, record.stored);
+  SystemError error = own.readLeafKey(path, record.stored, hasSubkeys);
+  if (error == kSuccess && hasSubkeys) error = own.listKeys(path, subkeys);
   if (error != kSuccess) {
     failures.push_back(Failure::readRecords(ownKeyName(environment, path), error));
     return false;

@@ -45,6 +45,11 @@ SystemError Rehearsal::readKey(std::string_view path, std::vector<NamedValue>& v
   return real_.ownKeys().readKey(path, values);
 }
 
+SystemError Rehearsal::readLeafKey(std::string_view path, std::vector<NamedValue>& values,
+                                   bool& hasSubkeys) {
+  return real_.ownKeys().readLeafKey(path, values, hasSubkeys);
+}
+
 namespace {
 
 // A record's key opened by a rehearsal: what is written to it goes nowhere.

@@ -32,6 +32,8 @@ class Rehearsal : public EnvironmentKey, public OwnKeys {
                                      std::vector<std::string>& names) override;
   [[nodiscard]] SystemError readKey(std::string_view path,
                                     std::vector<NamedValue>& values) override;
+  [[nodiscard]] SystemError readLeafKey(std::string_view path, std::vector<NamedValue>& values,
+                                        bool& hasSubkeys) override;
   [[nodiscard]] std::unique_ptr<OwnKey> openToWrite(std::string_view path,
                                                     SystemError& error) override;
   [[nodiscard]] SystemError writeOwnValue(std::string_view path, const NamedValue& value) override;

@@ -76,6 +76,20 @@ class RememberedKeys : public EnvironmentKey, public OwnKeys {
                                     std::vector<NamedValue>& values) override {
     return remembered(values_, path, values, [&] { return key_.ownKeys().readKey(path, values); });
   }
+  [[nodiscard]] SystemError readLeafKey(std::string_view path, std::vector<NamedValue>& values,
+                                        bool& hasSubkeys) override {
+    const auto known = subkeys_.find(std::string(path));
+    if (known != subkeys_.end()) {
+      hasSubkeys = known->second;
+      return readKey(path, values);
+    }
+    const SystemError error = key_.ownKeys().readLeafKey(path, values, hasSubkeys);
+    if (error == kSuccess || error == kNotFound) {
+      values_[std::string(path)] = {error, values};
+      subkeys_[std::string(path)] = hasSubkeys;
+    }
+    return error;
+  }
   [[nodiscard]] std::unique_ptr<OwnKey> openToWrite(std::string_view path,
                                                     SystemError& error) override {
     written(path);
@@ -138,11 +152,15 @@ class RememberedKeys : public EnvironmentKey, public OwnKeys {
   void written(std::string_view path) {
     values_.erase(std::string(path));
     lists_.clear();
+    subkeys_.clear();
   }
 
   EnvironmentKey& key_;
   Answers<std::vector<std::string>> lists_;
   Answers<std::vector<NamedValue>> values_;
+  // Whether a key read with its values has subkeys; known only beside its
+  // values in values_.
+  std::map<std::string, bool, NameLess> subkeys_;
 };
 
 }  // namespace

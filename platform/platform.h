@@ -144,6 +144,16 @@ class OwnKeys {
   // The key's values; kNotFound when the key does not exist.
   [[nodiscard]] virtual SystemError readKey(std::string_view path,
                                             std::vector<NamedValue>& values) = 0;
+  // The key's values, and whether it has subkeys; kNotFound when the key
+  // does not exist. A registry answers both from one opening of the key.
+  [[nodiscard]] virtual SystemError readLeafKey(std::string_view path,
+                                                std::vector<NamedValue>& values, bool& hasSubkeys) {
+    std::vector<std::string> names;
+    SystemError error = listKeys(path, names);
+    if (error == kSuccess) error = readKey(path, values);
+    hasSubkeys = !names.empty();
+    return error;
+  }
   // Stores one value byte for byte, creating the key (and those on the way)
   // if it is missing; the key's other values stay as they are. Never
   // kNotFound.

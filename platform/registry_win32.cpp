@@ -105,15 +105,24 @@ class Win32EnvironmentKey : public EnvironmentKey, public OwnKeys {
   }
 
   SystemError readKey(std::string_view path, std::vector<NamedValue>& values) override {
+    bool hasSubkeys = false;
+    return readLeafKey(path, values, hasSubkeys);
+  }
+
+  SystemError readLeafKey(std::string_view path, std::vector<NamedValue>& values,
+                          bool& hasSubkeys) override {
     values.clear();
+    hasSubkeys = false;
     UniqueKey key;
     LONG status = openOwnKey(keys_, scope_, path, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    DWORD subkeys = 0;
     DWORD longestName = 0;
     DWORD longestData = 0;
-    status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
                               nullptr, &longestName, &longestData, nullptr, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<SystemError>(status);
+    hasSubkeys = subkeys != 0;
     std::wstring name(longestName + 1, L'\0');
     std::string data(longestData, '\0');
     for (DWORD index = 0;;) {
