@@ -11,10 +11,13 @@
 namespace tandrivo {
 namespace {
 
-// The refusal of the key `path`, when there is one (then false).
-bool admitKey(const std::string& path, Scope scope, Platform& platform, Console& console) {
+// The refusal of the key `path`, when there is one (then false); `found`
+// says whether the key is there at all.
+bool admitKey(const std::string& path, Scope scope, Platform& platform, Console& console,
+              bool& found) {
   const FolderRead key = platform.folders().readMachineKey(path);
-  if (key.outcome == FolderRead::Outcome::NotFound) return true;
+  found = key.outcome != FolderRead::Outcome::NotFound;
+  if (!found) return true;
   const std::string name = inFolder(scope->hiveName, path);
   if (key.outcome == FolderRead::Outcome::Failed) {
     console.err(messages::unreadableMachineKey(name, platform.host().describeError(key.error)));
@@ -33,10 +36,12 @@ bool admitOwnKeys(Scope scope, Platform& platform, Console& console) {
   if (!scope->administered) return true;
   const std::string program(scope->program);
   const std::string records = inFolder(program, scope->records);
-  if (!admitKey(program, scope, platform, console) ||
-      !admitKey(records, scope, platform, console)) {
-    return false;
-  }
+  // A key that is not there holds no keys to judge.
+  bool found = false;
+  if (!admitKey(program, scope, platform, console, found)) return false;
+  if (!found) return true;
+  if (!admitKey(records, scope, platform, console, found)) return false;
+  if (!found) return true;
   std::vector<std::string> names;
   if (const SystemError error = platform.folders().listMachineKeys(records, names)) {
     if (error == kNotFound) return true;
@@ -45,7 +50,7 @@ bool admitOwnKeys(Scope scope, Platform& platform, Console& console) {
     return false;
   }
   for (const std::string& name : names) {
-    if (!admitKey(inFolder(records, name), scope, platform, console)) return false;
+    if (!admitKey(inFolder(records, name), scope, platform, console, found)) return false;
   }
   return true;
 }

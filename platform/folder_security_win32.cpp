@@ -1,6 +1,5 @@
 #include "platform/system_win32.h"
 // After windows.h, which they need.
-#include <aclapi.h>
 #include <sddl.h>
 #include <winioctl.h>
 
@@ -153,41 +152,24 @@ SecurityDescriptor descriptorOf(PSECURITY_DESCRIPTOR raw, PSID owner, PACL dacl)
   return descriptor;
 }
 
-// The owner and access list of the key `name` into `read`: Read with its
-// descriptor, or Failed with the system's error.
-void readNamedSecurity(const std::wstring& name, SE_OBJECT_TYPE type, FolderRead& read) {
-  PSID owner = nullptr;
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR raw = nullptr;
-  const DWORD status = GetNamedSecurityInfoW(name.c_str(), type,
-                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                             &owner, nullptr, &dacl, nullptr, &raw);
-  const LocalMemory<void> descriptor(raw);
-  if (status != ERROR_SUCCESS) {
-    read.outcome = FolderRead::Outcome::Failed;
-    read.error = status;
-    return;
-  }
-  read.outcome = FolderRead::Outcome::Read;
-  read.descriptor = descriptorOf(raw, owner, dacl);
+// `read` as a failure with `error`.
+void fail(FolderRead& read, DWORD error) {
+  read.outcome = FolderRead::Outcome::Failed;
+  read.error = error;
 }
 
-// The owner and access list of the object open in `file` into `read`: Read
-// with its descriptor, or Failed with the system's error. One call asks for
-// both, on the handle already open.
-void readSecurity(HANDLE file, FolderRead& read) {
+// The owner and access list that `ask` gives into `read`: Read with its
+// descriptor, or Failed with the system's error. `ask` fills the buffer in
+// one call, or says how large it must be.
+template <typename Ask>
+void readDescriptor(Ask ask, FolderRead& read) {
   std::vector<BYTE> raw(1024);
   DWORD needed = 0;
-  const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-  while (
-      !GetKernelObjectSecurity(file, what, raw.data(), static_cast<DWORD>(raw.size()), &needed)) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_INSUFFICIENT_BUFFER || needed <= raw.size()) {
-      read.outcome = FolderRead::Outcome::Failed;
-      read.error = error;
-      return;
-    }
+  DWORD error = ask(raw, needed);
+  while (error != ERROR_SUCCESS) {
+    if (error != ERROR_INSUFFICIENT_BUFFER || needed <= raw.size()) return fail(read, error);
     raw.resize(needed);
+    error = ask(raw, needed);
   }
   PSID owner = nullptr;
   BOOL ownerDefaulted = FALSE;
@@ -196,12 +178,23 @@ void readSecurity(HANDLE file, FolderRead& read) {
   BOOL daclDefaulted = FALSE;
   if (!GetSecurityDescriptorOwner(raw.data(), &owner, &ownerDefaulted) ||
       !GetSecurityDescriptorDacl(raw.data(), &present, &dacl, &daclDefaulted)) {
-    read.outcome = FolderRead::Outcome::Failed;
-    read.error = GetLastError();
-    return;
+    return fail(read, GetLastError());
   }
   read.outcome = FolderRead::Outcome::Read;
   read.descriptor = descriptorOf(raw.data(), owner, present ? dacl : nullptr);
+}
+
+// The owner and access list of the object open in `file`, asked on the
+// handle already open.
+void readSecurity(HANDLE file, FolderRead& read) {
+  readDescriptor(
+      [file](std::vector<BYTE>& raw, DWORD& needed) {
+        return GetKernelObjectSecurity(file, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                       raw.data(), static_cast<DWORD>(raw.size()), &needed)
+                   ? DWORD{ERROR_SUCCESS}
+                   : GetLastError();
+      },
+      read);
 }
 
 // Of a failure to find `path`: whether it is that nothing is there.
@@ -218,10 +211,7 @@ UniqueHandle openItself(const std::wstring& wide, DWORD access, FolderRead& read
       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (opened != INVALID_HANDLE_VALUE) return UniqueHandle(opened);
   const DWORD error = GetLastError();
-  if (!isMissing(error)) {
-    read.outcome = FolderRead::Outcome::Failed;
-    read.error = error;
-  }
+  if (!isMissing(error)) fail(read, error);
   return UniqueHandle();
 }
 
@@ -299,10 +289,24 @@ class Win32FolderSecurity : public FolderSecurity {
 
   FolderRead readMachineKey(std::string_view path) override {
     FolderRead read;
-    readNamedSecurity(L"MACHINE\\" + toWide(path), SE_REGISTRY_KEY, read);
-    if (read.outcome == FolderRead::Outcome::Failed && read.error == ERROR_FILE_NOT_FOUND) {
-      return FolderRead{};
+    HKEY opened = nullptr;
+    const LONG status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, toWide(path).c_str(), 0, READ_CONTROL, &opened);
+    if (status == ERROR_FILE_NOT_FOUND) return read;
+    if (status != ERROR_SUCCESS) {
+      fail(read, static_cast<DWORD>(status));
+      return read;
     }
+    const UniqueKey key(opened);
+    // One call when the owner and list fit the buffer.
+    readDescriptor(
+        [&key](std::vector<BYTE>& raw, DWORD& needed) {
+          needed = static_cast<DWORD>(raw.size());
+          return static_cast<DWORD>(
+              RegGetKeySecurity(key.get(), OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                raw.data(), &needed));
+        },
+        read);
     return read;
   }
 

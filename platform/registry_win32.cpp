@@ -189,6 +189,12 @@ class Win32EnvironmentKey : public EnvironmentKey, public OwnKeys {
   // when the list alone is set, so all three are set together, on each key,
   // at once.)
   LONG createMachineKeys(std::string_view path, UniqueKey& key) const {
+    // A key already there was made (or judged) before: opened, which never
+    // makes one, it needs no level above it opened again.
+    if (!path.empty() && openOwnKey(keys_, scope_, path, KEY_SET_VALUE | WRITE_DAC | WRITE_OWNER,
+                                    key) == ERROR_SUCCESS) {
+      return ERROR_SUCCESS;
+    }
     std::wstring level = ownKeyPath(keys_, scope_, {});
     std::string_view rest = path;
     for (;;) {
