@@ -30,9 +30,17 @@ void appendUtf8(std::string& out, char32_t code);
 // form (a string, wide characters, registry data) read in one pass.
 template <typename UnitAt>
 [[nodiscard]] std::string utf8Of(std::size_t size, const UnitAt& unitAt) {
-  std::string out;
-  out.reserve(size);
-  for (std::size_t i = 0; i < size; ++i) {
+  // ASCII, the usual text, is stored straight into a buffer of its final
+  // size; from the first other unit on, the text is appended to it.
+  std::string out(size, '\0');
+  std::size_t i = 0;
+  for (; i < size; ++i) {
+    const auto unit = static_cast<char32_t>(unitAt(i));
+    if (unit >= 0x80) break;
+    out[i] = static_cast<char>(unit);
+  }
+  out.resize(i);
+  for (; i < size; ++i) {
     auto code = static_cast<char32_t>(unitAt(i));
     if (code < 0x80) {
       out.push_back(static_cast<char>(code));
