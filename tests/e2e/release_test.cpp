@@ -33,6 +33,24 @@ TEST(ReleaseTest, ImportsOnlyDllsThatShipWithWindows) {
   for (const std::string& dll : imported) EXPECT_TRUE(system.count(dll)) << dll;
 }
 
+// A loader maps a section from the file only when it starts on a page there
+// too; Wine copies one that does not, every page of it, at every start.
+TEST(ReleaseTest, SectionsStartOnPagesInTheFile) {
+  std::istringstream lines(capture({OBJDUMP_PROGRAM, "-p", TANDRIVO_EXE}));
+  std::string fileAlignment;
+  std::string sectionAlignment;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name;
+    std::string value;
+    words >> name >> value;
+    if (name == "FileAlignment") fileAlignment = value;
+    if (name == "SectionAlignment") sectionAlignment = value;
+  }
+  EXPECT_EQ(sectionAlignment, "00001000");
+  EXPECT_EQ(fileAlignment, sectionAlignment);
+}
+
 TEST(ReleaseTest, CarriesVersionAndManifest) {
   const Result result = runWine({FILEINFO_EXE, windowsPath(TANDRIVO_EXE)});
   ASSERT_EQ(result.status, 0) << result.err;
