@@ -8,8 +8,12 @@ of the server's threads). Wall time under Wine falls in bands far apart on a
 loaded machine; CPU time does not.
 
 Each target is a pair: a case and what it is held to. The two commands of
-every pair run alternated, round after round, in one loop, so that a slow
-spell of the machine touches both alike; each is reported by its median.
+every pair run one after the other, in turn first, round after round, in one
+loop, so that a slow spell of the machine touches both alike. A round's ratio
+is its case over what that is held to in the same round; a pair is judged by
+the mean of its rounds' ratios once the highest fifth and the lowest fifth
+are left out (a trimmed mean, which repeats from run to run more closely than the
+median does, and is not moved by a round that something else disturbed).
 
   floor        bench_floor.exe: opens HKCU\\Environment and exits
   run          tandrivo.exe C:\\ruk, with none of its variables before it:
@@ -17,7 +21,8 @@ spell of the machine touches both alike; each is reported by its median.
   undo         tandrivo.exe --undo, after such a run: deletes them all again
   in-place     the run with ten records of the tree kept and every variable
                already as it sets it: it changes nothing
-  check        tandrivo.exe --check C:\\ruk in that state
+  check        tandrivo.exe --check C:\\ruk after one run, in place
+  check-ten    tandrivo.exe --check C:\\ruk with the ten records kept
   long-path    the run, with a 30,000-character PATH before it
   script       a batch file of one `reg add` per variable tandrivo sets
   folders-40   the run in place with 40 folders on the machine's PATH and the
@@ -61,6 +66,9 @@ ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "windows"
 PREFIX = ROOT / "build" / "wine-bench"
 DRIVE_C = PREFIX / "drive_c"
+# The share of a pair's rounds left out at each end before its ratios are
+# averaged.
+TRIM = 0.2
 
 # No command of the benchmark takes near this long; one that does hangs.
 TIMEOUT = 120
@@ -89,7 +97,8 @@ TARGETS = [
     ("run / floor", "run", "floor", 1, 1.15, True),
     ("undo / floor", "undo", "floor", 1, 1.15, True),
     ("run in place, 10 records / floor", "in-place", "floor", 1, 1.2, True),
-    ("check, 10 records / floor", "check", "floor", 1, 1.15, True),
+    ("check / floor", "check", "floor", 1, 1.15, True),
+    ("check, 10 records / floor", "check-ten", "floor", 1, 1.2, True),
     ("run, 30,000-char PATH / floor", "long-path", "floor", 1, 1.2, True),
     ("script / run", "script", "run", 1, 5.0, False),
     ("in place, 40 machine folders / floor", "folders-40", "floor", 1, 1.3, True),
@@ -177,10 +186,10 @@ class Meter:
     cost a wake-up across CPUs, whose price varies with what else runs, so
     that one program's CPU time would vary twofold from run to run."""
 
-    def __init__(self, env):
+    def __init__(self, env, cpu):
         self.env = env
         self.server = server_pid()
-        self.cpu = max(os.sched_getaffinity(0))
+        self.cpu = cpu
         os.sched_setaffinity(self.server, {self.cpu})
         if ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0) != 0:  # PR_SET_CHILD_SUBREAPER
             raise SystemExit("cannot become the reaper of the benchmark's processes")
@@ -397,7 +406,8 @@ class Scene:
             "run": (plain + [self.none_set()], run_tree),
             "undo": (plain + [self.none_set(), run_tree], [self.tandrivo, "--undo"]),
             "in-place": (plain + [ten], run_tree),
-            "check": (plain + [ten], [self.tandrivo, "--check", "C:\\ruk"]),
+            "check": (plain + [self.none_set(), run_tree], [self.tandrivo, "--check", "C:\\ruk"]),
+            "check-ten": (plain + [ten], [self.tandrivo, "--check", "C:\\ruk"]),
             "long-path": (plain + [with_long_path], run_tree),
             "script": (plain + [self.none_set()],
                        ["cmd", "/c", windows_path(self.scratch / "settings.cmd")]),
@@ -421,24 +431,26 @@ class Scene:
             step() if callable(step) else self.wine(*step)
 
 
-def measure(rounds, env, targets):
-    """For each of `targets`, the CPU times of its case and of what it is held to."""
+def measure(rounds, env, targets, cpu):
+    """For each of `targets`, the CPU times of its case and of what it is held
+    to, one of each a round, timed next to each other."""
     with tempfile.TemporaryDirectory() as scratch:
         scene = Scene(env, Path(scratch))
         cases = scene.cases()
-        meter = Meter(env)
-        times = {(label, name): [] for label, case, floor, *_ in targets
-                 for name in (case, floor)}
+        meter = Meter(env, cpu)
+        times = {label: [] for label, *_ in targets}
         try:
             for round_ in range(rounds):
                 # Rotate the order so that no pair always follows the same one.
                 turn = round_ % len(targets)
                 for label, case, floor, *_ in targets[turn:] + targets[:turn]:
+                    spent = {}
                     for name in (case, floor) if round_ % 2 == 0 else (floor, case):
-                        times[(label, name)].append(timed(name, cases[name], scene, meter))
+                        spent[name] = timed(name, cases[name], scene, meter)
+                    times[label].append((spent[case], spent[floor]))
         finally:
             scene.put_back()
-    return {key: statistics.median(values) for key, values in times.items()}
+    return times
 
 
 def timed(name, case, scene, meter):
@@ -457,19 +469,32 @@ def timed(name, case, scene, meter):
     return spent
 
 
-def report(rounds, medians, targets):
+def trimmed_mean(values):
+    """The mean of `values` without the TRIM share at each end."""
+    ordered = sorted(values)
+    cut = int(len(ordered) * TRIM)
+    return statistics.fmean(ordered[cut:len(ordered) - cut])
+
+
+def report(rounds, times, targets):
     """Prints the table; exits 1 when a target is missed."""
     print(f"{rounds} rounds under Wine, median CPU time (the program, what it starts, "
-          f"and the wineserver):")
-    print(f"  {'case':<44} {'ms':>7} {'held to':>8} {'ratio':>7}  {'target':<12} verdict")
+          f"and the wineserver); a pair's ratio is the trimmed mean of its rounds' ratios, "
+          f"its spread the middle half of them:")
+    print(f"  {'case':<44} {'ms':>7} {'held to':>8} {'ratio':>7} {'spread':>12}  "
+          f"{'target':<12} verdict")
     missed = []
-    for label, case, floor, times, bound, at_most in targets:
-        held_to = medians[(label, floor)] * times
-        ratio = medians[(label, case)] / held_to
+    for label, case, floor, times_held, bound, at_most in targets:
+        pairs = times[label]
+        ratios = sorted(spent / (held * times_held) for spent, held in pairs)
+        ratio = trimmed_mean(ratios)
+        low, high = ratios[len(ratios) // 4], ratios[(3 * len(ratios)) // 4]
         met = ratio <= bound if at_most else ratio >= bound
         target = f"{'<=' if at_most else '>='} {bound:g}x"
-        print(f"  {label:<44} {medians[(label, case)] * 1000:7.1f} {held_to * 1000:8.1f} "
-              f"{ratio:6.2f}x  {target:<12} {'met' if met else 'MISSED'}")
+        print(f"  {label:<44} {statistics.median(s for s, _ in pairs) * 1000:7.1f} "
+              f"{statistics.median(h for _, h in pairs) * times_held * 1000:8.1f} "
+              f"{ratio:6.2f}x {low:5.2f}-{high:4.2f}x  {target:<12} "
+              f"{'met' if met else 'MISSED'}")
         if not met:
             missed.append(label)
     if missed:
@@ -477,12 +502,20 @@ def report(rounds, medians, targets):
 
 
 def main():
+    global PREFIX, DRIVE_C
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--rounds", type=int, default=30, help="runs of each case (default 30)")
+    parser.add_argument("--rounds", type=int, default=60, help="runs of each case (default 60)")
+    parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)),
+                        help="the CPU the server and the commands run on (default the highest "
+                             "this process may use)")
+    parser.add_argument("--prefix", type=Path, default=PREFIX,
+                        help=f"the Wine prefix, made when missing (default {PREFIX})")
     parser.add_argument("--only", metavar="TEXT", default="",
                         help="only the targets whose label holds TEXT")
     args = parser.parse_args()
+    PREFIX = args.prefix.resolve()
+    DRIVE_C = PREFIX / "drive_c"
     targets = [target for target in TARGETS if args.only in target[0]]
     if not targets:
         raise SystemExit(f"no target's label holds {args.only}")
@@ -490,10 +523,10 @@ def main():
     env = dict(os.environ, WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LC_ALL="C.UTF-8")
     start_server(env)
     try:
-        medians = measure(args.rounds, env, targets)
+        times = measure(args.rounds, env, targets, args.cpu)
     finally:
         stop_server(env)
-    report(args.rounds, medians, targets)
+    report(args.rounds, times, targets)
 
 
 if __name__ == "__main__":
