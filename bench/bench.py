@@ -146,6 +146,9 @@ def start_server(env):
         PREFIX.mkdir(parents=True, exist_ok=True)
         if run(["wineboot", "-i"], env, PREFIX_TIMEOUT).returncode != 0:
             raise SystemExit("wineboot could not make the prefix " + str(PREFIX))
+        # The server that made it ends a few seconds after its last program
+        # does, and `wineserver -p` does not change a server that already runs.
+        stop_server(env)
     # Persistent until it is ended: a warm server for the whole run, as a
     # user's Windows session would be.
     run(["wineserver", "-p"], env)
