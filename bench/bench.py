@@ -126,22 +126,25 @@ def utf16_hex(text):
     return text.encode("utf-16-le").hex()
 
 
-def run(command, env, timeout=TIMEOUT, capture=False):
-    """Runs `command` to its end, or fails the benchmark once `timeout` passes."""
+def run(command, env, timeout=TIMEOUT, capture=False, cpu=None):
+    """Runs `command` to its end, or fails the benchmark once `timeout` passes;
+    on `cpu` alone, and what it starts with it, when one is given."""
+    pin = None if cpu is None else (lambda: os.sched_setaffinity(0, {cpu}))
     try:
         return subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
                               stderr=subprocess.PIPE if capture else subprocess.DEVNULL,
-                              text=capture, timeout=timeout)
+                              text=capture, timeout=timeout, preexec_fn=pin)
     except subprocess.TimeoutExpired:
         raise SystemExit(f"{' '.join(command)} did not finish within {timeout} seconds")
 
 
-def start_server(env):
+def start_server(env, cpu):
     """Makes the prefix's wineserver, and the Wine services the first program
-    starts, run from now until the benchmark ends. The services keep the
-    output of the program that started them open: started by one whose output
-    is captured, they would keep its pipe open and it would never end."""
+    starts, run from now until the benchmark ends, all on `cpu` (a process
+    Wine starts runs where the one that started it may). The services keep
+    the output of the program that started them open: started by one whose
+    output is captured, they would keep its pipe open and it would never end."""
     if not (PREFIX / "system.reg").exists():
         PREFIX.mkdir(parents=True, exist_ok=True)
         if run(["wineboot", "-i"], env, PREFIX_TIMEOUT).returncode != 0:
@@ -151,8 +154,8 @@ def start_server(env):
         stop_server(env)
     # Persistent until it is ended: a warm server for the whole run, as a
     # user's Windows session would be.
-    run(["wineserver", "-p"], env)
-    if run(["wine", "cmd", "/c", "exit"], env, PREFIX_TIMEOUT).returncode != 0:
+    run(["wineserver", "-p"], env, cpu=cpu)
+    if run(["wine", "cmd", "/c", "exit"], env, PREFIX_TIMEOUT, cpu=cpu).returncode != 0:
         raise SystemExit("Wine does not run programs in " + str(PREFIX))
 
 
@@ -176,6 +179,34 @@ def server_pid():
     raise SystemExit("no wineserver runs for " + str(PREFIX))
 
 
+def prefix_processes(server):
+    """The server and every process whose environment names the prefix."""
+    found = {server}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            environment = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        for entry in environment:
+            if (entry.startswith(b"WINEPREFIX=") and
+                    os.path.realpath(os.fsdecode(entry[len(b"WINEPREFIX="):])) == str(PREFIX)):
+                found.add(int(pid))
+    return found
+
+
+def pin_threads(pid, cpu):
+    """Every thread of `pid` on `cpu` alone; one that ends meanwhile is let be."""
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return
+    for task in tasks:
+        try:
+            os.sched_setaffinity(int(task), {cpu})
+        except OSError:
+            continue
+
+
 class Meter:
     """The CPU time of a command, its descendants and the prefix's server.
 
@@ -184,16 +215,20 @@ class Meter:
     itself their reaper (PR_SET_CHILD_SUBREAPER), reaps them, and counts the
     time of each by the resource usage its wait gives.
 
-    The server and every command timed run on one CPU: a request to the
-    server and its reply then cost a switch on that CPU, where on two they
-    cost a wake-up across CPUs, whose price varies with what else runs, so
-    that one program's CPU time would vary twofold from run to run."""
+    The server, the prefix's Wine services and every command timed run on
+    one CPU: a request to the server and its reply then cost a switch on that
+    CPU, where on two they cost a wake-up across CPUs, whose price varies
+    with what else runs, so that one program's CPU time would vary twofold
+    from run to run. A question about a drive or a volume goes on from the
+    server to the mount manager, a service, and its answer comes back the
+    same way."""
 
     def __init__(self, env, cpu):
         self.env = env
         self.server = server_pid()
         self.cpu = cpu
-        os.sched_setaffinity(self.server, {self.cpu})
+        for pid in prefix_processes(self.server):
+            pin_threads(pid, cpu)
         if ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0) != 0:  # PR_SET_CHILD_SUBREAPER
             raise SystemExit("cannot become the reaper of the benchmark's processes")
 
@@ -524,7 +559,7 @@ def main():
         raise SystemExit(f"no target's label holds {args.only}")
 
     env = dict(os.environ, WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LC_ALL="C.UTF-8")
-    start_server(env)
+    start_server(env, args.cpu)
     try:
         times = measure(args.rounds, env, targets, args.cpu)
     finally:
