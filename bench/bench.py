@@ -223,10 +223,12 @@ class Meter:
     server to the mount manager, a service, and its answer comes back the
     same way."""
 
-    def __init__(self, env, cpu):
+    def __init__(self, env, cpu, said):
         self.env = env
         self.server = server_pid()
         self.cpu = cpu
+        # What the command timed last wrote, to tell why when it fails.
+        self.said = said
         for pid in prefix_processes(self.server):
             pin_threads(pid, cpu)
         if ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0) != 0:  # PR_SET_CHILD_SUBREAPER
@@ -280,9 +282,10 @@ class Meter:
         """(exit status, CPU seconds) of `command` run under Wine."""
         before = self.live_children()
         server_before = self.settle()
-        process = subprocess.Popen(["wine", *command], env=self.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   preexec_fn=lambda: os.sched_setaffinity(0, {self.cpu}))
+        with open(self.said, "wb") as said:
+            process = subprocess.Popen(["wine", *command], env=self.env, stdin=subprocess.DEVNULL,
+                                       stdout=said, stderr=subprocess.STDOUT,
+                                       preexec_fn=lambda: os.sched_setaffinity(0, {self.cpu}))
         deadline = time.monotonic() + TIMEOUT
         while True:
             pid, status, usage = os.wait4(process.pid, os.WNOHANG)
@@ -475,7 +478,7 @@ def measure(rounds, env, targets, cpu):
     with tempfile.TemporaryDirectory() as scratch:
         scene = Scene(env, Path(scratch))
         cases = scene.cases()
-        meter = Meter(env, cpu)
+        meter = Meter(env, cpu, Path(scratch) / "said.txt")
         times = {label: [] for label, *_ in targets}
         try:
             for round_ in range(rounds):
@@ -498,12 +501,14 @@ def timed(name, case, scene, meter):
             status, said = step(), ""
         else:
             done = scene.wine(*step, capture=True)
-            status, said = done.returncode, done.stderr
+            status, said = done.returncode, done.stdout + done.stderr
         if status != 0:
-            raise SystemExit(f"setting {name} up failed with status {status}: {said}")
+            raise SystemExit(f"setting {name} up failed with status {status}: {' '.join(step)}\n"
+                             f"{said}")
     status, spent = meter.measure(command)
     if status != 0:
-        raise SystemExit(f"{name} exited with status {status}")
+        raise SystemExit(f"{name} exited with status {status}: {' '.join(command)}\n" +
+                         meter.said.read_text(errors="replace"))
     return spent
 
 
