@@ -58,6 +58,7 @@ import ctypes
 import os
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 from pathlib import Path
@@ -494,17 +495,30 @@ def measure(rounds, env, targets, cpu):
     return times
 
 
+def set_up(name, step, scene):
+    """Runs one step that puts a case's registry and files in place. Each
+    step puts them in one state, whatever they were: one that fails is run
+    once more, since a Wine process now and then fails as it exits (glibc's
+    loader asserting in _dl_fini, or status 1 and no word), and it is said."""
+    if callable(step):
+        if step() != 0:
+            raise SystemExit(f"setting {name} up failed")
+        return
+    for attempt in (1, 2):
+        done = scene.wine(*step, capture=True)
+        if done.returncode == 0:
+            return
+        said = (f"setting {name} up failed with status {done.returncode}: {' '.join(step)}\n"
+                f"{done.stdout}{done.stderr}")
+        if attempt == 2:
+            raise SystemExit(said)
+        print(said + "(run once more)", file=sys.stderr)
+
+
 def timed(name, case, scene, meter):
     setup, command = case
     for step in setup:
-        if callable(step):
-            status, said = step(), ""
-        else:
-            done = scene.wine(*step, capture=True)
-            status, said = done.returncode, done.stdout + done.stderr
-        if status != 0:
-            raise SystemExit(f"setting {name} up failed with status {status}: {' '.join(step)}\n"
-                             f"{said}")
+        set_up(name, step, scene)
     status, spent = meter.measure(command)
     if status != 0:
         raise SystemExit(f"{name} exited with status {status}: {' '.join(command)}\n" +
