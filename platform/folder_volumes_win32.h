@@ -13,9 +13,12 @@ namespace tandrivo {
 // that is none lies on the volume that holds what is in the folder above it,
 // and holds what is in it on that same volume: one answer serves both, and
 // every such folder of a drive met since. A share's folders are asked each
-// time: a server holds shares of many volumes.
+// time: a server holds shares of many volumes. The root of the drive Windows
+// runs from is known from the start.
 class FolderVolumes {
  public:
+  FolderVolumes();
+
   // Whether the volume that the folder or link `path`, open in `file`, lies
   // on keeps access lists (FILE_PERSISTENT_ACLS); `plainFolder` when it is a
   // folder and no reparse point.

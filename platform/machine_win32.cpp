@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/letter_case.h"
 #include "platform/machine.h"
 #include "platform/registry_win32.h"
 #include "platform/scope.h"
@@ -142,15 +143,16 @@ class Win32Machine : public MachineView {
 
  private:
   // What kind of drive the letter is, asked of Windows once a run: the tree
-  // check, the walk and the warnings each ask it of the drives they meet.
+  // check, the walk and the warnings each ask it of the drives they meet. The
+  // drive Windows runs from is a fixed one.
   UINT typeOf(char letter) {
-    const auto known = types_.find(letter);
+    const auto known = types_.find(driveLetter(letter));
     if (known != types_.end()) return known->second;
     const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
-    return types_[letter] = GetDriveTypeW(root);
+    return types_[driveLetter(letter)] = GetDriveTypeW(root);
   }
 
-  std::map<char, UINT> types_;
+  std::map<char, UINT> types_{{systemDriveLetter(), DRIVE_FIXED}};
   ReadOnlyEnvironment machine_{Scope::Machine};
   ReadOnlyEnvironment user_{Scope::User};
 };

@@ -3,6 +3,7 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 
+#include "platform/letter_case.h"
 #include "platform/text.h"
 #include "platform/win32.h"
 
@@ -71,6 +72,14 @@ const ProcessUser& thisProcessUser(SystemError& error) {
   static const ProcessUser user(readError);
   if (user.sid() == nullptr) error = readError;
   return user;
+}
+
+char systemDriveLetter() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
+  if (length < 2 || length > MAX_PATH || folder[1] != L':' || folder[0] >= 0x80) return '\0';
+  const char letter = driveLetter(static_cast<char>(folder[0]));
+  return letter >= 'A' && letter <= 'Z' ? letter : '\0';
 }
 
 std::wstring sidString(PSID sid, SystemError& error) {

@@ -62,6 +62,13 @@ class ProcessUser {
 // `error` set, when it could not be had.
 [[nodiscard]] const ProcessUser& thisProcessUser(SystemError& error);
 
+// The letter of the drive that holds the Windows folder, a capital A-Z; '\0'
+// when that folder is not on a drive letter. Windows runs only from a local
+// fixed volume that keeps access lists (NTFS), so what that drive and its
+// volume are is known without asking Windows, which under Wine is a call to
+// its mount manager service each time.
+[[nodiscard]] char systemDriveLetter();
+
 // `sid` as Windows writes it ("S-1-5-18"); empty, with `error` set, when it
 // cannot be converted.
 [[nodiscard]] std::wstring sidString(PSID sid, SystemError& error);

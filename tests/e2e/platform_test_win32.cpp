@@ -474,6 +474,8 @@ void folderSecurityReadsOwnerAndRealPath() {
   CHECK_SAY(machine->fullPath("C:\\ruk. ") == "C:\\ruk", machine->fullPath("C:\\ruk. "));
   const tandrivo::Drive c = machine->drive('C');
   CHECK(!c.remote && !c.removable && c.substituteFor.empty());
+  // Wine's Windows folder is C:\windows, as a usual installation's is.
+  CHECK_SAY(tandrivo::systemDriveLetter() == 'C', std::string(1, tandrivo::systemDriveLetter()));
 
   CHECK(folders->accountName("S-1-1-0") == "Everyone");
   CHECK(folders->accountName("S-1-5-21-9-9-9-1234") == "S-1-5-21-9-9-9-1234");
