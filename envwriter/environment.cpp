@@ -138,7 +138,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
            EnvironmentKey& environment, Clock& clock, std::vector<Failure>& failures,
            const Planned& planned) {
   if (std::none_of(changes.begin(), changes.end(), tandrivo::changes)) {
-    if (planned) planned(changes, environment);
+    if (planned) planned(changes, environment, kept);
     return;  // nothing is written, nothing recorded, and the hive is left alone
   }
   Record record = recordOf(root, changes, clock.currentTime());
@@ -148,7 +148,7 @@ void write(std::string_view root, std::vector<Change>& changes, std::vector<Kept
     leaveAll(changes);
     return;
   }
-  if (planned) planned(changes, environment);
+  if (planned) planned(changes, environment, kept);
   KeptRecord& stored = kept.back();
   const std::size_t firstWriteFailure = failures.size();
   writeChanges(changes, stored, environment, failures);
@@ -188,7 +188,7 @@ bool runWithKept(std::string_view root, bool first, std::vector<KeptRecord>& kep
   if (working == Mode::Write) {
     write(root, update.changes, kept, environment, clock, update.failures, planned);
   } else if (planned && (mode == Mode::DryRun || !writes)) {
-    planned(update.changes, environment);
+    planned(update.changes, environment, kept);
   }
   return writes;
 }

@@ -27,10 +27,12 @@ namespace tandrivo {
 // envwriter/record.h); when that fails, nothing is written.
 // `planned`, when given, is shown the plan once the run is sure to go ahead:
 // after its record is stored, before the first environment write.
-// It is given the opened key too, for what it reads.
+// It is given the opened key too, for what it reads, and the records as they
+// stand then, oldest first, as readKeptRecords gives them.
 // With `first` (--first), PATH gains the tree's bin as its first entry unless
 // that is its first already.
-using Planned = std::function<void(const std::vector<Change>&, EnvironmentKey&)>;
+using Planned = std::function<void(const std::vector<Change>&, EnvironmentKey&,
+                                   const std::vector<KeptRecord>&)>;
 [[nodiscard]] Update updateEnvironment(std::string_view root, Platform& platform,
                                        Mode mode = Mode::Write, const Planned& planned = {},
                                        Scope scope = Scope::User, const Waiting& waiting = {},

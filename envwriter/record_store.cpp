@@ -130,7 +130,10 @@ bool foldDue(const std::vector<KeptRecord>& kept) {
 }
 
 std::vector<Record> readAllRecords(EnvironmentKey& environment, std::vector<Failure>& failures) {
-  std::vector<KeptRecord> kept = readKeptRecords(environment, failures);
+  return recordsAsLeft(readKeptRecords(environment, failures), environment);
+}
+
+std::vector<Record> recordsAsLeft(std::vector<KeptRecord> kept, EnvironmentKey& environment) {
   kept.erase(std::remove_if(kept.begin(), kept.end(),
                             [](const KeptRecord& record) { return record.cutShort; }),
              kept.end());

@@ -40,6 +40,11 @@ constexpr SystemError kRecordNumbersUsedUp = 0x20000002;
 [[nodiscard]] std::vector<Record> readAllRecords(EnvironmentKey& environment,
                                                  std::vector<Failure>& failures);
 
+// The same of records already read, `kept` as readKeptRecords gives them;
+// `environment` gives the values that a fold compares with.
+[[nodiscard]] std::vector<Record> recordsAsLeft(std::vector<KeptRecord> kept,
+                                                EnvironmentKey& environment);
+
 // Whether the oldest record of a run is to be folded into the start record:
 // it is not marked, and more than kRecordsKept are kept or the start record
 // names it as the run it folds in (a fold cut short).

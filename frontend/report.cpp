@@ -47,9 +47,10 @@ Waiting toldWait(Console& console) {
 Planned toldPlan(std::string_view root, Scope scope, Mode mode, Platform& platform,
                  Console& console) {
   return [tree = std::string(root), scope, mode, &platform, &console](
-             const std::vector<Change>& plan, EnvironmentKey& environment) {
+             const std::vector<Change>& plan, EnvironmentKey& environment,
+             const std::vector<KeptRecord>& kept) {
     for (const std::string& warning : planWarnings(plan, scope)) console.err(warning);
-    for (const std::string& warning : treeWarnings(tree, plan, mode, platform, environment)) {
+    for (const std::string& warning : treeWarnings(tree, plan, mode, platform, environment, kept)) {
       console.err(warning);
     }
   };

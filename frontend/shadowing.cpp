@@ -109,7 +109,7 @@ bool warnOfShadowedPrograms(StoredPath scopePath, Scope scope, const std::string
 // this tree's variables.
 void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
                         std::string_view scopePath, EnvironmentKey& environment,
-                        std::vector<std::string>& warnings) {
+                        const std::vector<KeptRecord>& kept, std::vector<std::string>& warnings) {
   std::vector<std::string_view> before;
   FolderMatcher tree(treeBin);
   // A recorded root's bin ends in the suffix that every root's bin ends in,
@@ -126,12 +126,9 @@ void warnOfEarlierTrees(std::string_view root, const std::string& treeBin,
     endsInBin = endsInBin || endsWithIgnoringCase(form, binSuffix);
   }
   if (!endsInBin) return;
-  // Records that cannot be read are told of by an undo; here they only
-  // leave the warning out.
-  std::vector<Failure> unread;
   std::vector<std::string> named;
   std::vector<std::string> roots;
-  for (const Record& record : readAllRecords(environment, unread)) {
+  for (const Record& record : recordsAsLeft(kept, environment)) {
     if (!record.start) roots.push_back(record.root);
     // The start record's entries still on PATH, each of its own root.
     for (const RecordedList& part : record.start ? record.lists : std::vector<RecordedList>()) {
@@ -274,7 +271,8 @@ std::vector<SearchFolder> searchOrder(StoredPath machinePath, StoredPath userPat
 }
 
 std::vector<std::string> treeWarnings(std::string_view root, const std::vector<Change>& planned,
-                                      Mode mode, Platform& platform, EnvironmentKey& environment) {
+                                      Mode mode, Platform& platform, EnvironmentKey& environment,
+                                      const std::vector<KeptRecord>& kept) {
   std::vector<std::string> warnings;
   MachineView& machine = platform.machine();
   const std::string treeBin = binDirectory(root);
@@ -290,7 +288,7 @@ std::vector<std::string> treeWarnings(std::string_view root, const std::vector<C
         path->first && !environment.scope()->machineWide) {
       warnings.push_back(messages::firstAfterMachinePath(root, treeBin));
     }
-    warnOfEarlierTrees(root, treeBin, path->after, environment, warnings);
+    warnOfEarlierTrees(root, treeBin, path->after, environment, kept, warnings);
   }
   warnOfOtherSpellings(planned, mode, warnings);
   if (environment.scope()->machineWide) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "envwriter/change.h"
+#include "envwriter/record_store.h"
 #include "platform/folder_form.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
@@ -54,10 +55,11 @@ struct SearchFolder {
 // the tree's folder already on a list in another spelling, and machine values
 // that the user's hide (with --machine: user values that hide the machine's).
 // Needs the lock held; `environment` is the scope's key, open. `mode` says
-// whether the plan is written or only shown.
+// whether the plan is written or only shown; `kept` holds the scope's records
+// as they stand, oldest first, as readKeptRecords gives them.
 [[nodiscard]] std::vector<std::string> treeWarnings(std::string_view root,
                                                     const std::vector<Change>& planned, Mode mode,
-                                                    Platform& platform,
-                                                    EnvironmentKey& environment);
+                                                    Platform& platform, EnvironmentKey& environment,
+                                                    const std::vector<KeptRecord>& kept);
 
 }  // namespace tandrivo

@@ -120,12 +120,12 @@ TEST_F(UndoRootTest, FormsItNeverWritesAreRefusedBeforeAnythingIsWritten) {
 }
 
 // What reading and writing the records costs: a run or a check that
-// changes nothing, with ten records kept and a folder before the tree's on
-// PATH (whose warning reads the records too), lists and reads each record
-// once; a run that records opens its record's key once for all the values
-// it writes at a time, not once a value.
+// changes nothing, with ten records kept and another tree's bin before the
+// tree's on PATH (whose warning needs the records too), lists and reads each
+// record once; so does a run that records, which opens its record's key
+// once for all the values it writes at a time, not once a value.
 TEST_F(UndoRootTest, EachRecordIsReadOnceAndItsKeyOpenedOnceForItsValues) {
-  platform.set("PATH", ValueType::String, "C:\\x");
+  platform.set("PATH", ValueType::String, "C:\\x\\bin");
   for (int i = 0; i < 10; ++i) {
     platform.directories.push_back("C:\\r" + std::to_string(i));
     ASSERT_EQ(run({"C:\\r" + std::to_string(i)}), 0);
@@ -148,6 +148,8 @@ TEST_F(UndoRootTest, EachRecordIsReadOnceAndItsKeyOpenedOnceForItsValues) {
   ASSERT_EQ(run({"C:\\r10"}), 0);
   std::map<std::string, int> made;
   for (const std::string& call : platform.calls) ++made[call];
+  EXPECT_EQ(made["list Records"], 1);
+  EXPECT_EQ(made["read-key Records\\0000000002"], 1);
   // Stored whole, then its mark deleted: two passes over the key.
   EXPECT_EQ(made["create-key Records\\0000000011"] + made["open-key Records\\0000000011"], 2);
   EXPECT_GT(made["write-key Records\\0000000011"], 10);
