@@ -6,7 +6,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/letter_case.h"
 #include "platform/machine.h"
 #include "platform/registry_win32.h"
 #include "platform/scope.h"
@@ -146,10 +145,10 @@ class Win32Machine : public MachineView {
   // check, the walk and the warnings each ask it of the drives they meet. The
   // drive Windows runs from is a fixed one.
   UINT typeOf(char letter) {
-    const auto known = types_.find(driveLetter(letter));
+    const auto known = types_.find(letter);
     if (known != types_.end()) return known->second;
     const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
-    return types_[driveLetter(letter)] = GetDriveTypeW(root);
+    return types_[letter] = GetDriveTypeW(root);
   }
 
   std::map<char, UINT> types_{{systemDriveLetter(), DRIVE_FIXED}};
